@@ -1,0 +1,73 @@
+#pragma once
+// The call record: every value the door derives at start-up from
+// ARKSCOPE.CFG and the host BBS's files, read by the rest of the door.
+
+#include <string>
+#include <vector>
+
+namespace door {
+
+inline constexpr const char* kPersonalOff = "nO";  // line 4 of ARKSCOPE.CFG that turns menu C off
+
+struct CallRecord {
+  // BBS texts.
+  std::string bbs_name;
+  std::string sysop_name;        // first + " " + last
+  std::string sysop_first_name;
+  std::string bbs_phone;
+
+  // Directories, as DOS paths.
+  std::string bbs_dir;
+  std::string work_path;
+  std::string area_files_dir;
+  std::string filespec_dir;
+  std::string nodeinfo_dir;
+
+  // The node and its port.
+  int com_port = 0;     // 0 in local mode
+  int node_number = 0;
+  std::string connection;  // CALLINFO line 33
+
+  // The caller.
+  std::string caller_name;
+  std::string caller_password;
+  double time_end = 0;  // seconds since midnight; above 86400 when it ends tomorrow
+  int security_level = 0;
+  double files_used = 0;
+  double files_left = 0;
+
+  // Switches, each with its swap partner.
+  int local_display = 0;
+  int local_display_other = 1;
+  int colour_mode = 0;
+  int colour_mode_other = 1;
+  int expert_mode = 0;
+  int expert_mode_other = 1;
+
+  // File areas: entry i - 1 belongs to area letter 'A' + i - 1.
+  int area_count = 0;
+  std::vector<std::string> area_names;
+  std::vector<std::string> area_paths;
+  std::string allowed_areas;  // the caller's area letters
+
+  // The security level table, used only by start-up.
+  int level_count = 0;
+  std::vector<int> level_numbers;
+  std::vector<int> level_file_limits;
+  std::vector<std::string> level_area_sets;
+
+  // The personal archive.
+  std::string myfile_path;  // "nO" turns it off
+  std::string myfile_area;
+  int myfile_state = 0;     // 0 open, 1 closed for this archive, 2 closed for the call
+  int myfile_added = 0;
+  int archive_added = 0;
+
+  // The current archive.
+  std::string archive_path;
+  std::string archive_name;
+
+  bool personal_on() const { return myfile_path != kPersonalOff; }
+};
+
+}  // namespace door

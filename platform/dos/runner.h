@@ -1,0 +1,47 @@
+#pragma once
+// Running DOS programs on an argument vector: no shell ever sees an argument.
+
+#include <string>
+#include <vector>
+
+namespace dos {
+
+class Dos;
+
+// One program run. `program` is a DOS program name, found the DOS way
+// (case-insensitively, with or without .EXE, .COM or .BAT, first in the
+// current directory, then along the host PATH). Each argument reaches the
+// program as one argument, whatever characters it holds. `output_file` is a
+// DOS path that receives standard output, replaced if it exists ("" keeps
+// the runner's own standard output).
+struct Command {
+  std::string program;
+  std::vector<std::string> args;
+  std::string output_file;
+
+  // The command as a DOS command line ("PKUNZIP -vn C:\A.ZIP >QX!-VVV"),
+  // for logs and display only; nothing ever parses it.
+  std::string text() const;
+};
+
+// Abstract so that it can be faked in tests.
+class ProgramRunner {
+ public:
+  virtual ~ProgramRunner() = default;
+  // Runs the command in the current DOS directory and waits for it. Returns
+  // its exit status, or -1 when the program cannot be found or started.
+  virtual int run(const Command& command) = 0;
+};
+
+// The real runner: posix_spawn on the host, .BAT files through the `dos`
+// program's batch interpreter.
+class SpawnRunner : public ProgramRunner {
+ public:
+  explicit SpawnRunner(Dos& dos) : dos_(dos) {}
+  int run(const Command& command) override;
+
+ private:
+  Dos& dos_;
+};
+
+}  // namespace dos
