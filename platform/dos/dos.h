@@ -27,11 +27,15 @@ enum ErrorNumber : int {
   kDiskFull = 61,
   kInputPastEnd = 62,
   kBadFileName = 64,
+  kTooManyFiles = 67,
   kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kRenameAcrossDisks = 74,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };
 
+// A failed DOS operation: the error number and a message naming the DOS path.
 class DosError : public std::runtime_error {
  public:
   DosError(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
@@ -44,21 +48,29 @@ class DosError : public std::runtime_error {
 // Drive letters to host directories. A letter with no setting maps to "/".
 class DriveMap {
  public:
-  // Reads DOS_DRIVE_<letter>=<host directory> from the environment.
+  // Reads DOS_DRIVE_<letter>=<host directory> from the environment. A
+  // relative directory is taken from the working directory at the time.
   static DriveMap from_environment();
+  // Maps a drive (letter in either case; others are ignored). "" unmaps it.
   void set(char letter, std::string host_dir);
+  // True when the letter has a setting of its own (not the "/" default).
+  bool mapped(char letter) const;
   // Host directory of the drive's root, without a trailing slash except "/".
   std::string host_root(char letter) const;
   // The DOS path of a host path: the drive with the longest matching host
-  // prefix, the rest in capitals with backslashes ("C:\BBS").
+  // prefix, the rest in capitals with backslashes ("C:\BBS"). Ties go to a
+  // mapped drive, then to the earliest letter from C on (A and B last).
   std::string to_dos(std::string_view host_path) const;
+  // The drive letter that to_dos picks for the host path.
+  char drive_of(std::string_view host_path) const;
 
  private:
   std::array<std::string, 26> roots_;
 };
 
-// Parsed DOS path: drive letter (0 when none was given), whether it was
-// absolute, and its components.
+// Parsed DOS path: drive letter (0 when none was given, else upper case),
+// whether it was absolute, and its components ("." and ".." kept, empty
+// ones dropped). Both "\\" and "/" separate components.
 struct DosPath {
   char drive = 0;
   bool absolute = false;
@@ -67,7 +79,11 @@ struct DosPath {
 DosPath parse_dos_path(std::string_view path);
 
 // True when an 8.3-style DOS wildcard pattern ("QX!*.*", "*.ZIP", "A?.TXT")
-// matches the name, case-insensitively.
+// matches the name, case-insensitively. Pattern and name are split at their
+// last dot into a name part and an extension; each part is matched on its
+// own: "*" matches the rest of the part, "?" one character or nothing at the
+// part's end. A pattern without a dot matches names without an extension;
+// "*.*" matches every name. Parts longer than 8.3 are matched as they stand.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 class Dos {
@@ -75,12 +91,18 @@ class Dos {
   // Starts on `drive` with the current directory taken from the process's
   // working directory when it lies on that drive, else the drive's root.
   explicit Dos(DriveMap drives, char drive = 'C');
+  // Starts on the drive that holds the process's working directory (as
+  // DriveMap::drive_of picks it), in that directory. Programs started by the
+  // door use this, so that they run where the door ran them.
+  static Dos at_working_directory(DriveMap drives);
 
   const DriveMap& drives() const { return drives_; }
 
   // Host path of a DOS path (relative ones start at the current drive and
   // directory). Existing components are matched case-insensitively; the
-  // first missing one and those after it are kept as written.
+  // first missing one and those after it are kept as written. ".." never
+  // climbs above the drive's root. Throws DosError 64 for a path holding a
+  // NUL byte.
   std::string resolve(std::string_view dos_path) const;
 
   char current_drive() const { return drive_; }
@@ -89,28 +111,48 @@ class Dos {
   std::string current_directory() const;
   // Both keep the process's working directory in step.
   void change_drive(char letter);                    // 71 for a letter outside A-Z
+  // A path on another drive changes that drive's current directory only,
+  // as DOS does.
   void change_directory(std::string_view dos_path);  // 76 when it does not exist
   void make_directory(std::string_view dos_path);    // 75 when it exists, 76 no parent
 
   // Files. Every failure is a DosError carrying the file's DOS path.
   bool exists(std::string_view dos_path) const;
   std::string read_file(std::string_view dos_path) const;   // 53 when missing
+  // Empty when there is no such file.
   std::optional<std::uintmax_t> file_length(std::string_view dos_path) const;
-  // Creates or replaces: the bytes land whole or not at all.
+  // Creates or replaces: the bytes land whole or not at all (a temporary file
+  // in the same directory, renamed over the target). 64 for a name holding
+  // a wildcard.
   void write_file(std::string_view dos_path, std::string_view bytes);
+  // Creates the file when missing.
   void append_file(std::string_view dos_path, std::string_view bytes);
   void remove_file(std::string_view dos_path);             // 53 when missing
   void rename_file(std::string_view from, std::string_view to);  // 53, 58
   // Deletes every file matching a wildcard pattern (directory part allowed);
   // returns how many. No match is not an error.
   int delete_matching(std::string_view dos_pattern);
-  // Names in the directory of the pattern that match it.
+  // Names (as stored on the host) of the files, not directories, in the
+  // directory of the pattern that match it, sorted. 76 when the directory
+  // does not exist.
   std::vector<std::string> list_matching(std::string_view dos_pattern) const;
 
  private:
+  struct Listing {
+    std::string dir;                  // host directory
+    std::vector<std::string> names;   // its entries, sorted
+  };
+  // The host entry of `dir` that matches `name` case-insensitively (an exact
+  // match first), or "" when there is none.
+  std::string match_entry(const std::string& dir, const std::string& name) const;
+  std::string host_dir_of(char drive) const;
+  void forget_listings() const { listings_.clear(); }
+  void sync_working_directory() const;
+
   DriveMap drives_;
   char drive_;
-  std::array<std::string, 26> dirs_;  // per drive, "\BBS" style, "" = root
+  std::array<std::string, 26> dirs_;  // per drive, host names joined by "\", "" = root
+  mutable std::vector<Listing> listings_;  // directory listings read so far
 };
 
 // A log file opened for appending for its whole life. Each line is one
@@ -124,7 +166,8 @@ class AppendLog {
   AppendLog& operator=(AppendLog&&) noexcept;
   ~AppendLog();
   bool is_open() const { return fd_ >= 0; }
-  // Appends text + CR LF.
+  // Appends text + CR LF in one write. DosError 52 when the log is not
+  // open, 61 when the disk is full, 57 for another failure.
   void line(std::string_view text);
   void close();
 

@@ -2,6 +2,8 @@
 // Running DOS programs on an argument vector: no shell ever sees an argument.
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dos {
@@ -35,13 +37,29 @@ class ProgramRunner {
 
 // The real runner: posix_spawn on the host, .BAT files through the `dos`
 // program's batch interpreter.
+// The child gets the door's environment with DOS_DRIVE_<letter> set to the
+// drive map in use, so that it sees the same drives.
 class SpawnRunner : public ProgramRunner {
  public:
   explicit SpawnRunner(Dos& dos) : dos_(dos) {}
   int run(const Command& command) override;
+  // The host path of the `dos` program that runs .BAT files. By default it
+  // is the `dos` beside the running program's own executable, else the one
+  // found along the host PATH.
+  void set_batch_shell(std::string host_path) { batch_shell_ = std::move(host_path); }
 
  private:
   Dos& dos_;
+  std::string batch_shell_;
 };
+
+// The host path of a DOS program name, found the DOS way (see Command), or
+// "" when there is none. A name with a drive or a directory is looked up
+// there only. Executables must have execute permission; a .BAT need only
+// exist.
+std::string find_program(const Dos& dos, std::string_view program);
+
+// True when the host path names a batch file (extension .BAT, any case).
+bool is_batch_file(std::string_view host_path);
 
 }  // namespace dos
