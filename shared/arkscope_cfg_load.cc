@@ -1,0 +1,20 @@
+#include "shared/arkscope_cfg.h"
+
+#include "platform/dos/dos.h"
+
+// The file side of ARKSCOPE.CFG, apart from the pure decoder so that the
+// decoder links without the DOS layer's file code.
+namespace shared {
+
+Decoded<ArkscopeConfig> load_arkscope_cfg(const dos::Dos& dos, std::string_view dos_path) {
+  std::string bytes;
+  try {
+    bytes = dos.read_file(dos_path);
+  } catch (const dos::DosError& e) {
+    return decode_failure<ArkscopeConfig>(
+        std::string(kArkscopeCfgName) + ": cannot be read (" + e.what() + ")", e.number());
+  }
+  return decode_arkscope_cfg(bytes);
+}
+
+}  // namespace shared
