@@ -1,0 +1,35 @@
+#pragma once
+// parse_listing: list the current archive with its archiver and fill the
+// member table from what it printed.
+
+#include "door/archive/listing_parser.h"
+#include "door/archive/member_table.h"
+#include "door/start/call_record.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/runner.h"
+
+namespace door {
+
+// Lists `call.archive_path` with the list command of the family that the
+// last four characters of `call.archive_name` name, its output redirected to
+// QX!-VVV in the current DOS directory (the work directory), and parses that
+// file into `table` (see parse_listing_text).
+//
+// A name without an archive ending gives kNotArchive at once: nothing runs,
+// member_count and data_start are 0 and an existing QX!-VVV stays as it was.
+// On kListed, when `call.node_number` is not 0 and the personal archive is
+// on, the family's text ("ZIP", "PAK" or "ICE") is appended to
+// `call.myfile_path`; the start-up check sets node_number to 0 after its
+// parse, so only the call's first listing does this.
+//
+// The listing file is left behind for the verbose listing. Callers must act
+// on the result: start-up ends the call on kNotAvailable or kNotArchive, a
+// switch of archive restores the previous one.
+//
+// Throws dos::DosError 53 when the archiver left no listing file (it could
+// not be started) and 62 when the listing is empty; both are for the door's
+// error trap.
+ListingResult parse_listing(CallRecord& call, MemberTable& table, dos::Dos& dos,
+                            dos::ProgramRunner& runner);
+
+}  // namespace door

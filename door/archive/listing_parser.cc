@@ -1,0 +1,109 @@
+#include "door/archive/listing_parser.h"
+
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/text_reader.h"
+
+namespace door {
+
+namespace {
+
+constexpr std::string_view kZipNotFound = "PKUNZIP: can't find:";
+constexpr std::string_view kZipMessage = "PKUNZIP:";
+constexpr int kZipMessageLine = 6;
+constexpr std::string_view kZipHeaderRule = " ------  ------";
+constexpr std::string_view kPakCouldNot = "Could not";
+constexpr std::string_view kPakArcfile = "ARCfile c";
+constexpr int kPakFirstDataLine = 4;
+constexpr std::string_view kIceHeaderRule = "--------------  --------";
+constexpr std::size_t kIceEmptyListingBytes = 2;
+
+bool starts_with(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+// Reads the next line; the very first read of an empty listing fails the
+// way a DOS read past the end does.
+bool next_line(dos::TextReader& reader, std::string& line, int lines_read) {
+  if (reader.read_line(line)) return true;
+  if (lines_read == 0) {
+    throw dos::DosError(dos::kInputPastEnd, "Input past end of file: QX!-VVV");
+  }
+  return false;
+}
+
+// Stores a data line's entry; true when the table is now full.
+bool store(MemberTable& table, std::string entry) {
+  ++table.member_count;
+  table.entries[table.member_count] = std::move(entry);
+  return table.member_count >= kMaxEntries;
+}
+
+ListingResult parse_zip(dos::TextReader& reader, MemberTable& table) {
+  std::string line;
+  for (int count = 0; next_line(reader, line, count);) {
+    ++count;
+    if (starts_with(line, kZipNotFound)) return ListingResult::kNotAvailable;
+    if (count == kZipMessageLine && starts_with(line, kZipMessage)) {
+      return ListingResult::kNotAvailable;
+    }
+    if (reader.at_end()) break;
+    if (table.data_start == 0 && starts_with(line, kZipHeaderRule)) {
+      table.data_start = count + 1;
+    } else if (table.data_start != 0 && store(table, zip_entry(line))) {
+      break;
+    }
+  }
+  return ListingResult::kListed;
+}
+
+ListingResult parse_pak(dos::TextReader& reader, MemberTable& table) {
+  std::string line;
+  for (int count = 0; next_line(reader, line, count);) {
+    if (starts_with(line, kPakCouldNot) || starts_with(line, kPakArcfile)) {
+      return ListingResult::kNotAvailable;
+    }
+    if (reader.at_end()) break;
+    ++count;
+    if (count >= kPakFirstDataLine && store(table, pak_entry(line))) break;
+  }
+  return ListingResult::kListed;
+}
+
+ListingResult parse_ice(std::string_view listing, dos::TextReader& reader, MemberTable& table) {
+  if (listing.size() == kIceEmptyListingBytes) return ListingResult::kNotAvailable;
+  std::string line;
+  for (int count = 0; next_line(reader, line, count);) {
+    ++count;
+    if (reader.at_end()) break;
+    if (table.data_start == 0 && starts_with(line, kIceHeaderRule)) {
+      table.data_start = count + 1;
+    } else if (table.data_start != 0 && store(table, ice_entry(line))) {
+      break;
+    }
+  }
+  return ListingResult::kListed;
+}
+
+}  // namespace
+
+ListingResult parse_listing_text(ArchiveFamily family, std::string_view listing,
+                                 MemberTable& table) {
+  table.member_count = 0;
+  table.data_start = 0;
+  dos::TextReader reader(listing);
+  switch (family) {
+    case ArchiveFamily::kZip:
+      return parse_zip(reader, table);
+    case ArchiveFamily::kPak:
+      return parse_pak(reader, table);
+    case ArchiveFamily::kIce:
+      return parse_ice(listing, reader, table);
+    case ArchiveFamily::kNone:
+      break;
+  }
+  return ListingResult::kNotArchive;
+}
+
+}  // namespace door
