@@ -1,0 +1,57 @@
+#pragma once
+// The sysop's terminal as a whole: raw mode with guaranteed restore, the
+// renderer that mirrors the screen model onto it, and its keyboard.
+//
+// DOS_CONSOLE names the terminal: a tty path, or "none" for no console. By
+// default it is the terminal on standard input when standard input is a
+// terminal and not the caller's line, and no console otherwise. Without a
+// console the screen model is still kept by whoever owns it; only the
+// mirroring and the local keys are missing.
+
+#include <memory>
+#include <string>
+
+#include "platform/console/key_event.h"
+#include "platform/console/renderer.h"
+#include "platform/console/screen.h"
+#include "platform/console/tty_keyboard.h"
+#include "platform/console/tty_mode.h"
+
+namespace console {
+
+// The terminal path to use, or "" for none. `setting` is DOS_CONSOLE (null
+// when unset); `caller_fd` is the caller's line, or -1 (a terminal on the
+// same device as it is never taken as the console).
+std::string select_console(const char* setting, int caller_fd);
+
+class LocalConsole {
+ public:
+  // Opens `path` and enters raw mode. Gives null and a message on failure.
+  static std::unique_ptr<LocalConsole> open(const std::string& path, TtyMode::Options options,
+                                            std::string* error);
+  ~LocalConsole();
+  LocalConsole(const LocalConsole&) = delete;
+  LocalConsole& operator=(const LocalConsole&) = delete;
+
+  // Draws what changed in `screen` since the last call. A terminal that
+  // takes no output for a second loses this frame and gets a full redraw
+  // next time, so a stuck console never stops the program.
+  void show(const Screen& screen);
+  Keyboard& keyboard() { return keyboard_; }
+  int fd() const { return fd_; }
+
+  // Gives the terminal to a child program (restored, main screen) and takes
+  // it back; the next show() redraws everything.
+  void suspend();
+  void resume();
+
+ private:
+  explicit LocalConsole(int fd) : fd_(fd), keyboard_(fd) {}
+
+  int fd_;
+  TtyMode mode_;
+  Renderer renderer_;
+  TtyKeyboard keyboard_;
+};
+
+}  // namespace console

@@ -1,0 +1,159 @@
+#include "platform/console/local_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace console {
+namespace {
+
+// A pseudo-terminal pair in its ordinary cooked state.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string slave_path;
+  Pty() {
+    char name[256];
+    if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) slave_path = name;
+  }
+  ~Pty() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  termios settings() const {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    return t;
+  }
+  // What the program wrote to its terminal so far.
+  std::string drain() const {
+    std::string out;
+    char buf[4096];
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+};
+
+[[noreturn]] void throw_boom() { throw std::runtime_error("boom"); }
+// An exception that leaves a noexcept function: std::terminate, as for an
+// exception nobody catches.
+void uncaught() noexcept { throw_boom(); }
+
+bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG); }
+
+TEST(TtyMode, RawWhileActiveAndRestoredOnStop) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(cooked(pty.settings()));
+  {
+    TtyMode mode;
+    std::string err;
+    ASSERT_TRUE(mode.start(pty.slave, {}, &err)) << err;
+    EXPECT_FALSE(pty.settings().c_lflag & (ICANON | ECHO | ISIG));
+    TtyMode second;
+    EXPECT_FALSE(second.start(pty.slave, {}, &err));  // one at a time
+    mode.suspend();
+    EXPECT_TRUE(cooked(pty.settings()));
+    mode.resume();
+    EXPECT_FALSE(pty.settings().c_lflag & ICANON);
+  }  // destructor restores
+  EXPECT_TRUE(cooked(pty.settings()));
+  std::string out = pty.drain();
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(out.rfind("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+}
+
+// Each way a program can die while in raw mode leaves the terminal cooked.
+TEST(TtyMode, RestoredWhenTheProgramDies) {
+  struct Case {
+    const char* name;
+    int how;  // 0..3 a signal, 4 an uncaught exception, 5 exit()
+    int signal;
+  } cases[] = {{"SIGINT", 0, SIGINT},   {"SIGTERM", 1, SIGTERM},    {"SIGHUP", 2, SIGHUP},
+               {"SIGQUIT", 3, SIGQUIT}, {"exception", 4, SIGABRT}, {"exit", 5, 0}};
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TtyMode mode;
+      if (!mode.start(pty.slave, {}, nullptr)) ::_exit(99);
+      if (c.how < 4) ::raise(c.signal);
+      if (c.how == 4) uncaught();
+      std::exit(7);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (c.signal != 0) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name;
+      EXPECT_EQ(WEXITSTATUS(status), 7);
+    }
+    EXPECT_TRUE(cooked(pty.settings())) << c.name;
+    EXPECT_NE(pty.drain().find("\x1b[?1049l"), std::string::npos) << c.name;
+  }
+}
+
+TEST(LocalConsole, MirrorsTheScreenAndReadsKeys) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::string err;
+  auto con = LocalConsole::open(pty.slave_path, {}, &err);
+  ASSERT_TRUE(con) << err;
+  Screen s;
+  s.set_attr(colour(14, 0));
+  s.write("ARKSCOPE \xcd\x10");
+  con->show(s);
+  std::string out = pty.drain();
+  EXPECT_NE(out.find("ARKSCOPE \u2550\u25BA"), std::string::npos);
+
+  ASSERT_EQ(::write(pty.master, "\x1b[17~x\x1b", 8), 8);
+  std::optional<KeyEvent> k;
+  for (int i = 0; i < 50 && !(k = con->keyboard().poll()); ++i) ::usleep(10000);
+  ASSERT_TRUE(k);
+  EXPECT_EQ(*k, extended_key(64));
+  k = con->keyboard().poll();
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->ch, 'x');
+  k = con->keyboard().poll();  // the lone Escape, after the short wait
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->ch, 27);
+  EXPECT_FALSE(con->keyboard().poll());
+  con.reset();
+  EXPECT_TRUE(cooked(pty.settings()));
+}
+
+TEST(LocalConsole, SelectFollowsTheSetting) {
+  EXPECT_EQ(select_console("none", -1), "");
+  EXPECT_EQ(select_console("NONE", -1), "");
+  EXPECT_EQ(select_console("/dev/pts/9", -1), "/dev/pts/9");
+  // Standard input that is the caller's own line is never the console.
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  int saved = ::dup(0);
+  ::dup2(pty.slave, 0);
+  EXPECT_EQ(select_console(nullptr, pty.slave), "");
+  EXPECT_EQ(select_console(nullptr, -1), pty.slave_path);
+  ::dup2(saved, 0);
+  ::close(saved);
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,162 @@
+#include "platform/console/tty_mode.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace console {
+
+namespace {
+
+constexpr const char kEnterAlt[] = "\x1b[?1049h\x1b[?1l\x1b>";
+constexpr const char kEnterPlain[] = "\x1b[?1l\x1b>";
+constexpr const char kLeaveAlt[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr const char kLeavePlain[] = "\x1b[0m\x1b[?25h\r\n";
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+
+// The one terminal that a signal, exit() or std::terminate must put back.
+// Written only while no handler is installed for it.
+struct Slot {
+  std::atomic<bool> armed{false};
+  int fd = -1;
+  termios saved{};
+  bool alternate = false;
+  struct sigaction previous[4]{};
+  bool installed[4]{};
+  std::terminate_handler previous_terminate = nullptr;
+};
+Slot g_slot;
+std::atomic<bool> g_atexit_registered{false};
+
+void write_all(int fd, const char* text) {
+  std::size_t len = std::strlen(text);
+  while (len > 0) {
+    ssize_t n = ::write(fd, text, len);
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: tcsetattr and write only.
+void restore_slot() {
+  if (!g_slot.armed.exchange(false)) return;
+  ::tcsetattr(g_slot.fd, TCSAFLUSH, &g_slot.saved);
+  write_all(g_slot.fd, g_slot.alternate ? kLeaveAlt : kLeavePlain);
+}
+
+void on_signal(int sig) {
+  restore_slot();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered with the default action once this handler returns
+}
+
+void on_terminate() {
+  restore_slot();
+  if (g_slot.previous_terminate) g_slot.previous_terminate();
+  std::abort();
+}
+
+void on_exit() { restore_slot(); }
+
+void make_raw(termios& t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                       IXON | IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+}
+
+void install_handlers(bool handle_sighup) {
+  for (int i = 0; i < 4; ++i) {
+    g_slot.installed[i] = false;
+    if (kSignals[i] == SIGHUP && !handle_sighup) continue;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    if (::sigaction(kSignals[i], &sa, &g_slot.previous[i]) == 0) g_slot.installed[i] = true;
+  }
+  g_slot.previous_terminate = std::set_terminate(on_terminate);
+}
+
+void remove_handlers() {
+  for (int i = 0; i < 4; ++i) {
+    if (g_slot.installed[i]) ::sigaction(kSignals[i], &g_slot.previous[i], nullptr);
+    g_slot.installed[i] = false;
+  }
+  std::set_terminate(g_slot.previous_terminate);
+}
+
+// Enters raw mode on the slot's terminal and arms the restore.
+bool enter(int fd, bool alternate) {
+  termios raw = g_slot.saved;
+  make_raw(raw);
+  if (::tcsetattr(fd, TCSAFLUSH, &raw) != 0) return false;
+  g_slot.armed = true;
+  write_all(fd, alternate ? kEnterAlt : kEnterPlain);
+  return true;
+}
+
+}  // namespace
+
+bool TtyMode::start(int fd, Options options, std::string* error) {
+  if (active_ || g_slot.fd != -1) {
+    if (error) *error = "the console is already in use";
+    return false;
+  }
+  termios saved{};
+  if (::tcgetattr(fd, &saved) != 0) {
+    if (error) *error = std::string("not a terminal: ") + std::strerror(errno);
+    return false;
+  }
+  g_slot.fd = fd;
+  g_slot.saved = saved;
+  g_slot.alternate = options.alternate_screen;
+  if (!g_atexit_registered.exchange(true)) std::atexit(on_exit);
+  install_handlers(options.handle_sighup);
+  if (!enter(fd, options.alternate_screen)) {
+    if (error) *error = std::string("cannot set the terminal: ") + std::strerror(errno);
+    remove_handlers();
+    g_slot.fd = -1;
+    return false;
+  }
+  fd_ = fd;
+  options_ = options;
+  active_ = true;
+  suspended_ = false;
+  return true;
+}
+
+void TtyMode::stop() {
+  if (!active_) return;
+  restore_slot();
+  remove_handlers();
+  g_slot.fd = -1;
+  active_ = false;
+  suspended_ = false;
+}
+
+void TtyMode::suspend() {
+  if (!active_ || suspended_) return;
+  restore_slot();
+  suspended_ = true;
+}
+
+void TtyMode::resume() {
+  if (!active_ || !suspended_) return;
+  suspended_ = false;
+  enter(fd_, options_.alternate_screen);
+}
+
+}  // namespace console

@@ -1,0 +1,55 @@
+#pragma once
+// Raw mode on the sysop's terminal, with the terminal put back on every way
+// out: the destructor, exit(), an uncaught exception (std::terminate), and
+// the signals SIGINT, SIGTERM, SIGQUIT and (unless the serial kit owns it)
+// SIGHUP, after which the signal is raised again with its default action.
+//
+// Raw mode: no echo, no line editing, no signals from keys (Ctrl+C arrives
+// as character 3), no output processing, 8-bit characters. The terminal is
+// also switched to its alternate screen and the cursor keys to their normal
+// mode; putting it back leaves the alternate screen, shows the cursor and
+// resets the colours.
+//
+// The restore must be reachable from a signal handler, so the one active
+// terminal's descriptor and saved settings live in a process-wide slot; only
+// one TtyMode may be active at a time (a second start fails).
+
+#include <string>
+
+namespace console {
+
+class TtyMode {
+ public:
+  struct Options {
+    bool alternate_screen = true;
+    // False when SIGHUP belongs to the serial kit (the caller's line is the
+    // controlling terminal), so a hang-up ends the call instead of the program.
+    bool handle_sighup = true;
+  };
+
+  // Takes over `fd` (which stays owned by the caller) and enters raw mode.
+  // Gives false and a message when fd is not a terminal or another TtyMode
+  // is active.
+  bool start(int fd, Options options, std::string* error);
+  // Puts the terminal back as it was found; harmless when not started.
+  void stop();
+  // Hands the terminal to another program for a while (a shell) and takes
+  // it back; suspend() restores it as stop() does, resume() re-enters raw
+  // mode. The caller redraws everything after resume().
+  void suspend();
+  void resume();
+  bool active() const { return active_; }
+
+  TtyMode() = default;
+  TtyMode(const TtyMode&) = delete;
+  TtyMode& operator=(const TtyMode&) = delete;
+  ~TtyMode() { stop(); }
+
+ private:
+  int fd_ = -1;
+  Options options_;
+  bool active_ = false;    // started and not stopped
+  bool suspended_ = false;
+};
+
+}  // namespace console
