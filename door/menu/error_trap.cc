@@ -1,0 +1,88 @@
+#include "door/menu/error_trap.h"
+
+#include <stdexcept>
+
+namespace door {
+namespace {
+
+constexpr int kAnyError = -1;
+
+struct TrapRow {
+  TrapPlace place;  // anywhere matches every place
+  int error;        // kAnyError matches every number
+  TrapAction action;
+};
+
+constexpr TrapRow kTrapTable[] = {
+    {TrapPlace::key_input, kAnyError, TrapAction::carrier_lost},
+    {TrapPlace::work_dir_change, kAnyError, TrapAction::create_work_dir},
+    {TrapPlace::handoff_delete, kAnyError, TrapAction::finish_clean_up},
+    {TrapPlace::svvv_delete, kAnyError, TrapAction::next_step},
+    {TrapPlace::area_list_read, kAnyError, TrapAction::after_read_loop},
+    {TrapPlace::anywhere, 53, TrapAction::next_step},
+    {TrapPlace::anywhere, 6, TrapAction::next_step},
+    {TrapPlace::anywhere, 3, TrapAction::log_and_exit},
+    {TrapPlace::anywhere, 5, TrapAction::log_and_exit},
+    {TrapPlace::anywhere, 52, TrapAction::damaged_member},
+    {TrapPlace::member_read, kAnyError, TrapAction::damaged_member},
+    {TrapPlace::anywhere, kAnyError, TrapAction::log_and_exit},
+};
+
+constexpr StepRow kSteps[] = {
+    {Step::command_tail, TrapPlace::anywhere, "take the command tail"},
+    {Step::read_config, TrapPlace::anywhere, "read ARKSCOPE.CFG"},
+    {Step::open_log, TrapPlace::anywhere, "open ARKSCOPE.LOG"},
+    {Step::read_host_files, TrapPlace::anywhere, "read CONFIGWC.BBS, NODEINFO.DAT, CALLINFO.BBS"},
+    {Step::open_port, TrapPlace::anywhere, "open the port"},
+    {Step::arm_carrier, TrapPlace::anywhere, "arm the carrier watch"},
+    {Step::archive_name, TrapPlace::anywhere, "derive the archive name"},
+    {Step::retrieving_text, TrapPlace::anywhere, "show the Retrieving text"},
+    {Step::startup_log_line, TrapPlace::anywhere, "write the start-up log line"},
+    {Step::level_lookup, TrapPlace::anywhere, "look up the security level"},
+    {Step::caller_modes, TrapPlace::anywhere, "set colour and expert mode"},
+    {Step::files_left, TrapPlace::anywhere, "work out the files left"},
+    {Step::work_dir, TrapPlace::work_dir_change, "move to the work directory"},
+    {Step::delete_old_myfile, TrapPlace::anywhere, "delete the previous personal archive"},
+    {Step::sysop_keys, TrapPlace::anywhere, "arm the sysop keys, paint the status line"},
+    {Step::list_archive, TrapPlace::anywhere, "list the archive"},
+    {Step::status_line, TrapPlace::anywhere, "repaint the status line"},
+    {Step::myfile_state, TrapPlace::anywhere, "set the personal-archive state"},
+    {Step::apply_colours, TrapPlace::anywhere, "apply the colour mode"},
+    {Step::show_banner, TrapPlace::anywhere, "show the banner"},
+    {Step::show_menu, TrapPlace::anywhere, "show the menu"},
+    {Step::prompt, TrapPlace::anywhere, "show the prompt and read a command"},
+    {Step::exit_send, TrapPlace::anywhere, "send the exit text"},
+    {Step::exit_local_text, TrapPlace::anywhere, "write the exit text locally"},
+    {Step::exit_log_line, TrapPlace::anywhere, "write the exit log line"},
+    {Step::exit_separator, TrapPlace::anywhere, "write the separator line"},
+    {Step::close_working_file, TrapPlace::anywhere, "close the working file"},
+    {Step::delete_scratch, TrapPlace::anywhere, "delete the QX! scratch files"},
+    {Step::return_to_bbs_dir, TrapPlace::anywhere, "return to the BBS directory"},
+    {Step::create_notice, TrapPlace::anywhere, "create VIEWCOMP.DAT"},
+    {Step::write_notice, TrapPlace::anywhere, "write the notice lines"},
+    {Step::write_handoff, TrapPlace::anywhere, "write ARKS.DAT"},
+    {Step::run_companion, TrapPlace::anywhere, "run ARKS.EXE"},
+    {Step::delete_handoff, TrapPlace::handoff_delete, "delete ARKS.DAT"},
+    {Step::close_port, TrapPlace::anywhere, "close the port"},
+};
+
+}  // namespace
+
+TrapAction error_trap(TrapPlace place, int error_number) {
+  for (const TrapRow& row : kTrapTable) {
+    if (row.place != TrapPlace::anywhere && row.place != place) continue;
+    if (row.error != kAnyError && row.error != error_number) continue;
+    return row.action;
+  }
+  return TrapAction::log_and_exit;
+}
+
+const StepRow& step_row(Step step) {
+  for (const StepRow& row : kSteps)
+    if (row.step == step) return row;
+  throw std::logic_error("step without a row");
+}
+
+std::string trap_number_text(int number) { return " " + std::to_string(number) + " "; }
+
+}  // namespace door

@@ -1,0 +1,107 @@
+#pragma once
+// The door's single run-time error trap: for a failure, where the door goes
+// on, chosen by the place of the failing step and the DOS error number. The
+// decision is a table; the steps that can fail carry numbers, written into
+// the log when the trap ends the call.
+
+#include <string>
+
+namespace door {
+
+// Places whose failures the trap resumes in their own way.
+enum class TrapPlace {
+  anywhere,
+  key_input,        // taking a character from the port or the keyboard
+  work_dir_change,  // changing to the work directory at start-up
+  handoff_delete,   // deleting ARKS.DAT at the end of the call
+  svvv_delete,      // deleting the scratch file QX!-SVVV
+  area_list_read,   // reading the lines of a file-area list
+  member_read,      // reading the lines of an extracted text member
+};
+
+enum class TrapAction {
+  carrier_lost,      // end the call as the carrier-loss handler does
+  create_work_dir,   // create the work directory, change to it, go on
+  finish_clean_up,   // go on with the port close and the exit
+  next_step,         // skip the failing step, go on with the next one
+  after_read_loop,   // go on after the reading loop
+  damaged_member,    // report the member as damaged
+  log_and_exit,      // log the error and step numbers, clean up, exit
+};
+
+// The trap's decision. Rows are tried in order: the places' own rows, then
+// errors 53 (file not found) and 6 (overflow) skip the step, 3 and 5 end
+// the call, 52 (bad file name or number) and any error while reading a
+// member's lines report the member as damaged; anything else ends the call.
+TrapAction error_trap(TrapPlace place, int error_number);
+
+// The error number given to a failure that carries none of its own (an
+// internal error of the door).
+inline constexpr int kInternalError = 51;
+
+// The numbered steps of the call. The number identifies the failing step
+// in the log-and-exit's second line; the table in docs/call.md lists them.
+enum class Step : int {
+  // Start-up, in its order.
+  command_tail = 3,
+  read_config = 4,
+  open_log = 5,
+  read_host_files = 6,
+  open_port = 7,
+  arm_carrier = 8,
+  archive_name = 9,
+  retrieving_text = 10,
+  startup_log_line = 11,
+  level_lookup = 12,
+  caller_modes = 13,
+  files_left = 14,
+  work_dir = 15,
+  delete_old_myfile = 16,
+  sysop_keys = 17,
+  // The archive check.
+  list_archive = 21,
+  status_line = 22,
+  myfile_state = 23,
+  // The menu.
+  apply_colours = 31,
+  show_banner = 32,
+  show_menu = 33,
+  prompt = 34,
+  // The call end.
+  exit_send = 41,
+  exit_local_text = 42,
+  exit_log_line = 43,
+  exit_separator = 44,
+  // The clean-up.
+  close_working_file = 51,
+  delete_scratch = 52,
+  return_to_bbs_dir = 53,
+  create_notice = 54,
+  write_notice = 56,
+  write_handoff = 57,
+  run_companion = 58,
+  delete_handoff = 59,
+  close_port = 60,
+};
+
+struct StepRow {
+  Step step;
+  TrapPlace place;
+  const char* name;
+};
+
+// The row of a step (its place and a short name for docs and messages).
+const StepRow& step_row(Step step);
+inline int step_number(Step step) { return static_cast<int>(step); }
+
+// What the log-and-exit carries to the top of the door.
+struct LogAndExit {
+  int error_number;
+  int step_number;
+};
+
+// The log-and-exit's two log lines: the error number and the step number,
+// each with a leading and a trailing blank.
+std::string trap_number_text(int number);
+
+}  // namespace door
