@@ -1,0 +1,126 @@
+#include "door/archive/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/archive/archive_test_support.h"
+
+namespace door {
+namespace {
+
+using testing_support::CannedRunner;
+using testing_support::dos_on;
+using testing_support::TempDir;
+
+const std::string kZipListing =
+    "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n"
+    "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x.\r\n"
+    "\r\n"
+    "Searching ZIP: A.ZIP\r\n"
+    "\r\n"
+    "  Length Method    Size  Ratio Date      Time    CRC-32 Attr Name\r\n"
+    " ------  ------  ------ -----  --------  ----- -------- ---- ------------\r\n"
+    "   16100 Implode   6046    62% 11-16-90  00:09 c5ac76b6 --w- 4MAP.DOC\r\n"
+    "    2028 Implode    673    67% 10-17-90  03:46 5fa4c7ac --w- MAPDEF\r\n"
+    " ------          ------  ----                                -----\r\n"
+    "   18128           6719    63%                                    2\r\n";
+
+class ParseListing : public testing::Test {
+ protected:
+  ParseListing() : dos_(dos_on(dir_)), runner_(dos_) {
+    call_.archive_path = "C:\\FILES\\A.ZIP";
+    call_.archive_name = "A.ZIP";
+    call_.myfile_path = "C:\\MYFILES\\MYFILE01.";
+    call_.node_number = 1;
+  }
+  TempDir dir_;
+  dos::Dos dos_;
+  CannedRunner runner_;
+  CallRecord call_;
+  MemberTable table_;
+};
+
+TEST_F(ParseListing, ListsAndNamesThePersonalArchiveOnce) {
+  runner_.output = kZipListing;
+  EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
+  ASSERT_EQ(runner_.commands.size(), 1u);
+  EXPECT_EQ(runner_.commands[0].text(), "PKUNZIP -vn C:\\FILES\\A.ZIP >QX!-VVV");
+  EXPECT_EQ(table_.member_count, 3);
+  EXPECT_EQ(table_.data_start, 8);
+  EXPECT_EQ(table_.entries[1], "4MAP.DOC    ");
+  EXPECT_EQ(table_.entries[2], "MAPDEF      ");
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.ZIP");
+  // The listing stays for the verbose listing.
+  EXPECT_EQ(dos_.read_file("QX!-VVV"), kZipListing);
+
+  // Later listings of the call (node_number 0) leave the path alone.
+  call_.node_number = 0;
+  EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.ZIP");
+}
+
+TEST_F(ParseListing, PersonalArchiveOffOrFailedListingKeepsThePath) {
+  call_.myfile_path = "nO";
+  runner_.output = kZipListing;
+  EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
+  EXPECT_EQ(call_.myfile_path, "nO");
+
+  call_.myfile_path = "C:\\MYFILES\\MYFILE01.";
+  runner_.output = "\r\n";
+  call_.archive_path = "C:\\FILES\\LH1.ICE";
+  call_.archive_name = "LH1.ICE";
+  EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kNotAvailable);
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.");
+}
+
+TEST_F(ParseListing, FamilyComesFromTheUpperCasedName) {
+  call_.archive_path = "C:\\FILES\\demo.pak";
+  call_.archive_name = "DEMO.PAK";
+  runner_.output = "PAK\r\nName\r\n====\r\nA.TXT  1\r\n====\r\nTotal 1\r\n";
+  EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
+  ASSERT_EQ(runner_.commands.size(), 1u);
+  EXPECT_EQ(runner_.commands[0].text(), "pak v C:\\FILES\\demo.pak >QX!-VVV");
+  EXPECT_EQ(table_.member_count, 2);
+  EXPECT_EQ(table_.data_start, 0);
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.PAK");
+}
+
+TEST_F(ParseListing, NotAnArchiveRunsNothingAndKeepsTheOldListing) {
+  dos_.write_file("QX!-VVV", kZipListing);
+  runner_.output = kZipListing;
+  for (const char* name : {"A.PKA", "README", "A.LZH", ""}) {
+    call_.archive_path = std::string("C:\\FILES\\") + name;
+    call_.archive_name = name;
+    table_.member_count = 9;
+    table_.data_start = 9;
+    EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kNotArchive) << name;
+    EXPECT_EQ(table_.member_count, 0);
+    EXPECT_EQ(table_.data_start, 0);
+  }
+  EXPECT_TRUE(runner_.commands.empty());
+  EXPECT_EQ(dos_.read_file("QX!-VVV"), kZipListing);
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.");
+}
+
+TEST_F(ParseListing, NoListingOrAnEmptyOneIsADosError) {
+  struct Case {
+    std::optional<std::string> output;
+    int error;
+  };
+  // A listing left from an earlier archive is never read for this one.
+  dos_.write_file("QX!-VVV", kZipListing);
+  for (const Case& c : {Case{std::nullopt, dos::kFileNotFound}, Case{"", dos::kInputPastEnd}}) {
+    runner_.output = c.output;
+    try {
+      parse_listing(call_, table_, dos_, runner_);
+      ADD_FAILURE() << "no error";
+    } catch (const dos::DosError& e) {
+      EXPECT_EQ(e.number(), c.error);
+    }
+  }
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.");
+}
+
+}  // namespace
+}  // namespace door
