@@ -1,0 +1,60 @@
+#include "platform/console/line_editor_keys.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/console/tty_keyboard.h"
+
+namespace console {
+namespace {
+
+TEST(KeyboardEditorInput, HandsOutCharactersUntilTheKeysRunOut) {
+  MemoryKeyboard keyboard;
+  keyboard.type("a\r");
+  keyboard.push(extended_key(scan::kLeft));
+  keyboard.type("\x1b");
+  int shown = 0;
+  KeyboardEditorInput input(keyboard, [&] { ++shown; });
+  EXPECT_EQ(input.read_key(), 'a');
+  EXPECT_EQ(input.read_key(), 13);
+  EXPECT_EQ(input.read_key(), 0);
+  EXPECT_EQ(input.read_key(), 27);
+  EXPECT_EQ(shown, 0);  // keys were waiting; nothing to show yet
+  EXPECT_EQ(input.read_key(), std::nullopt);
+  EXPECT_EQ(shown, 1);  // shown once before finding no more keys
+}
+
+TEST(KeyboardEditorInput, CtrlCBreaksOff) {
+  MemoryKeyboard keyboard;
+  keyboard.type("x\x03y");
+  KeyboardEditorInput input(keyboard, nullptr);
+  EXPECT_EQ(input.read_key(), 'x');
+  EXPECT_EQ(input.read_key(), std::nullopt);
+}
+
+TEST(KeyboardEditorInput, ATerminalThatHangsUpEndsTheInput) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios t{};
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+  TtyKeyboard keyboard(slave);
+  int shown = 0;
+  KeyboardEditorInput input(keyboard, [&] { ++shown; });
+  ASSERT_EQ(write(master, "m\r", 2), 2);
+  EXPECT_EQ(input.read_key(), 'm');
+  EXPECT_EQ(input.read_key(), 13);
+  close(master);
+  EXPECT_EQ(input.read_key(), std::nullopt);
+  EXPECT_GE(shown, 1);
+  close(slave);
+}
+
+}  // namespace
+}  // namespace console
