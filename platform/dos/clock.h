@@ -19,7 +19,8 @@ class Clock {
   virtual std::string time_text() = 0;
 };
 
-// The host's local time.
+// The host's local time. seconds() counts local wall-clock seconds from the
+// midnight that began the day of construction.
 class SystemClock : public Clock {
  public:
   SystemClock();
@@ -32,9 +33,11 @@ class SystemClock : public Clock {
 };
 
 // A clock that only moves when told to; the date moves on when `now` passes
-// a midnight.
+// a midnight (a multiple of 86400). `now` = 0 is the midnight that begins
+// `start_date`.
 class FakeClock : public Clock {
  public:
+  // std::invalid_argument when start_date is not mm-dd-yyyy.
   explicit FakeClock(double now = 0, std::string start_date = "03-15-1991");
   double seconds() override { return now; }
   std::string date_text() override;
@@ -45,6 +48,7 @@ class FakeClock : public Clock {
 
  private:
   std::string start_date_;
+  long long start_day_ = 0;  // days since the epoch of start_date
 };
 
 }  // namespace dos

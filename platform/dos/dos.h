@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -139,15 +140,27 @@ class Dos {
 
  private:
   struct Listing {
-    std::string dir;                  // host directory
-    std::vector<std::string> names;   // its entries, sorted
+    std::string dir;                           // host directory
+    std::map<std::string, std::string> names;  // upper-cased name -> entry
   };
+  // A DOS path walked to its drive and host components below the drive root.
+  struct Walk {
+    char drive = 0;
+    std::vector<std::string> parts;
+    bool complete = true;  // every component exists
+  };
+  Walk walk(std::string_view dos_path) const;
+  std::string host_path_of(const Walk& w) const;
   // The host entry of `dir` that matches `name` case-insensitively (an exact
-  // match first), or "" when there is none.
+  // match first), or "" when there is none. Listings are cached; a miss or
+  // a vanished entry reads the directory again.
   std::string match_entry(const std::string& dir, const std::string& name) const;
+  const Listing& read_listing(const std::string& dir) const;
   std::string host_dir_of(char drive) const;
   void forget_listings() const { listings_.clear(); }
-  void sync_working_directory() const;
+  // The pattern's directory on the host and its last component.
+  void split_pattern(std::string_view dos_pattern, std::string& host_dir,
+                     std::string& last) const;
 
   DriveMap drives_;
   char drive_;

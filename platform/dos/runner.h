@@ -55,8 +55,10 @@ class SpawnRunner : public ProgramRunner {
 
 // The host path of a DOS program name, found the DOS way (see Command), or
 // "" when there is none. A name with a drive or a directory is looked up
-// there only. Executables must have execute permission; a .BAT need only
-// exist.
+// there only. A program file must have execute permission. A batch file
+// without it is found only when named with its extension ("VIEWCOMP.BAT"),
+// so that a file an archiver extracted into the current directory
+// ("PKZIP.BAT") never stands in for the program "PKZIP".
 std::string find_program(const Dos& dos, std::string_view program);
 
 // True when the host path names a batch file (extension .BAT, any case).

@@ -1,0 +1,58 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/error_map.h"
+
+namespace dos {
+
+AppendLog::AppendLog(const std::string& host_path) {
+  fd_ = ::open(host_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw error_from_errno(errno, host_path, host_path);
+}
+
+AppendLog::AppendLog(AppendLog&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+AppendLog& AppendLog::operator=(AppendLog&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+AppendLog::~AppendLog() { close(); }
+
+void AppendLog::line(std::string_view text) {
+  if (fd_ < 0) throw make_error(kBadFileNameOrNumber, "log");
+  std::string buf;
+  buf.reserve(text.size() + 2);
+  buf.append(text);
+  buf.append("\r\n");
+  std::string_view rest = buf;
+  // One write carries the whole line; only a short write (a nearly full
+  // disk) needs a second.
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd_, rest.data(), rest.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      throw make_error(err == ENOSPC || err == EDQUOT || err == EFBIG ? kDiskFull : kDeviceIoError,
+                       "log");
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void AppendLog::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,461 @@
+#include "platform/dos/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos/error_map.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t kMaxListings = 64;
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string upper_text(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool valid_letter(char letter) {
+  char u = upper(letter);
+  return u >= 'A' && u <= 'Z';
+}
+
+std::string working_directory() {
+  std::string buf(PATH_MAX, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return "";
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return buf;
+}
+
+std::string real_path(const std::string& path) {
+  char* r = ::realpath(path.c_str(), nullptr);
+  if (r == nullptr) return path;
+  std::string out(r);
+  std::free(r);
+  return out;
+}
+
+std::string join_host(const std::string& root, const std::vector<std::string>& parts) {
+  std::string out = root;
+  for (const std::string& p : parts) {
+    if (out.empty() || out.back() != '/') out.push_back('/');
+    out += p;
+  }
+  return out;
+}
+
+std::vector<std::string> split_stored(const std::string& stored) {
+  std::vector<std::string> out;
+  std::string part;
+  for (char c : stored) {
+    if (c == '\\') {
+      if (!part.empty()) out.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+std::string join_stored(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out.push_back('\\');
+    out += p;
+  }
+  return out;
+}
+
+// The components of `path` below `root`, when it lies there.
+bool relative_parts(const std::string& root, const std::string& path,
+                    std::vector<std::string>& parts) {
+  for (const std::string& r : {root, real_path(root)}) {
+    std::string_view rest;
+    if (r == "/") {
+      if (!path.starts_with('/')) continue;
+      rest = std::string_view(path).substr(1);
+    } else if (path == r) {
+      rest = {};
+    } else if (path.starts_with(r) && path.size() > r.size() && path[r.size()] == '/') {
+      rest = std::string_view(path).substr(r.size() + 1);
+    } else {
+      continue;
+    }
+    parts.clear();
+    std::string part;
+    for (char c : rest) {
+      if (c == '/') {
+        if (!part.empty()) parts.push_back(part);
+        part.clear();
+      } else {
+        part.push_back(c);
+      }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return true;
+  }
+  return false;
+}
+
+bool is_directory(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string parent_dir(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+std::string base_name(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+Dos::Dos(DriveMap drives, char drive) : drives_(std::move(drives)), drive_(upper(drive)) {
+  if (!valid_letter(drive_)) drive_ = 'C';
+  std::vector<std::string> parts;
+  std::string cwd = working_directory();
+  if (!cwd.empty() && relative_parts(drives_.host_root(drive_), cwd, parts)) {
+    dirs_[drive_ - 'A'] = join_stored(parts);
+  } else {
+    // The process starts where DOS would: the drive's root. A missing root
+    // shows on the first file operation.
+    int rc = ::chdir(drives_.host_root(drive_).c_str());
+    (void)rc;
+  }
+}
+
+Dos Dos::at_working_directory(DriveMap drives) {
+  std::string cwd = working_directory();
+  char letter = drives.drive_of(cwd.empty() ? "/" : cwd);
+  return Dos(std::move(drives), letter);
+}
+
+std::string Dos::host_dir_of(char drive) const {
+  return join_host(drives_.host_root(drive), split_stored(dirs_[drive - 'A']));
+}
+
+std::string Dos::current_directory() const {
+  return std::string{drive_, ':', '\\'} + upper_text(dirs_[drive_ - 'A']);
+}
+
+const Dos::Listing& Dos::read_listing(const std::string& dir) const {
+  auto it = std::find_if(listings_.begin(), listings_.end(),
+                         [&](const Listing& l) { return l.dir == dir; });
+  if (it == listings_.end()) {
+    if (listings_.size() >= kMaxListings) listings_.clear();
+    listings_.push_back(Listing{dir, {}});
+    it = listings_.end() - 1;
+  }
+  it->names.clear();
+  if (DIR* d = ::opendir(dir.c_str())) {
+    std::vector<std::string> names;
+    while (struct dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    // emplace keeps the first of several names that differ only in case.
+    for (std::string& n : names) it->names.emplace(upper_text(n), std::move(n));
+  }
+  return *it;
+}
+
+std::string Dos::match_entry(const std::string& dir, const std::string& name) const {
+  struct stat st;
+  std::string exact = join_host(dir, {name});
+  if (::lstat(exact.c_str(), &st) == 0) return name;
+  std::string key = upper_text(name);
+  auto it = std::find_if(listings_.begin(), listings_.end(),
+                         [&](const Listing& l) { return l.dir == dir; });
+  if (it != listings_.end()) {
+    auto hit = it->names.find(key);
+    if (hit != it->names.end() && ::lstat(join_host(dir, {hit->second}).c_str(), &st) == 0) {
+      return hit->second;
+    }
+  }
+  // Not known, or gone since the listing was read: read the directory again.
+  const Listing& fresh = read_listing(dir);
+  auto hit = fresh.names.find(key);
+  return hit == fresh.names.end() ? std::string() : hit->second;
+}
+
+Dos::Walk Dos::walk(std::string_view dos_path) const {
+  if (dos_path.find('\0') != std::string_view::npos) {
+    throw make_error(kBadFileName, std::string(dos_path.substr(0, dos_path.find('\0'))));
+  }
+  DosPath p = parse_dos_path(dos_path);
+  Walk w;
+  w.drive = p.drive ? p.drive : drive_;
+  if (!p.absolute) w.parts = split_stored(dirs_[w.drive - 'A']);
+  std::string root = drives_.host_root(w.drive);
+  for (const std::string& part : p.parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!w.parts.empty()) w.parts.pop_back();
+      continue;
+    }
+    if (w.complete) {
+      std::string m = match_entry(join_host(root, w.parts), part);
+      if (m.empty()) {
+        w.complete = false;
+        w.parts.push_back(part);
+      } else {
+        w.parts.push_back(m);
+      }
+    } else {
+      w.parts.push_back(part);
+    }
+  }
+  return w;
+}
+
+std::string Dos::host_path_of(const Walk& w) const {
+  return join_host(drives_.host_root(w.drive), w.parts);
+}
+
+std::string Dos::resolve(std::string_view dos_path) const { return host_path_of(walk(dos_path)); }
+
+void Dos::change_drive(char letter) {
+  if (!valid_letter(letter)) throw make_error(kDiskNotReady, std::string{letter, ':'});
+  char target = upper(letter);
+  std::string host = host_dir_of(target);
+  if (::chdir(host.c_str()) != 0) {
+    // The drive's current directory is gone: fall back to its root.
+    std::string root = drives_.host_root(target);
+    if (::chdir(root.c_str()) != 0) throw make_error(kDiskNotReady, std::string{target, ':'});
+    dirs_[target - 'A'].clear();
+  }
+  drive_ = target;
+  forget_listings();
+}
+
+void Dos::change_directory(std::string_view dos_path) {
+  Walk w = walk(dos_path);
+  std::string host = host_path_of(w);
+  if (!w.complete || !is_directory(host)) throw make_error(kPathNotFound, dos_path);
+  if (w.drive == drive_ && ::chdir(host.c_str()) != 0) {
+    throw error_from_errno(errno, dos_path, host);
+  }
+  dirs_[w.drive - 'A'] = join_stored(w.parts);
+  forget_listings();
+}
+
+void Dos::make_directory(std::string_view dos_path) {
+  std::string host = resolve(dos_path);
+  if (::mkdir(host.c_str(), 0777) != 0) {
+    int err = errno;
+    if (err == EEXIST) throw make_error(kPathFileAccessError, dos_path);
+    throw error_from_errno(err, dos_path, host);
+  }
+  forget_listings();
+}
+
+bool Dos::exists(std::string_view dos_path) const {
+  struct stat st;
+  return ::stat(resolve(dos_path).c_str(), &st) == 0;
+}
+
+std::string Dos::read_file(std::string_view dos_path) const {
+  std::string host = resolve(dos_path);
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw error_from_errno(errno, dos_path, host);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw make_error(kPathFileAccessError, dos_path);
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      throw error_from_errno(err, dos_path, host);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::uintmax_t> Dos::file_length(std::string_view dos_path) const {
+  struct stat st;
+  if (::stat(resolve(dos_path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<std::uintmax_t>(st.st_size);
+}
+
+void Dos::write_file(std::string_view dos_path, std::string_view bytes) {
+  std::string host = resolve(dos_path);
+  std::string name = base_name(host);
+  if (name.find_first_of("*?") != std::string::npos) throw make_error(kBadFileName, dos_path);
+  if (is_directory(host)) throw make_error(kPathFileAccessError, dos_path);
+  std::string dir = parent_dir(host);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + "/.~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw error_from_errno(errno, dos_path, host);
+  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    throw error_from_errno(err, dos_path, host);
+  }
+  forget_listings();
+}
+
+void Dos::append_file(std::string_view dos_path, std::string_view bytes) {
+  std::string host = resolve(dos_path);
+  int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw error_from_errno(errno, dos_path, host);
+  bool ok = write_all(fd, bytes);
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) throw error_from_errno(err, dos_path, host);
+  forget_listings();
+}
+
+void Dos::remove_file(std::string_view dos_path) {
+  std::string host = resolve(dos_path);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) throw error_from_errno(errno, dos_path, host);
+  if (S_ISDIR(st.st_mode)) throw make_error(kPathFileAccessError, dos_path);
+  if (::unlink(host.c_str()) != 0) throw error_from_errno(errno, dos_path, host);
+  forget_listings();
+}
+
+void Dos::rename_file(std::string_view from, std::string_view to) {
+  std::string host_from = resolve(from);
+  struct stat st;
+  if (::lstat(host_from.c_str(), &st) != 0) throw error_from_errno(errno, from, host_from);
+  std::string host_to = resolve(to);
+  if (host_to == host_from) throw make_error(kFileAlreadyExists, to);
+  if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) != 0) {
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+      // The file system cannot refuse a replacement by itself.
+      if (::lstat(host_to.c_str(), &st) == 0) throw make_error(kFileAlreadyExists, to);
+      if (::rename(host_from.c_str(), host_to.c_str()) != 0) {
+        throw error_from_errno(errno, to, host_to);
+      }
+    } else {
+      throw error_from_errno(err, to, host_to);
+    }
+  }
+  forget_listings();
+}
+
+void Dos::split_pattern(std::string_view dos_pattern, std::string& host_dir,
+                        std::string& last) const {
+  DosPath p = parse_dos_path(dos_pattern);
+  last.clear();
+  if (!p.parts.empty()) {
+    last = p.parts.back();
+    p.parts.pop_back();
+  }
+  std::string dir;
+  if (p.drive) dir = std::string{p.drive, ':'};
+  if (p.absolute) dir += '\\';
+  for (std::size_t i = 0; i < p.parts.size(); ++i) {
+    if (i) dir += '\\';
+    dir += p.parts[i];
+  }
+  Walk w = walk(dir);
+  host_dir = host_path_of(w);
+  if (!w.complete || !is_directory(host_dir)) {
+    throw make_error(kPathNotFound, dir.empty() ? current_directory() : dir);
+  }
+}
+
+std::vector<std::string> Dos::list_matching(std::string_view dos_pattern) const {
+  std::string dir, last;
+  split_pattern(dos_pattern, dir, last);
+  std::vector<std::string> out;
+  if (last.empty()) return out;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) throw error_from_errno(errno, dos_pattern, dir);
+  while (struct dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == ".." || !wildcard_match(last, name)) continue;
+    struct stat st;
+    if (::lstat(join_host(dir, {name}).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      out.push_back(std::move(name));
+    }
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int Dos::delete_matching(std::string_view dos_pattern) {
+  std::vector<std::string> names = list_matching(dos_pattern);
+  if (names.empty()) return 0;
+  std::string dir, last;
+  split_pattern(dos_pattern, dir, last);
+  int count = 0;
+  for (const std::string& name : names) {
+    std::string host = join_host(dir, {name});
+    if (::unlink(host.c_str()) != 0) {
+      if (errno == ENOENT) continue;  // gone meanwhile
+      forget_listings();
+      throw error_from_errno(errno, dos_pattern, host);
+    }
+    ++count;
+  }
+  forget_listings();
+  return count;
+}
+
+}  // namespace dos

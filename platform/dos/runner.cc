@@ -1,0 +1,258 @@
+#include "platform/dos/runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/dos/dos.h"
+
+extern char** environ;
+
+namespace dos {
+
+namespace {
+
+constexpr const char* kProgramExtensions[] = {".COM", ".EXE", ".BAT"};
+
+std::string upper_text(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool has_extension(std::string_view name, std::string_view ext_upper) {
+  return name.size() > ext_upper.size() &&
+         upper_text(name.substr(name.size() - ext_upper.size())) == ext_upper;
+}
+
+// The names to try for a program, in order: as given, then without its
+// program extension or with each of them.
+std::vector<std::string> candidates(std::string_view program) {
+  std::vector<std::string> out{std::string(program)};
+  std::string bare(program);
+  for (const char* ext : kProgramExtensions) {
+    if (has_extension(program, ext)) {
+      bare = std::string(program.substr(0, program.size() - 4));
+      out.push_back(bare);
+      break;
+    }
+  }
+  for (const char* ext : kProgramExtensions) {
+    std::string c = bare + ext;
+    if (upper_text(c) != upper_text(program)) out.push_back(c);
+  }
+  return out;
+}
+
+// A program file must be executable. A batch file that is not is taken only
+// when the caller named it with its extension: otherwise a member that an
+// archiver just extracted ("PKZIP.BAT") would stand in for the archiver.
+bool usable(const std::string& host, bool batch_named) {
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::access(host.c_str(), X_OK) == 0) return true;
+  return batch_named && is_batch_file(host);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The first candidate present in `dir`, matched case-insensitively (an exact
+// name first).
+std::string find_in_dir(const std::string& dir, const std::vector<std::string>& names,
+                        bool batch_named) {
+  std::map<std::string, std::string> listing;
+  bool listed = false;
+  for (const std::string& name : names) {
+    if (usable(join(dir, name), batch_named)) return join(dir, name);
+    if (!listed) {
+      listed = true;
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (struct dirent* e = ::readdir(d)) listing.emplace(upper_text(e->d_name), e->d_name);
+        ::closedir(d);
+      }
+    }
+    auto it = listing.find(upper_text(name));
+    if (it != listing.end() && usable(join(dir, it->second), batch_named)) {
+      return join(dir, it->second);
+    }
+  }
+  return "";
+}
+
+std::string own_directory() {
+  std::string buf(PATH_MAX, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return "";
+  buf.resize(static_cast<std::size_t>(n));
+  std::size_t slash = buf.rfind('/');
+  return slash == std::string::npos ? "" : buf.substr(0, slash);
+}
+
+std::vector<std::string> host_path_dirs() {
+  std::vector<std::string> out;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return out;
+  std::string dir;
+  for (const char* p = path;; ++p) {
+    if (*p == ':' || *p == '\0') {
+      if (!dir.empty()) out.push_back(dir);
+      dir.clear();
+      if (*p == '\0') break;
+    } else {
+      dir.push_back(*p);
+    }
+  }
+  return out;
+}
+
+std::string locate_batch_shell() {
+  std::string own = own_directory();
+  if (!own.empty() && ::access(join(own, "dos").c_str(), X_OK) == 0) return join(own, "dos");
+  for (const std::string& dir : host_path_dirs()) {
+    if (::access(join(dir, "dos").c_str(), X_OK) == 0) return join(dir, "dos");
+  }
+  return "";
+}
+
+// The door's environment with the drive settings replaced by `drives`.
+std::vector<std::string> child_environment(const DriveMap& drives) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::string_view(*e).starts_with("DOS_DRIVE_")) continue;
+    env.emplace_back(*e);
+  }
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    if (drives.mapped(c)) env.push_back(std::string("DOS_DRIVE_") + c + "=" + drives.host_root(c));
+  }
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> out;
+  for (std::string& w : words) out.push_back(w.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string Command::text() const {
+  std::string out = program;
+  for (const std::string& a : args) {
+    out += ' ';
+    out += a;
+  }
+  if (!output_file.empty()) {
+    out += " >";
+    out += output_file;
+  }
+  return out;
+}
+
+bool is_batch_file(std::string_view host_path) { return has_extension(host_path, ".BAT"); }
+
+std::string find_program(const Dos& dos, std::string_view program) {
+  if (program.empty() || program.find('\0') != std::string_view::npos) return "";
+  std::size_t sep = program.find_last_of("\\/:");
+  std::vector<std::string> dirs;
+  std::string name;
+  if (sep != std::string_view::npos) {
+    std::string dir(program.substr(0, sep + 1));
+    name = std::string(program.substr(sep + 1));
+    if (name.empty()) return "";
+    dirs.push_back(dos.resolve(dir));
+  } else {
+    name = std::string(program);
+    dirs.push_back(dos.resolve("."));
+    for (std::string& d : host_path_dirs()) dirs.push_back(std::move(d));
+  }
+  std::vector<std::string> names = candidates(name);
+  for (const std::string& dir : dirs) {
+    std::string hit = find_in_dir(dir, names, is_batch_file(name));
+    if (!hit.empty()) return hit;
+  }
+  return "";
+}
+
+int SpawnRunner::run(const Command& command) {
+  std::string host;
+  std::string work_dir;
+  std::string output;
+  try {
+    host = find_program(dos_, command.program);
+    work_dir = dos_.resolve(".");
+    if (!command.output_file.empty()) output = dos_.resolve(command.output_file);
+  } catch (const DosError&) {
+    return -1;
+  }
+  if (host.empty()) return -1;
+
+  std::vector<std::string> argv;
+  if (is_batch_file(host)) {
+    std::string shell = batch_shell_.empty() ? locate_batch_shell() : batch_shell_;
+    if (shell.empty()) return -1;
+    argv = {shell, "/C", dos_.drives().to_dos(host)};
+    host = shell;
+  } else {
+    argv = {host};
+  }
+  argv.insert(argv.end(), command.args.begin(), command.args.end());
+  std::vector<std::string> env = child_environment(dos_.drives());
+
+  int out_fd = -1;
+  if (!output.empty()) {
+    out_fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out_fd < 0) return -1;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
+
+  // The child starts with default signal handling and nothing blocked,
+  // whatever the door ignores or blocks for itself.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    sigaddset(&defaults, sig);
+  }
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv_p = pointers(argv);
+  std::vector<char*> env_p = pointers(env);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, host.c_str(), &actions, &attr, argv_p.data(), env_p.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (out_fd >= 0) ::close(out_fd);
+  if (rc != 0) return -1;
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace dos
