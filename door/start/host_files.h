@@ -1,0 +1,60 @@
+#pragma once
+// The host BBS's three files turned into the call record: CONFIGWC.BBS,
+// NODEINFO.DAT and CALLINFO.BBS, read once at start-up in that order.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "door/start/call_record.h"
+#include "door/start/callinfo.h"
+#include "door/start/configwc.h"
+#include "door/start/nodeinfo.h"
+#include "shared/day_count.h"
+
+namespace dos {
+class Clock;
+class Dos;
+}  // namespace dos
+
+namespace door {
+
+// The BBS texts, directories, areas, levels, port and node. sysop_name is
+// first + " " + last.
+void apply_configwc(const ConfigwcValues& values, CallRecord& record);
+
+// The caller's name, level, local display (1 only for a stored 1) and
+// time_end. `today` is the clock's date; when it is unknown, time_end is
+// the stored time.
+void apply_nodeinfo(const NodeInfoValues& values, const std::optional<shared::CalendarDate>& today,
+                    CallRecord& record);
+
+// Password, files used, connection text and the colour and expert switches
+// with their partners. A local call (line 2 exactly "5") sets com_port 0 and
+// local_display 1, so it must come after apply_configwc and apply_nodeinfo.
+void apply_callinfo(const CallInfoValues& values, CallRecord& record);
+
+// The log-off time, plus 86400 when the log-off date is later than `today`
+// (the caller's time ends after midnight).
+double derive_time_end(std::int32_t logoff_day, std::int32_t logoff_time,
+                       const shared::CalendarDate& today);
+
+// The first entry (0-based index into the level tables) whose level number
+// equals the caller's security_level, looking only at the first level_count
+// entries; nothing when no entry matches.
+std::optional<std::size_t> find_level(const CallRecord& record);
+
+// Reads the three files through the DOS layer into `record`: CONFIGWC.BBS
+// and CALLINFO.BBS from the current DOS directory (the BBS directory at
+// start-up), NODEINFO.DAT from nodeinfo_dir. Nothing is read past what a
+// file holds. On failure `record` may be partly filled and the error names
+// the file and the fault (a missing file is DOS error 53, a short one 62).
+struct HostFilesResult {
+  std::string error;
+  int dos_error = 0;
+  bool ok() const { return error.empty(); }
+};
+HostFilesResult read_host_files(const dos::Dos& dos, dos::Clock& clock, CallRecord& record);
+
+}  // namespace door
