@@ -32,6 +32,7 @@ static_assert(kStatus.end() == kRecordSize);
 // File status values; any other value means password protected.
 inline constexpr int kStatusFree = 0;
 inline constexpr int kStatusNotAvailable = 2;
+inline constexpr int kStatusPassword = 1;  // the value the BBS builder writes for it
 }  // namespace filespec
 
 struct FilespecRecord {

@@ -1,0 +1,37 @@
+// bbshost: plays the host BBS. One subcommand per file; this table is the
+// only place that names them.
+
+#include <iostream>
+#include <string_view>
+
+#include "tools/bbshost_commands.h"
+
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  int (*run)(const bbs::Args&);
+  std::string_view usage;
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"init", bbs::bbshost_init, "init DIR [--data DIR]   write a demo BBS with DIR as drive C"},
+};
+
+int usage() {
+  std::cerr << "usage: bbshost COMMAND ...\n";
+  for (const Subcommand& s : kSubcommands) std::cerr << "  bbshost " << s.usage << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view name = argv[1];
+  for (const Subcommand& s : kSubcommands) {
+    if (s.name == name) return s.run(bbs::Args(argv + 2, argv + argc));
+  }
+  std::cerr << "bbshost: unknown command " << name << "\n";
+  return usage();
+}
