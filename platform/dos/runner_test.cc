@@ -1,0 +1,157 @@
+#include "platform/dos/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/temp_dir_for_test.h"
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string real(const std::string& p) { return fs::canonical(p).string(); }
+
+// PATH set for one test, put back after it.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value) {
+    const char* old = std::getenv("PATH");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~ScopedPath() {
+    if (had_) {
+      ::setenv("PATH", old_.c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  RunnerTest() {
+    tmp_.mkdir("work/sub");
+    tmp_.mkdir("bin");
+    drives_.set('C', tmp_.path());
+  }
+  // Puts the argument-showing helper program at `rel`.
+  void install_helper(const std::string& rel) {
+    fs::copy_file(DOS_ECHO_ARGS, tmp_ / rel, fs::copy_options::overwrite_existing);
+  }
+  testing::TempDir tmp_;
+  DriveMap drives_;
+};
+
+TEST(CommandTest, TextIsTheDosCommandLine) {
+  EXPECT_EQ((Command{"PKUNZIP", {"-vn", "C:\\A.ZIP"}, "QX!-VVV"}).text(),
+            "PKUNZIP -vn C:\\A.ZIP >QX!-VVV");
+  EXPECT_EQ((Command{"ARKS.EXE", {}, ""}).text(), "ARKS.EXE");
+}
+
+TEST_F(RunnerTest, EachArgumentArrivesWholeAndNothingIsInterpreted) {
+  install_helper("work/ShowArgs");
+  tmp_.write("work/OUT.TXT", std::string(5000, 'z'));  // replaced, not appended to
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  SpawnRunner runner(d);
+  int rc = runner.run(Command{"SHOWARGS.EXE", {"A&B>C;D.TXT", "two words", "$(id)`id`", "*", ""},
+                              "out.txt"});
+  EXPECT_EQ(rc, 5);
+  EXPECT_EQ(tmp_.read("work/OUT.TXT"), "cwd " + real(tmp_ / "work") +
+                                           "\n[A&B>C;D.TXT]\n[two words]\n[$(id)`id`]\n[*]\n[]\n");
+  EXPECT_FALSE(tmp_.has("work/C"));
+  EXPECT_FALSE(tmp_.has("work/D.TXT"));
+}
+
+TEST_F(RunnerTest, FindsProgramsTheDosWay) {
+  install_helper("bin/Pkunzip");
+  ScopedPath path("/nonexistent:" + tmp_ / "bin");
+  Dos d(drives_);
+  d.change_directory("C:\\WORK\\SUB");
+  const std::string in_path = tmp_ / "bin/Pkunzip";
+  EXPECT_EQ(find_program(d, "pkunzip"), in_path);
+  EXPECT_EQ(find_program(d, "PKUNZIP.EXE"), in_path);
+  EXPECT_EQ(find_program(d, "C:\\BIN\\PKUNZIP.COM"), in_path);
+  EXPECT_EQ(find_program(d, "PKUNZIP.ZIP"), "");
+  EXPECT_EQ(find_program(d, "NOSUCH"), "");
+
+  // The current directory comes first.
+  install_helper("work/sub/PKUNZIP.EXE");
+  EXPECT_EQ(find_program(d, "pkunzip"), tmp_ / "work/sub/PKUNZIP.EXE");
+
+  // A file without execute permission is no program, and a batch file only
+  // counts when it is named with its extension.
+  tmp_.write("work/sub/PKZIP.EXE", "data");
+  tmp_.write("work/sub/pkzip.bat", "@ECHO OFF\r\n");
+  install_helper("bin/pkzip");
+  EXPECT_EQ(find_program(d, "PKZIP"), tmp_ / "bin/pkzip");
+  EXPECT_EQ(find_program(d, "PKZIP.BAT"), tmp_ / "work/sub/pkzip.bat");
+
+  SpawnRunner runner(d);
+  EXPECT_EQ(runner.run(Command{"NOSUCH", {}, "OUT.TXT"}), -1);
+  EXPECT_FALSE(tmp_.has("work/sub/OUT.TXT"));
+  EXPECT_EQ(runner.run(Command{"PKUNZIP", {"a"}, "\\NODIR\\OUT.TXT"}), -1);
+  EXPECT_EQ(runner.run(Command{"PKUNZIP", {"-t"}, "OUT.TXT"}), 1);
+  EXPECT_EQ(tmp_.read("work/sub/OUT.TXT"), "cwd " + real(tmp_ / "work/sub") + "\n[-t]\n");
+}
+
+// A batch file run by the runner goes through the real `dos` program, and
+// a substituted %1 stays one argument there too.
+TEST_F(RunnerTest, BatchFilesRunThroughTheDosProgram) {
+  install_helper("work/sub/showargs");
+  tmp_.write("work/VIEWTEST.BAT", "@ECHO OFF\r\nC:\r\nCD\\WORK\\SUB\r\nSHOWARGS %1 last\r\n\x1a");
+  ScopedPath path(std::string(ARKS_BIN_DIR) + ":/usr/bin:/bin");  // the default shell lookup
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  SpawnRunner runner(d);
+  int rc = runner.run(Command{"viewtest.bat", {"A&B>C;D.TXT"}, "OUT.TXT"});
+  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(tmp_.read("work/OUT.TXT"),
+            "cwd " + real(tmp_ / "work/sub") + "\n[A&B>C;D.TXT]\n[last]\n");
+  for (const char* stray : {"work/C", "work/sub/C", "C", "work/D.TXT", "work/sub/D.TXT"}) {
+    EXPECT_FALSE(tmp_.has(stray)) << stray;
+  }
+  // The door's own directory is untouched by what the batch file did.
+  EXPECT_EQ(d.current_directory(), "C:\\WORK");
+
+  // An explicit shell, and no shell at all.
+  SpawnRunner explicit_shell(d);
+  explicit_shell.set_batch_shell(std::string(ARKS_BIN_DIR) + "/dos");
+  EXPECT_EQ(explicit_shell.run(Command{"VIEWTEST", {}, ""}), -1);  // not executable, not named .BAT
+  EXPECT_EQ(explicit_shell.run(Command{"VIEWTEST.BAT", {"x"}, "OUT2.TXT"}), 2);
+  SpawnRunner no_shell(d);
+  no_shell.set_batch_shell(tmp_ / "bin/none");
+  EXPECT_EQ(no_shell.run(Command{"VIEWTEST.BAT", {}, ""}), -1);
+}
+
+// `dos /C` itself: words after /C, or one word split on its blanks.
+TEST_F(RunnerTest, DosProgramTakesTheWordsAfterSlashC) {
+  install_helper("work/SHOWARGS");
+  tmp_.write("work/GO.BAT", "@echo off\r\nshowargs %1 %2\r\n");
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  SpawnRunner runner(d);
+  const std::string shell = d.drives().to_dos(std::string(ARKS_BIN_DIR) + "/dos");
+  const std::string where = "cwd " + real(tmp_ / "work") + "\n";
+
+  EXPECT_EQ(runner.run(Command{shell, {"/C", "GO.BAT", "A&B>C;D.TXT", "x y"}, "OUT.TXT"}), 2);
+  EXPECT_EQ(tmp_.read("work/OUT.TXT"), where + "[A&B>C;D.TXT]\n[x y]\n");
+  EXPECT_EQ(runner.run(Command{shell, {"/C", "showargs A&B>C;D.TXT  two"}, "OUT.TXT"}), 2);
+  EXPECT_EQ(tmp_.read("work/OUT.TXT"), where + "[A&B>C;D.TXT]\n[two]\n");
+  EXPECT_FALSE(tmp_.has("work/C"));
+  EXPECT_EQ(runner.run(Command{shell, {"/C", "NOSUCH"}, "OUT.TXT"}), 1);
+  EXPECT_EQ(runner.run(Command{shell, {}, "OUT.TXT"}), 2);  // no interactive shell
+}
+
+}  // namespace
+}  // namespace dos
