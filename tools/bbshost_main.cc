@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/bbshost_commands.h"
+#include "tools/host_commands.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"init", bbs::bbshost_init, "init DIR [--data DIR]   write a demo BBS with DIR as drive C"},
+    {"call", bbs::host_call_command,
+     "call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]   play one call"},
+    {"serve", bbs::host_serve_command,
+     "serve DIR --listen HOST:PORT [ARCHIVE]   answer telnet calls, one node each"},
 };
 
 int usage() {

@@ -1,0 +1,245 @@
+#include "tests/process_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ms_left(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& x : extra)
+      if (x.substr(0, x.find('=')) == name) replaced = true;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+}  // namespace
+
+Driven::Driven(const Launch& launch) {
+  std::vector<std::string> env = merged_environment(launch.env);
+  std::vector<char*> argv, envp;
+  std::vector<std::string> args = launch.argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  if (launch.socket_line) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+      throw std::runtime_error("socketpair failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(127);
+      dup2(sv[1], 3);
+      const int null_fd = open("/dev/null", O_RDONLY);
+      dup2(null_fd, 0);
+      setsid();  // no controlling terminal: the door has no console
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(sv[1]);
+    fd_ = sv[0];
+  } else {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(launch.rows);
+    ws.ws_col = static_cast<unsigned short>(launch.cols);
+    int master = -1;
+    pid_ = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(127);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    fd_ = master;
+  }
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+Driven::~Driven() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Driven::read_some(int timeout_ms) {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return true;
+  char buf[8192];
+  const ssize_t n = read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    output_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+  return false;  // end of file, or EIO once the pty's other side is gone
+}
+
+bool Driven::wait_for(std::string_view text, int timeout_ms, std::size_t from) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (output_.size() > from && output_.find(text, from) != std::string::npos) return true;
+    const int left = ms_left(deadline);
+    if (left == 0) return false;
+    if (!read_some(std::min(left, 100))) {
+      return output_.size() > from && output_.find(text, from) != std::string::npos;
+    }
+  }
+}
+
+void Driven::drain(int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (ms_left(deadline) > 0 && read_some(std::min(ms_left(deadline), 50))) {
+  }
+}
+
+void Driven::send(std::string_view bytes) {
+  while (!bytes.empty() && fd_ >= 0) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) {
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Driven::hang_up() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int Driven::wait_exit(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!exited_) {
+    const pid_t r = waitpid(pid_, &status_, WNOHANG);
+    if (r == pid_) {
+      exited_ = true;
+      break;
+    }
+    if (ms_left(deadline) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      exited_ = true;
+      return -1;
+    }
+    if (!read_some(50)) usleep(20000);
+  }
+  drain(50);
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return -1;
+}
+
+std::string bin_dir() { return ARKS_BIN_DIR; }
+
+std::string path_with_bin() {
+  const char* path = std::getenv("PATH");
+  return "PATH=" + bin_dir() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+Scratch::Scratch() {
+  char tmpl[] = "/tmp/arks-e2e-XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+Scratch::~Scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_host_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool host_file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> files_starting_with(const std::string& dir, std::string_view prefix) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < prefix.size()) continue;
+    bool match = true;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(name[i])) !=
+          std::toupper(static_cast<unsigned char>(prefix[i])))
+        match = false;
+    if (match) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> screen_lines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (c == '\n' && i > 0 && bytes[i - 1] == '\r') continue;
+      lines.push_back(line);
+      line.clear();
+      continue;
+    }
+    line += c;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::size_t utf8_width(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace e2e

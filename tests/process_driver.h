@@ -1,0 +1,81 @@
+#pragma once
+// Drives a real program the way a caller or a terminal would: it runs on a
+// pseudo-terminal (as its controlling terminal) or with one end of a socket
+// pair as descriptor 3, and the test reads what it shows with time-outs and
+// sends it keys. Every wait is bounded; a program still running when the
+// driver goes is killed.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+struct Launch {
+  std::vector<std::string> argv;      // argv[0] is the program's host path
+  std::vector<std::string> env;       // NAME=VALUE added to (or replacing in) the environment
+  std::string cwd;                    // "" keeps the test's
+  bool socket_line = false;           // false: a pty; true: a socket pair, the child's end as fd 3
+  int rows = 25, cols = 80;
+};
+
+class Driven {
+ public:
+  explicit Driven(const Launch& launch);
+  ~Driven();
+  Driven(const Driven&) = delete;
+  Driven& operator=(const Driven&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Everything read so far.
+  const std::string& output() const { return output_; }
+  // Reads until output() holds `text` after position `from`, or until the
+  // time-out, or until the other side is gone. True when found.
+  bool wait_for(std::string_view text, int timeout_ms = 10000, std::size_t from = 0);
+  // Reads whatever arrives for `ms` (or until the other side is gone).
+  void drain(int ms);
+  void send(std::string_view bytes);
+  // Closes our end: the program sees its line hang up.
+  void hang_up();
+  // Waits for the program to exit, reading its output meanwhile; gives its
+  // exit code (128 + signal when killed), or -1 after the time-out (it is
+  // then killed).
+  int wait_exit(int timeout_ms = 15000);
+
+ private:
+  bool read_some(int timeout_ms);
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  std::string output_;
+};
+
+// Environment values for the tests' programs.
+std::string bin_dir();                  // ARKS_BIN_DIR
+std::string path_with_bin();            // "PATH=" + bin + ":" + PATH
+// A fresh directory under /tmp, removed by the Scratch's destructor.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Reads a host file whole ("" when missing).
+std::string read_host_file(const std::string& path);
+bool host_file_exists(const std::string& path);
+// Host file names in a directory matching a prefix, case-insensitively.
+std::vector<std::string> files_starting_with(const std::string& dir, std::string_view prefix);
+// UTF-8 text cut into lines at CR or LF, with ANSI escape sequences removed;
+// each line's width in characters (code points).
+std::vector<std::string> screen_lines(std::string_view bytes);
+std::size_t utf8_width(std::string_view text);
+
+}  // namespace e2e

@@ -1,0 +1,151 @@
+#include "tools/caller_relay.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/console/cp437.h"
+
+namespace bbs {
+namespace {
+
+volatile sig_atomic_t g_hang_up = 0;  // set from signal handlers only
+
+void on_signal(int) { g_hang_up = 1; }
+
+// Raw mode on the caller's terminal for the relay's life.
+class RawInput {
+ public:
+  explicit RawInput(int fd) : fd_(fd) {
+    if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return;
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    if (tcsetattr(fd, TCSANOW, &raw) == 0) active_ = true;
+  }
+  ~RawInput() {
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string cp437_for_terminal(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    if (c == 12) {
+      out += "\x1b[H\x1b[2J";
+    } else if (c >= 128) {
+      out += console::cp437_to_utf8(c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int exit_code_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+int relay_call(int line, pid_t child, const RelayOptions& options) {
+  g_hang_up = 0;
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  struct sigaction old_hup{}, old_term{}, old_int{}, old_pipe{};
+  sigaction(SIGHUP, &sa, &old_hup);
+  sigaction(SIGTERM, &sa, &old_term);
+  sigaction(SIGINT, &sa, &old_int);
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+
+  int status = 0;
+  {
+    RawInput raw(options.in_fd);
+    bool input_open = true;
+    bool line_open = true;
+    bool child_done = false;
+    char buf[4096];
+    while (!(child_done && !line_open)) {
+      if (g_hang_up && line >= 0 && input_open) {
+        shutdown(line, SHUT_RDWR);
+        input_open = false;
+      }
+      pollfd fds[2];
+      int n = 0;
+      int in_slot = -1, line_slot = -1;
+      if (input_open) fds[in_slot = n++] = {options.in_fd, POLLIN, 0};
+      if (line_open) fds[line_slot = n++] = {line, POLLIN, 0};
+      const int ready = poll(fds, static_cast<nfds_t>(n), 100);
+      if (ready > 0 && in_slot >= 0 && fds[in_slot].revents) {
+        const ssize_t got = read(options.in_fd, buf, sizeof buf);
+        if (got > 0) {
+          write_all(line, std::string_view(buf, static_cast<std::size_t>(got)));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+          // The caller hung up: so does the line.
+          shutdown(line, SHUT_RDWR);
+          input_open = false;
+        }
+      }
+      if (ready > 0 && line_slot >= 0 && fds[line_slot].revents) {
+        const ssize_t got = read(line, buf, sizeof buf);
+        if (got > 0) {
+          const std::string_view bytes(buf, static_cast<std::size_t>(got));
+          write_all(options.out_fd, options.translate ? cp437_for_terminal(bytes) : std::string(bytes));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+          line_open = false;
+        }
+      }
+      if (!child_done) {
+        const pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child || (r < 0 && errno == ECHILD)) {
+          child_done = true;
+          if (!input_open) line_open = false;
+        }
+      }
+      // Once the door is gone nothing more will come once the line is drained.
+      if (child_done && line_open && (ready == 0)) line_open = false;
+    }
+  }
+
+  sigaction(SIGHUP, &old_hup, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  return status;
+}
+
+}  // namespace bbs

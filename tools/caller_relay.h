@@ -1,0 +1,35 @@
+#pragma once
+// The caller's side of a call played on this terminal: the door's line is
+// one end of a socket pair, and the host relays between it and its own
+// standard input and output until the door is done.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace bbs {
+
+// Turns what the door sends (CP437, ANSI colour, form feed) into what a
+// UTF-8 terminal shows: CP437 codes 128 to 255 become their Unicode
+// characters, a form feed clears the screen; everything else passes.
+std::string cp437_for_terminal(std::string_view bytes);
+
+struct RelayOptions {
+  int in_fd = 0;           // the caller's keys
+  int out_fd = 1;          // the caller's screen
+  bool translate = true;   // through cp437_for_terminal; false passes the bytes unchanged
+};
+
+// Relays between the caller (in_fd/out_fd) and `line` (the host's end of
+// the door's line) until the door process `child` has exited and the line
+// is drained. End of input, or SIGHUP, SIGTERM or SIGINT to this process,
+// hangs the line up, which the door takes as a carrier loss; the relay then
+// waits for the door to finish. While in_fd is a terminal it is in raw mode,
+// restored before returning. Returns the child's wait status.
+int relay_call(int line, pid_t child, const RelayOptions& options);
+
+// Waits for `child` and gives its exit code (128 + signal when killed).
+int exit_code_of(int wait_status);
+
+}  // namespace bbs

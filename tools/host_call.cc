@@ -1,0 +1,142 @@
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "platform/dos/dos.h"
+#include "tools/bbs_writer.h"
+#include "tools/caller_relay.h"
+#include "tools/host_commands.h"
+#include "tools/host_node.h"
+
+namespace bbs {
+namespace {
+
+constexpr int kCallMinutes = 60;
+
+int usage() {
+  std::cerr << "usage: bbshost call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]\n";
+  return 2;
+}
+
+std::string absolute(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf)) return buf;
+  return path;
+}
+
+void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
+  const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
+  std::cout << "\r\n--- what the door left ---\r\n";
+  if (!dos.exists(notice)) {
+    std::cout << "VIEWCOMP.DAT: none\r\n";
+  } else {
+    const std::string bytes = dos.read_file(notice);
+    std::cout << "VIEWCOMP.DAT: " << bytes.size() << " bytes\r\n"
+              << (translate ? cp437_for_terminal(bytes) : bytes);
+  }
+  std::cout << "ARKSCOPE.LOG, last lines:\r\n";
+  for (const std::string& line : last_lines(dos.resolve(bbs.bbs_dir + "\\ARKSCOPE.LOG"), 4))
+    std::cout << "  " << (translate ? cp437_for_terminal(line) : line) << "\r\n";
+  std::cout.flush();
+}
+
+}  // namespace
+
+int host_call_command(const std::vector<std::string>& args) {
+  std::string dir, archive_arg;
+  bool local = false, translate = true, no_archive = false, have_archive = false;
+  for (const std::string& a : args) {
+    if (a == "--local") {
+      local = true;
+    } else if (a == "--cp437") {
+      translate = false;
+    } else if (a == "--no-archive") {
+      no_archive = true;
+    } else if (a.starts_with("--")) {
+      return usage();
+    } else if (dir.empty()) {
+      dir = a;
+    } else if (!have_archive) {
+      archive_arg = a;
+      have_archive = true;
+    } else {
+      return usage();
+    }
+  }
+  if (dir.empty()) return usage();
+  dir = absolute(dir);
+
+  dos::DriveMap drives = dos::DriveMap::from_environment();
+  drives.set('C', dir);
+  dos::Dos dos(drives);
+  Bbs bbs;
+  std::string error;
+  if (!read_back(dos, kHomeDir, bbs, &error)) {
+    std::cerr << "bbshost call: " << dir << " holds no BBS (" << error
+              << "); make one with: bbshost init " << dir << "\n";
+    return 1;
+  }
+
+  std::string archive;
+  if (!no_archive) {
+    archive = find_archive(dos, bbs, archive_arg);
+    if (archive.empty()) {
+      if (archive_arg.empty()) {
+        std::cerr << "bbshost call: no archive in the BBS's file areas\n";
+        return 1;
+      }
+      archive = archive_arg;  // the door will say that it is not available
+    }
+  }
+
+  give_minutes(bbs.caller, kCallMinutes);
+  bbs.caller.local_call = local;
+  try {
+    write_caller_files(dos, bbs);
+  } catch (const dos::DosError& e) {
+    std::cerr << "bbshost call: " << e.what() << "\n";
+    return 1;
+  }
+
+  DoorStart start;
+  start.drive_c = dir;
+  start.bin_dir = own_bin_dir();
+  start.bbs_dir = bbs.bbs_dir;
+  start.archive = archive;
+  start.console = local;
+
+  int status = 0;
+  if (local) {
+    const pid_t pid = start_door(start, &error);
+    if (pid < 0) return std::cerr << "bbshost call: " << error << "\n", 1;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  } else {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+      std::cerr << "bbshost call: socketpair: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    start.line_fd = sv[1];
+    const pid_t pid = start_door(start, &error);
+    close(sv[1]);
+    if (pid < 0) {
+      close(sv[0]);
+      return std::cerr << "bbshost call: " << error << "\n", 1;
+    }
+    RelayOptions options;
+    options.translate = translate;
+    status = relay_call(sv[0], pid, options);
+    close(sv[0]);
+  }
+  show_leftovers(dos, bbs, translate);
+  return exit_code_of(status);
+}
+
+}  // namespace bbs

@@ -1,0 +1,31 @@
+#pragma once
+// The host's commands that play calls: `bbshost call` and `bbshost serve`.
+// Each takes the words after its own name and gives the exit code.
+
+#include <string>
+#include <vector>
+
+namespace bbs {
+
+// call DIR [ARCHIVE] [--local] [--cp437]
+//   Plays the host for one call on the BBS whose drive C is DIR (home
+//   C:\BBS): gives the caller an hour, writes the caller's files, runs
+//   "dos /C VIEWCOMP.BAT <archive>" from the BBS directory and, afterwards,
+//   shows what the door left (VIEWCOMP.DAT and the last lines of
+//   ARKSCOPE.LOG). ARCHIVE is a DOS path or a file name in one of the
+//   BBS's areas; without it the first archive of the areas is used.
+//   Remote (the default): the caller is this terminal, relayed over a
+//   socket that the door gets as DOS_COM1=fd:3, with no sysop console.
+//   --local: a local call (CALLINFO line 2 "5"); the door's console is this
+//   terminal. --cp437 relays the door's bytes unchanged instead of turning
+//   them into UTF-8 for this terminal.
+//   Gives the door's exit code.
+int host_call_command(const std::vector<std::string>& args);
+
+// serve DIR --listen HOST:PORT [ARCHIVE]
+//   Answers telnet connections on the address until killed, each on a node
+//   of its own (node n runs in C:\NODEn with work directory C:\WORKn) in a
+//   child process, the door getting the socket as DOS_COM1=telnet:3.
+int host_serve_command(const std::vector<std::string>& args);
+
+}  // namespace bbs

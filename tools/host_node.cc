@@ -1,0 +1,242 @@
+#include "tools/host_node.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "door/start/call_record.h"
+#include "door/start/callinfo.h"
+#include "door/start/configwc.h"
+#include "door/start/nodeinfo.h"
+#include "platform/dos/dos.h"
+#include "shared/arkscope_cfg.h"
+#include "shared/configwc_layout.h"
+#include "shared/day_count.h"
+#include "shared/viewcomp_bat.h"
+#include "tools/bbs_writer.h"
+#include "tools/host_records.h"
+
+extern char** environ;
+
+namespace bbs {
+namespace {
+
+std::string in_dir(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  path += name;
+  return path;
+}
+
+bool read_file(dos::Dos& dos, const std::string& path, std::string& bytes, std::string* error) {
+  try {
+    bytes = dos.read_file(path);
+    return true;
+  } catch (const dos::DosError& e) {
+    *error = path + ": " + e.what();
+    return false;
+  }
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool is_archive_name(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string ext = upper(name.substr(name.size() - 4));
+  return ext == ".ZIP" || ext == ".ARC" || ext == ".PAK" || ext == ".ICE";
+}
+
+}  // namespace
+
+bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
+  std::string bytes;
+  if (!read_file(dos, in_dir(bbs_dir, shared::configwc::kFileName), bytes, error)) return false;
+  auto cw = door::decode_configwc(bytes);
+  if (!cw.ok()) return *error = cw.error, false;
+
+  out = Bbs{};
+  out.sysop_first_name = cw.value.sysop_first_name;
+  out.sysop_last_name = cw.value.sysop_last_name;
+  out.bbs_name = cw.value.bbs_name;
+  out.bbs_dir = std::string(bbs_dir);
+  out.area_files_dir = cw.value.area_files_dir;
+  out.filespec_dir = cw.value.filespec_dir;
+  out.nodeinfo_dir = cw.value.nodeinfo_dir;
+  out.node_number = cw.value.node_number;
+  out.com_port = cw.value.com_port;
+  for (int i = 0; i < cw.value.area_count; ++i)
+    out.areas.push_back({cw.value.area_names[i], cw.value.area_paths[i], {}});
+  for (int i = 0; i < cw.value.level_count; ++i)
+    out.levels.push_back({cw.value.level_numbers[i], cw.value.level_file_limits[i],
+                          cw.value.level_area_sets[i]});
+
+  const std::string nodeinfo_path = out.nodeinfo_dir + door::nodeinfo::kFileName;
+  if (!read_file(dos, nodeinfo_path, bytes, error)) return false;
+  auto node = door::decode_nodeinfo(bytes, out.node_number, nodeinfo_path);
+  if (!node.ok()) return *error = node.error, false;
+  out.caller.name = node.value.caller_name;
+  out.caller.security_level = node.value.security_level;
+  out.caller.logoff_day = node.value.logoff_day;
+  out.caller.logoff_time = node.value.logoff_time;
+  out.caller.local_screen = node.value.local_screen;
+
+  if (!read_file(dos, in_dir(bbs_dir, door::callinfo::kFileName), bytes, error)) return false;
+  auto call = door::decode_callinfo(bytes);
+  if (!call.ok()) return *error = call.error, false;
+  out.caller.local_call = call.value.local_mode();
+  out.caller.colour = call.value.colour_on();
+  out.caller.expert = call.value.expert_on();
+  out.caller.password = call.value.password;
+  out.caller.files_used = static_cast<int>(call.value.files_used);
+  out.caller.connection = call.value.connection;
+
+  auto cfg = shared::load_arkscope_cfg(dos, in_dir(bbs_dir, shared::kArkscopeCfgName));
+  if (!cfg.ok()) return *error = cfg.error, false;
+  out.bbs_phone = cfg.value.bbs_phone;
+  out.work_path = cfg.value.work_path;
+  out.myfile_path = cfg.value.myfile_path;
+  out.myfile_area = cfg.value.myfile_area;
+  return true;
+}
+
+void give_minutes(Caller& caller, int minutes) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const shared::CalendarDate today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  std::int64_t day = shared::date_to_day(today);
+  std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + minutes * 60;
+  day += seconds / 86400;
+  seconds %= 86400;
+  caller.logoff_day = static_cast<std::int32_t>(day);
+  caller.logoff_time = static_cast<std::int32_t>(seconds);
+}
+
+std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view arg) {
+  if (arg.find(':') != std::string_view::npos || arg.find('\\') != std::string_view::npos)
+    return std::string(arg);
+  for (const Area& area : bbs.areas) {
+    std::vector<std::string> names;
+    try {
+      names = dos.list_matching(in_dir(area.path, "*.*"));
+    } catch (const dos::DosError&) {
+      continue;
+    }
+    for (const std::string& name : names) {
+      if (arg.empty() ? is_archive_name(name) : upper(name) == upper(arg))
+        return in_dir(area.path, upper(name));
+    }
+  }
+  return {};
+}
+
+Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node) {
+  Bbs n = shared_bbs;
+  const std::string number = std::to_string(node);
+  n.node_number = node;
+  n.bbs_dir = "C:\\NODE" + number;
+  n.nodeinfo_dir = n.bbs_dir + "\\";
+  n.work_path = "C:\\WORK" + number;
+  if (n.myfile_path != door::kPersonalOff) {
+    std::string dir = n.myfile_path;
+    const std::size_t slash = dir.rfind('\\');
+    dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);
+    n.myfile_path = shared::myfile_base(dir, node);
+  }
+  make_directories(dos, n.bbs_dir);
+  make_directories(dos, n.work_path);
+  dos.write_file(in_dir(n.bbs_dir, shared::configwc::kFileName), encode_configwc(n));
+  write_caller_files(dos, n);
+  dos.write_file(in_dir(n.bbs_dir, shared::kArkscopeCfgName),
+                 shared::encode_arkscope_cfg(arkscope_config(n)));
+  dos.write_file(shared::viewcomp_bat_path(n.bbs_dir), shared::encode_viewcomp_bat(n.bbs_dir));
+  return n;
+}
+
+std::string own_bin_dir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+pid_t start_door(const DoorStart& start, std::string* error) {
+  dos::DriveMap drives = dos::DriveMap::from_environment();
+  drives.set('C', start.drive_c);
+  dos::Dos dos(drives);
+  const std::string cwd = dos.resolve(start.bbs_dir);
+  const std::string program = start.bin_dir + "/dos";
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("DOS_DRIVE_C=") || entry.starts_with("PATH=") ||
+        entry.starts_with("DOS_COM1=") || entry.starts_with("DOS_CONSOLE="))
+      continue;
+    env.emplace_back(entry);
+  }
+  const char* path = std::getenv("PATH");
+  env.push_back("DOS_DRIVE_C=" + start.drive_c);
+  env.push_back("PATH=" + start.bin_dir + (path && *path ? ":" + std::string(path) : ""));
+  if (start.line_fd >= 0) env.push_back(std::string("DOS_COM1=") + (start.telnet ? "telnet:3" : "fd:3"));
+  if (!start.console) env.push_back("DOS_CONSOLE=none");
+
+  std::vector<std::string> args = {"dos", "/C", shared::kViewcompBatName, start.archive};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) {
+    *error = std::string("fork: ") + std::strerror(errno);
+    return -1;
+  }
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    if (start.line_fd >= 0) {
+      if (start.line_fd != 3) {
+        if (dup2(start.line_fd, 3) < 0) _exit(127);
+      } else {
+        fcntl(3, F_SETFD, 0);
+      }
+    }
+    if (!start.console) {
+      const int null_fd = open("/dev/null", O_RDWR);
+      if (null_fd >= 0) {
+        dup2(null_fd, 0);
+        if (null_fd > 3) close(null_fd);
+      }
+    }
+    for (int fd = start.line_fd >= 0 ? 4 : 3; fd < 1024; ++fd) close(fd);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> last_lines(const std::string& host_path, std::size_t count) {
+  std::ifstream in(host_path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (lines.size() > count) lines.erase(lines.begin());
+  }
+  return lines;
+}
+
+}  // namespace bbs

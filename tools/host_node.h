@@ -1,0 +1,73 @@
+#pragma once
+// What the host does around one call on one node: read back the BBS it
+// runs, give the caller fresh minutes, find the archive to view, set up a
+// node's own directory, and start the door through VIEWCOMP.BAT.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/bbs_model.h"
+
+namespace dos {
+class Dos;
+}
+
+namespace bbs {
+
+// The BBS home that `bbshost init` makes and the host runs from.
+inline constexpr const char* kHomeDir = "C:\\BBS";
+
+// The BBS described by the files in `bbs_dir` (CONFIGWC.BBS, NODEINFO.DAT,
+// CALLINFO.BBS, ARKSCOPE.CFG), read through the door's own readers. Only
+// what the caller's files and a node's directory need is filled (no file
+// records, no area texts). False and a message when a file is missing or
+// damaged.
+bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error);
+
+// The caller's log-off moved to `minutes` from now by the host's clock
+// (past midnight it falls on tomorrow's date).
+void give_minutes(Caller& caller, int minutes);
+
+// The DOS path of the archive to view. `arg` with a drive or a backslash is
+// taken as a DOS path as it stands; a bare file name is looked for in the
+// BBS's file areas, in letter order (case-insensitively); an empty `arg`
+// picks the first archive (.ZIP, .ARC, .PAK, .ICE) of the first area that
+// has one. "" when nothing was found.
+std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view arg);
+
+// Makes node `node`'s own BBS directory C:\NODEn beside the shared one:
+// CONFIGWC.BBS with the node's number, NODEINFO.DAT and CALLINFO.BBS for
+// its caller, ARKSCOPE.CFG with the node's own work directory C:\WORKn and
+// personal archive MYFILEnn., and VIEWCOMP.BAT. File areas, FILESPEC.DAT
+// and the personal-archive directory stay shared. Returns the node's BBS
+// description.
+Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node);
+
+// How to start the door for one call.
+struct DoorStart {
+  std::string drive_c;      // host directory of drive C
+  std::string bin_dir;      // where dos, arkscope and the archivers are
+  std::string bbs_dir;      // DOS path of the directory VIEWCOMP.BAT is in
+  std::string archive;      // DOS path handed to VIEWCOMP.BAT
+  int line_fd = -1;         // the caller's line, passed as descriptor 3; -1 for none
+  bool telnet = false;      // the line is a telnet socket
+  bool console = false;     // the door may take this terminal as the sysop's console
+};
+
+// Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
+// DOS_DRIVE_C, PATH (bin_dir first), DOS_COM1 (fd:3 or telnet:3) and
+// DOS_CONSOLE (none unless `console`). Never through a shell. Returns the
+// child's pid, or -1 with a message.
+pid_t start_door(const DoorStart& start, std::string* error);
+
+// The directory of the running program (for bin_dir).
+std::string own_bin_dir();
+
+// The last `count` lines of a text file (CR LF or LF), or none when it is
+// missing.
+std::vector<std::string> last_lines(const std::string& host_path, std::size_t count);
+
+}  // namespace bbs
