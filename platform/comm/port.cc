@@ -1,0 +1,128 @@
+#include "platform/comm/port.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/comm/fd_link.h"
+#include "platform/comm/hangup.h"
+#include "platform/comm/telnet.h"
+
+namespace comm {
+
+namespace {
+
+// "fd:12" -> 12; nothing when `spec` does not start with `prefix` and digits.
+std::optional<int> descriptor_after(std::string_view spec, std::string_view prefix) {
+  if (spec.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view digits = spec.substr(prefix.size());
+  int fd = -1;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return -1;
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> Port::environment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::unique_ptr<Link> Port::open_link(const std::string& spec, int word_length, int parity,
+                                      std::int32_t speed, int handshake, std::string* error) {
+  LineSettings settings{word_length, parity, speed, handshake};
+  if (auto fd = descriptor_after(spec, "fd:")) {
+    if (*fd < 0) {
+      if (error) *error = "bad descriptor in " + spec;
+      return nullptr;
+    }
+    return adopt_fd_link(*fd, settings, kDefaultStallLimitMs, error);
+  }
+  if (auto fd = descriptor_after(spec, "telnet:")) {
+    if (*fd < 0) {
+      if (error) *error = "bad descriptor in " + spec;
+      return nullptr;
+    }
+    auto inner = adopt_fd_link(*fd, settings, kDefaultStallLimitMs, error);
+    if (!inner) return nullptr;
+    return std::make_unique<TelnetLink>(std::move(inner));
+  }
+  return open_tty_link(spec, settings, kDefaultStallLimitMs, error);
+}
+
+bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, int handshake) {
+  port_close();
+  error_.clear();
+  if (port < 1 || port > 4) {
+    error_ = "no port (local)";
+    return false;
+  }
+  std::string name = "DOS_COM" + std::to_string(port);
+  std::string spec = settings_ ? settings_(name).value_or("") : "";
+  if (spec.empty()) spec = "/dev/ttyS" + std::to_string(port - 1);
+  watch_hangup();
+  link_ = open_link(spec, word_length, parity, speed, handshake, &error_);
+  if (!link_) error_ = name + ": " + error_;
+  return link_ != nullptr;
+}
+
+void Port::attach(std::unique_ptr<Link> link) {
+  port_close();
+  link_ = std::move(link);
+}
+
+void Port::port_close() {
+  if (!link_) return;
+  link_->close();
+  link_.reset();
+  buffer_.clear();
+  read_pos_ = 0;
+}
+
+void Port::port_flush() {
+  buffer_.clear();
+  read_pos_ = 0;
+  if (link_) link_->discard_input();
+}
+
+void Port::raise_carrier_lost() {
+  if (!armed_) return;
+  armed_ = false;
+  if (handler_) handler_();
+}
+
+int Port::port_data_waiting() {
+  if (!link_) return 0;
+  if (!link_->carrier()) {
+    raise_carrier_lost();
+    return 0;
+  }
+  if (read_pos_ >= buffer_.size()) {
+    buffer_.clear();
+    read_pos_ = 0;
+    if (!link_->receive(buffer_, kBufferSize)) {
+      raise_carrier_lost();
+      return 0;
+    }
+  }
+  return read_pos_ < buffer_.size() ? 1 : 0;
+}
+
+int Port::port_read_char() {
+  if (!link_) return 0;
+  if (read_pos_ >= buffer_.size()) {
+    buffer_.clear();
+    read_pos_ = 0;
+    link_->receive(buffer_, kBufferSize);
+  }
+  if (read_pos_ >= buffer_.size()) return 0;
+  return static_cast<unsigned char>(buffer_[read_pos_++]);
+}
+
+void Port::port_send(std::string_view text) {
+  if (!link_ || text.empty()) return;
+  if (!link_->carrier() || !link_->transmit(text)) raise_carrier_lost();
+}
+
+}  // namespace comm

@@ -1,0 +1,80 @@
+#include "platform/comm/telnet.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace comm {
+namespace {
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+// A session as a client might send it: negotiation answers, a window-size
+// subnegotiation, text with an escaped 255, Enter as CR NUL and as CR LF.
+const std::string kClient =
+    bytes({255, 253, 1, 255, 253, 3, 255, 251, 0, 255, 251, 24, 255, 251, 31, 255, 250, 31, 0, 80,
+           0, 24, 255, 240}) +
+    "ab" + bytes({255, 255}) + "c\r" + bytes({0}) + "d\r\n" + bytes({255, 241, 255, 246}) + "e";
+const std::string kData = "ab\xff" "c\rd\re";
+
+TEST(TelnetDecoder, RemovesCommandsWhereverTheReadsSplit) {
+  for (std::size_t cut1 = 0; cut1 <= kClient.size(); ++cut1) {
+    for (std::size_t cut2 = cut1; cut2 <= kClient.size(); cut2 += 3) {
+      TelnetDecoder d;
+      std::string data, replies;
+      d.decode(std::string_view(kClient).substr(0, cut1), data, replies);
+      d.decode(std::string_view(kClient).substr(cut1, cut2 - cut1), data, replies);
+      d.decode(std::string_view(kClient).substr(cut2), data, replies);
+      ASSERT_EQ(data, kData) << "cuts " << cut1 << " " << cut2;
+      // TERMINAL-TYPE (24) and NAWS (31) are refused, once each.
+      ASSERT_EQ(replies, bytes({255, 254, 24, 255, 254, 31})) << "cuts " << cut1 << " " << cut2;
+    }
+  }
+}
+
+TEST(TelnetDecoder, AnswersEachOptionOnlyOnce) {
+  TelnetDecoder d;
+  std::string data, replies;
+  std::string request = bytes({255, 253, 5, 255, 251, 3});  // DO STATUS, WILL SGA
+  for (int i = 0; i < 100; ++i) d.decode(request, data, replies);
+  EXPECT_EQ(data, "");
+  EXPECT_EQ(replies, bytes({255, 252, 5, 255, 253, 3}));
+}
+
+TEST(TelnetDecoder, LoneCrAndBareLfPassThrough) {
+  TelnetDecoder d;
+  std::string data, replies;
+  d.decode("x\ry\nz\r\r\n", data, replies);
+  EXPECT_EQ(data, "x\ry\nz\r\r");
+}
+
+TEST(Telnet, EscapeDoublesIacAndGreetingAsksForCharacterMode) {
+  EXPECT_EQ(telnet_escape(bytes({'a', 255, 'b', 255, 255})), bytes({'a', 255, 255, 'b', 255, 255, 255, 255}));
+  EXPECT_EQ(telnet_greeting(), bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
+}
+
+// Random input: never more data out than in, never an unbounded reply, no crash.
+TEST(TelnetDecoderFuzz, RandomInput) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> bias(0, 3);
+  for (int round = 0; round < 500; ++round) {
+    TelnetDecoder d;
+    std::string data, replies, in;
+    for (int i = 0; i < 512; ++i) in.push_back(static_cast<char>(bias(rng) == 0 ? 255 : byte(rng)));
+    for (std::size_t pos = 0; pos < in.size();) {
+      std::size_t chunk = 1 + static_cast<std::size_t>(byte(rng) % 17);
+      d.decode(std::string_view(in).substr(pos, chunk), data, replies);
+      pos += chunk;
+    }
+    EXPECT_LE(data.size(), in.size());
+    EXPECT_LE(replies.size(), 3u * 512u);
+  }
+}
+
+}  // namespace
+}  // namespace comm
