@@ -1,0 +1,14 @@
+#pragma once
+// Reads an LZH archive's member headers, levels 0, 1 and 2: names with their
+// folder parts, methods -lh0- to -lh7- (and -lzs-, -lz4-, -lz5-, -pm?-), sizes,
+// CRC-16, time stamps and attributes. Level 0 and 1 header checksums are
+// checked. Never reads outside the bytes.
+
+#include "platform/archivers/bytes.h"
+#include "platform/archivers/catalogue.h"
+
+namespace archivers {
+
+Catalogue read_lzh(Bytes bytes);
+
+}  // namespace archivers

@@ -1,0 +1,28 @@
+#pragma once
+// A whole file mapped read-only, so that header readers touch only the pages
+// they read.
+
+#include <string>
+
+#include "platform/archivers/bytes.h"
+
+namespace archivers {
+
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+
+  // False, with errno kept, when the path is not a readable regular file.
+  // An empty file opens with no bytes.
+  bool open(const std::string& host_path);
+  Bytes bytes() const { return {static_cast<const unsigned char*>(map_), size_}; }
+
+ private:
+  void* map_ = nullptr;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace archivers

@@ -1,0 +1,297 @@
+#include "platform/archivers/operations.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "platform/archivers/crc.h"
+#include "platform/archivers/repack.h"
+#include "platform/archivers/tool_run.h"
+
+namespace archivers {
+
+namespace {
+
+constexpr std::uint64_t kZip32Limit = 0xffffffffu;
+
+const char* suffix_of(Format f) {
+  switch (f) {
+    case Format::kZip: return ".zip";
+    case Format::kLzh: return ".lzh";
+    case Format::kArc: return ".arc";
+  }
+  return "";
+}
+
+// A member that can go to a tool, or the condition it has without one.
+bool precheck(const Catalogue& cat, const Member& m, Condition& condition) {
+  if (m.truncated || (cat.format == Format::kZip && !m.header_ok)) {
+    condition = Condition::kDamaged;
+    return false;
+  }
+  if (m.encrypted) {
+    condition = Condition::kEncrypted;
+    return false;
+  }
+  if (cat.format == Format::kZip && (m.length >= kZip32Limit || m.packed >= kZip32Limit)) {
+    condition = Condition::kUnsupported;
+    return false;
+  }
+  if (cat.format == Format::kLzh && m.is_link) {
+    condition = Condition::kOk;  // a link holds no data
+    return false;
+  }
+  return true;
+}
+
+// "00042" at p, for a repacked archive of `count` members: its index from 0.
+bool index_at(std::string_view text, std::size_t p, std::size_t count, std::size_t& index) {
+  if (p + 5 > text.size()) return false;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const char c = text[p + i];
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (n < 1 || n > count) return false;
+  index = n - 1;
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+
+// Splits text at every CR and LF.
+template <typename F>
+void for_each_piece(std::string_view text, F f) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+      if (i > start) f(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+}
+
+// unzip -t: "    testing: 00001                    OK"
+void parse_unzip(std::string_view out, std::vector<Condition>& found) {
+  for_each_piece(out, [&](std::string_view piece) {
+    const std::size_t at = piece.find("testing: ");
+    std::size_t index = 0;
+    if (at == std::string_view::npos || !index_at(piece, at + 9, found.size(), index)) return;
+    const std::string_view status = trim(piece.substr(at + 14));
+    if (status == "OK") {
+      found[index] = Condition::kOk;
+    } else if (contains(status, "bad CRC")) {
+      found[index] = Condition::kCrcError;
+    } else if (contains(status, "unsupported") || contains(status, "not supported")) {
+      found[index] = Condition::kUnsupported;
+    } else {
+      found[index] = Condition::kDamaged;
+    }
+  });
+}
+
+// lhasa t: "00001\t- Testing  :  ....." rewritten with CR, then "00001\t- Tested  ".
+void parse_lhasa(std::string_view out, std::vector<Condition>& found) {
+  for_each_piece(out, [&](std::string_view piece) {
+    std::size_t index = 0;
+    if (!index_at(piece, 0, found.size(), index) || piece.substr(5, 3) != "\t- ") return;
+    const std::string_view status = trim(piece.substr(8));
+    if (status == "Tested") {
+      found[index] = Condition::kOk;
+    } else if (status.substr(0, 7) == "Testing") {
+      if (found[index] == Condition::kNotTested) found[index] = Condition::kDamaged;
+    } else if (contains(status, "CRC")) {
+      found[index] = Condition::kCrcError;
+    } else if (contains(status, "nknown") || contains(status, "nsupported")) {
+      found[index] = Condition::kUnsupported;
+    } else {
+      found[index] = Condition::kDamaged;
+    }
+  });
+}
+
+// lsar -t: "00001... OK." or "00001... Checksum failed!"
+void parse_lsar(std::string_view out, std::vector<Condition>& found) {
+  for_each_piece(out, [&](std::string_view piece) {
+    std::size_t index = 0;
+    if (!index_at(piece, 0, found.size(), index) || piece.substr(5, 4) != "... ") return;
+    const std::string_view status = trim(piece.substr(9));
+    if (status == "OK.") {
+      found[index] = Condition::kOk;
+    } else if (contains(status, "hecksum") || contains(status, "CRC")) {
+      found[index] = Condition::kCrcError;
+    } else if (contains(status, "nsupported") || contains(status, "nknown")) {
+      found[index] = Condition::kUnsupported;
+    } else {
+      found[index] = Condition::kDamaged;
+    }
+  });
+}
+
+}  // namespace
+
+std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
+  std::vector<TestRow> rows;
+  std::vector<const Member*> testable;
+  std::vector<std::size_t> row_of;
+  for (const Member& m : cat.members) {
+    if (m.is_dir) continue;
+    TestRow row{m.dos_name, Condition::kNotTested};
+    if (precheck(cat, m, row.condition)) {
+      testable.push_back(&m);
+      row_of.push_back(rows.size());
+    }
+    rows.push_back(std::move(row));
+  }
+  if (testable.empty()) return rows;
+  TempFile copy;
+  if (!copy.write(repack(cat.format, bytes, testable), suffix_of(cat.format))) return rows;
+  std::vector<Condition> found(testable.size(), Condition::kNotTested);
+  ToolResult result;
+  switch (cat.format) {
+    case Format::kZip:
+      result = run_tool({"unzip", "-t", copy.path()});
+      if (result.started) {
+        parse_unzip(result.output, found);
+        // A member unzip named without a verdict line of its own failed.
+        for (Condition& c : found) {
+          if (c == Condition::kNotTested) c = Condition::kDamaged;
+        }
+      }
+      break;
+    case Format::kLzh:
+      result = run_tool({"lhasa", "t", copy.path()});
+      if (result.started) parse_lhasa(result.output, found);
+      break;
+    case Format::kArc:
+      result = run_tool({"lsar", "-t", copy.path()});
+      if (result.started) parse_lsar(result.output, found);
+      break;
+  }
+  for (std::size_t i = 0; i < testable.size(); ++i) rows[row_of[i]].condition = found[i];
+  return rows;
+}
+
+bool is_plain_file_name(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
+}
+
+namespace {
+
+// Creates the target the safe way: never through a link, never over
+// anything but a regular file.
+int create_target(const std::string& name, std::string& why) {
+  struct stat st {};
+  if (lstat(name.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      why = name + " exists and is not a regular file";
+      return -1;
+    }
+    if (unlink(name.c_str()) != 0) {
+      why = "cannot replace " + name + ": " + std::strerror(errno);
+      return -1;
+    }
+  }
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) why = "cannot create " + name + ": " + std::strerror(errno);
+  return fd;
+}
+
+bool write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m,
+                              const std::string& file_name) {
+  ExtractOutcome outcome;
+  if (!is_plain_file_name(file_name)) {
+    outcome.message = "not a plain file name: " + file_name;
+    return outcome;
+  }
+  Condition condition = Condition::kNotTested;
+  const bool to_tool = precheck(cat, m, condition);
+  if (!to_tool && !(cat.format == Format::kLzh && m.is_link)) {
+    outcome.message = m.encrypted ? "encrypted" : condition == Condition::kUnsupported ? "too large" : "damaged";
+    outcome.message = m.dos_name + " is " + outcome.message + ", not extracted";
+    return outcome;
+  }
+  std::string why;
+  const int fd = create_target(file_name, why);
+  if (fd < 0) {
+    outcome.message = why;
+    return outcome;
+  }
+  std::uint64_t written = 0;
+  std::uint32_t crc32 = 0;
+  std::uint16_t crc16 = 0;
+  bool write_failed = false;
+  auto sink = [&](const char* data, std::size_t n) {
+    if (written + n > m.length) return false;  // more than the header said
+    if (!write_all(fd, data, n)) {
+      write_failed = true;
+      return false;
+    }
+    written += n;
+    if (cat.format == Format::kZip) {
+      crc32 = crc32_update(crc32, data, n);
+    } else {
+      crc16 = crc16_update(crc16, data, n);
+    }
+    return true;
+  };
+  bool ran = true;
+  int status = 0;
+  if (!to_tool) {  // an LZH link: its text is its content
+    write_failed = !write_all(fd, m.link_text.data(), m.link_text.size());
+  } else {
+    TempFile copy;
+    if (!copy.write(repack(cat.format, bytes, {&m}), suffix_of(cat.format))) {
+      ran = false;
+    } else if (cat.format == Format::kZip) {
+      status = run_tool_streaming({"unzip", "-p", "-qq", copy.path(), repacked_name(1)}, sink, ran);
+    } else if (cat.format == Format::kLzh) {
+      status = run_tool_streaming({"lhasa", "pq", copy.path(), repacked_name(1)}, sink, ran);
+    } else {
+      status = run_tool_streaming({"unar", "-nr", "-i", "-o", "-", copy.path(), "0"}, sink, ran);
+    }
+  }
+  const bool closed = ::close(fd) == 0;
+  const std::uint32_t crc = cat.format == Format::kZip ? crc32 : crc16;
+  if (!ran) {
+    outcome.message = "the archiver's helper could not be run";
+  } else if (write_failed || !closed) {
+    outcome.message = "cannot write " + file_name;
+  } else if (to_tool && (written != m.length || crc != m.crc ||
+                         (cat.format == Format::kZip && status != 0))) {
+    outcome.message = written != m.length ? m.dos_name + " is damaged" : m.dos_name + " has a CRC error";
+  } else {
+    outcome.ok = true;
+    return outcome;
+  }
+  ::unlink(file_name.c_str());
+  outcome.message += ", not extracted";
+  return outcome;
+}
+
+}  // namespace archivers

@@ -1,0 +1,35 @@
+#pragma once
+// Testing an archive's members and extracting one member, through the
+// reference tools run on a repacked copy (see repack.h): Info-ZIP unzip for
+// ZIP, lhasa for LZH, lsar/unar for ARC and PAK.
+
+#include <string>
+#include <vector>
+
+#include "platform/archivers/bytes.h"
+#include "platform/archivers/catalogue.h"
+#include "platform/archivers/output_format.h"
+
+namespace archivers {
+
+// One row per shown member, in archive order, with the tool's verdict.
+std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes);
+
+struct ExtractOutcome {
+  bool ok = false;
+  std::string message;  // why nothing was written
+};
+
+// True for a name that can only mean a file in the current directory: not
+// empty, no "/", "\", ":" or NUL, not "." or "..".
+bool is_plain_file_name(const std::string& name);
+
+// Writes the member's data into one new regular file `file_name` in the
+// current directory. An existing regular file of that name is replaced; any
+// other kind of file there (a link, a folder, a device) makes it fail. The
+// data are checked against the header's length and CRC; on any failure no
+// file is left.
+ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& member,
+                              const std::string& file_name);
+
+}  // namespace archivers

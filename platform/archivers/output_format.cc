@@ -1,0 +1,300 @@
+#include "platform/archivers/output_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/archivers/arc_reader.h"
+#include "platform/archivers/member_names.h"
+#include "platform/archivers/zip_reader.h"
+
+namespace archivers {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+constexpr std::array<std::string_view, 2> kZipBanner = {
+    "PKUNZIP  ZIP extract utility  version 1.10 for this host",
+    "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x."};
+constexpr std::string_view kPakBanner = "PAK  ARC/PAK archive utility  version 2.51 for this host";
+constexpr std::array<std::string_view, 2> kIceBanner = {
+    "ICE  LZH archive utility  version 1.14 for this host",
+    "Lists, tests and extracts LZH archives (-lh0- to -lh7-)."};
+
+constexpr std::string_view kZipHeading =
+    "  Length Method    Size  Ratio Date      Time    CRC-32 Attr Name";
+constexpr std::string_view kZipHeaderRule =
+    " ------  ------  ------ -----  --------  ----- -------- ---- ------------";
+constexpr std::string_view kZipClosingRule =
+    " ------          ------  ----                                -----";
+
+constexpr std::string_view kPakHeading =
+    "Name            Length Stowage   SF     Size now Date       Time      CRC";
+constexpr std::string_view kPakRule =
+    "============  ======== ======== ====   ==========   ================  ====";
+constexpr std::string_view kPakClosingRule = "        ====  ========          ====  ========";
+
+constexpr std::string_view kIceHeading =
+    "  Name          Original    Packed Ratio   Date     Time      Attr  Type   CRC";
+constexpr std::string_view kIceRule =
+    "--------------  --------  -------- ------  -----------------  -----------------";
+constexpr std::string_view kIceClosingRule = "--------------  --------  -------- ------";
+
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct Words {
+  Condition condition;
+  std::string_view zip, pak, ice;  // ICE words are exactly 8 characters
+};
+constexpr std::array<Words, 7> kWords = {{
+    {Condition::kOk, "OK", "OK!", " Tested "},
+    {Condition::kCrcError, "CRC error", "CRC error", " Bad CRC"},
+    {Condition::kDamaged, "damaged", "damaged", " Damaged"},
+    {Condition::kEncrypted, "encrypted", "encrypted", " Crypted"},
+    {Condition::kUnsupported, "unsupported method", "unsupported method", " Unknown"},
+    {Condition::kNotTested, "not tested", "not tested", " Untestd"},
+    {Condition::kMissing, "can't find", "can't find", " Missing"},
+}};
+
+const Words& words(Condition c) {
+  for (const Words& w : kWords) {
+    if (w.condition == c) return w;
+  }
+  return kWords[5];
+}
+
+void line(std::string& out, std::string_view text) {
+  out.append(text);
+  out.append(kCrLf);
+}
+
+void linef(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void linef(std::string& out, const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  out.append(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+  out.append(kCrLf);
+}
+
+struct Stamp {
+  int year, month, day, hour, minute, second;
+};
+Stamp stamp(const Member& m) {
+  return {1980 + (m.dos_date >> 9), (m.dos_date >> 5) & 15, m.dos_date & 31, m.dos_time >> 11,
+          (m.dos_time >> 5) & 63, (m.dos_time & 31) * 2};
+}
+
+// Percent saved, as the ZIP and ARC listings show it.
+int saved_percent(std::uint64_t length, std::uint64_t packed) {
+  if (length == 0) return 0;
+  const long double saved = 100.0L - static_cast<long double>(packed) * 100.0L / static_cast<long double>(length);
+  return static_cast<int>(std::clamp(saved, -999.0L, 100.0L) + (saved >= 0 ? 0.5L : -0.5L));
+}
+
+// Four attribute characters: archive, hidden, writable/read-only, system.
+std::string attribute_text(std::uint8_t a, bool ice) {
+  std::string s(4, '-');
+  s[0] = (a & 0x20) ? 'a' : '-';
+  s[1] = (a & 0x02) ? 'h' : '-';
+  if (ice) {
+    s[2] = (a & 0x04) ? 's' : '-';
+    s[3] = (a & 0x01) ? 'r' : 'w';
+  } else {
+    s[2] = (a & 0x01) ? 'r' : 'w';
+    s[3] = (a & 0x04) ? 's' : '-';
+  }
+  return s;
+}
+
+std::vector<const Member*> shown(const Catalogue& cat) {
+  std::vector<const Member*> list;
+  list.reserve(cat.members.size());
+  for (const Member& m : cat.members) {
+    if (!m.is_dir) list.push_back(&m);
+  }
+  return list;
+}
+
+std::string padded(std::string_view name, std::size_t width) {
+  std::string s(name.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string_view zip_banner(int n) { return kZipBanner[n == 2 ? 1 : 0]; }
+std::string_view pak_banner() { return kPakBanner; }
+std::string_view ice_banner(int n) { return kIceBanner[n == 2 ? 1 : 0]; }
+
+std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sorted) {
+  std::vector<const Member*> list = shown(cat);
+  if (sorted) {
+    std::vector<std::pair<std::string, const Member*>> keyed;
+    keyed.reserve(list.size());
+    for (const Member* m : list) keyed.emplace_back(upper(m->dos_name), m);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
+  }
+  std::string out;
+  out.reserve(256 + list.size() * 80);
+  line(out, kZipBanner[0]);
+  line(out, kZipBanner[1]);
+  line(out, "");
+  out.append("Searching ZIP: ").append(archive).append(kCrLf);
+  line(out, "");
+  line(out, kZipHeading);
+  line(out, kZipHeaderRule);
+  std::uint64_t total_length = 0, total_packed = 0;
+  for (const Member* m : list) {
+    const Stamp s = stamp(*m);
+    linef(out, "%8" PRIu64 " %-7s %6" PRIu64 "%6d%% %02d-%02d-%02d  %02d:%02d %08" PRIx32 " %s %s",
+          m->length, zip_method_name(*m), m->packed, saved_percent(m->length, m->packed), s.month,
+          s.day, s.year % 100, s.hour, s.minute, m->crc, attribute_text(m->attributes, false).c_str(),
+          m->dos_name.c_str());
+    total_length += m->length;
+    total_packed += m->packed;
+  }
+  line(out, kZipClosingRule);
+  linef(out, "%8" PRIu64 "         %6" PRIu64 "%6d%%%37zu", total_length, total_packed,
+        saved_percent(total_length, total_packed), list.size());
+  return out;
+}
+
+std::string zip_missing(std::string_view archive_argument) {
+  std::string out;
+  line(out, kZipBanner[0]);
+  line(out, kZipBanner[1]);
+  line(out, "");
+  out.append("PKUNZIP: can't find: ").append(archive_argument).append(kCrLf);
+  return out;
+}
+
+std::string zip_unreadable(std::string_view archive) {
+  std::string out;
+  line(out, kZipBanner[0]);
+  line(out, kZipBanner[1]);
+  line(out, "");
+  out.append("Searching ZIP: ").append(archive).append(kCrLf);
+  line(out, "");
+  out.append("PKUNZIP: ").append(archive).append(" is not a ZIP archive or is damaged").append(kCrLf);
+  return out;
+}
+
+std::string zip_test(std::string_view archive, const std::vector<TestRow>& rows) {
+  std::string out;
+  line(out, kZipBanner[0]);
+  line(out, kZipBanner[1]);
+  line(out, "");
+  out.append("Searching ZIP: ").append(archive).append(kCrLf);
+  for (const TestRow& r : rows) {
+    out.append("Testing: ").append(padded(r.name, 12)).append("  ");
+    line(out, words(r.condition).zip);
+  }
+  return out;
+}
+
+std::string pak_listing(const Catalogue& cat) {
+  const std::vector<const Member*> list = shown(cat);
+  std::string out;
+  out.reserve(256 + list.size() * 80);
+  line(out, kPakBanner);
+  line(out, kPakHeading);
+  line(out, kPakRule);
+  std::uint64_t total_length = 0, total_packed = 0;
+  for (const Member* m : list) {
+    const Stamp s = stamp(*m);
+    const std::string_view month = (s.month >= 1 && s.month <= 12) ? kMonths[s.month - 1] : "???";
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d %.3s %02d", s.day, month.data(), s.year % 100);
+    linef(out, "%-12s  %8" PRIu64 " %-8s %4d%%  %8" PRIu64 "  %-9s  %02d:%02d:%02d  %04" PRIx32,
+          m->dos_name.c_str(), m->length, arc_method_name(m->method),
+          saved_percent(m->length, m->packed), m->packed, date, s.hour, s.minute, s.second,
+          m->crc & 0xffff);
+    total_length += m->length;
+    total_packed += m->packed;
+  }
+  line(out, kPakClosingRule);
+  linef(out, "Total %6zu  %8" PRIu64 "          %4d%%  %8" PRIu64, list.size(), total_length,
+        saved_percent(total_length, total_packed), total_packed);
+  return out;
+}
+
+std::string pak_missing(std::string_view archive_argument) {
+  std::string out;
+  line(out, kPakBanner);
+  out.append("Could not open ").append(archive_argument).append(kCrLf);
+  return out;
+}
+
+std::string pak_unreadable(std::string_view archive) {
+  std::string out;
+  line(out, kPakBanner);
+  out.append("ARCfile corrupted or not an archive: ").append(archive).append(kCrLf);
+  return out;
+}
+
+std::string pak_test(const std::vector<TestRow>& rows) {
+  std::string out;
+  line(out, kPakBanner);
+  for (const TestRow& r : rows) {
+    out.append("Checking ").append(padded(r.name, 12)).append(", ");
+    line(out, words(r.condition).pak);
+  }
+  return out;
+}
+
+std::string ice_listing(const Catalogue& cat) {
+  const std::vector<const Member*> list = shown(cat);
+  std::string out;
+  out.reserve(256 + list.size() * 80);
+  line(out, kIceBanner[0]);
+  line(out, kIceBanner[1]);
+  line(out, "");
+  line(out, kIceHeading);
+  line(out, kIceRule);
+  std::uint64_t total_length = 0, total_packed = 0;
+  auto ratio = [](std::uint64_t length, std::uint64_t packed) {
+    if (length == 0) return 100.0;
+    return std::min(999.9, static_cast<double>(packed) * 100.0 / static_cast<double>(length));
+  };
+  for (const Member* m : list) {
+    const Stamp s = stamp(*m);
+    const std::string method = m->method_id.empty() ? "-lh0-" : m->method_id;
+    linef(out, "  %-12s%10" PRIu64 "%10" PRIu64 "%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
+          m->dos_name.c_str(), m->length, m->packed, ratio(m->length, m->packed), s.month, s.day,
+          s.year % 100, s.hour, s.minute, s.second, attribute_text(m->attributes, true).c_str(),
+          method.c_str(), m->crc & 0xffff);
+    total_length += m->length;
+    total_packed += m->packed;
+  }
+  line(out, kIceClosingRule);
+  char files[24];
+  std::snprintf(files, sizeof files, "%zu %s", list.size(), list.size() == 1 ? "file" : "files");
+  linef(out, "  %-12s%10" PRIu64 "%10" PRIu64 "%6.1f%%", files, total_length, total_packed,
+        ratio(total_length, total_packed));
+  return out;
+}
+
+std::string ice_failure() { return std::string(kCrLf); }
+
+std::string ice_test(const std::vector<TestRow>& rows) {
+  std::string out;
+  line(out, kIceBanner[0]);
+  line(out, kIceBanner[1]);
+  for (const TestRow& r : rows) {
+    out.append(padded(r.name, 12));
+    line(out, words(r.condition).ice);
+  }
+  return out;
+}
+
+}  // namespace archivers

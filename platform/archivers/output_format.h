@@ -1,0 +1,43 @@
+#pragma once
+// The text the stand-ins print: the three listing formats and the three test
+// formats, line by line as docs/archivers.md gives them. Every line ends in
+// CR LF. Pure functions over a catalogue whose DOS names are assigned.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/archivers/catalogue.h"
+
+namespace archivers {
+
+// What a test found for one member (or for the archive as a whole).
+enum class Condition { kOk, kCrcError, kDamaged, kEncrypted, kUnsupported, kNotTested, kMissing };
+
+struct TestRow {
+  std::string name;  // DOS name, at most 12 characters
+  Condition condition = Condition::kNotTested;
+};
+
+// `archive` is the archive's name as the banner shows it.
+std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sorted);
+std::string zip_missing(std::string_view archive_argument);
+std::string zip_unreadable(std::string_view archive);
+std::string zip_test(std::string_view archive, const std::vector<TestRow>& rows);
+
+std::string pak_listing(const Catalogue& cat);
+std::string pak_missing(std::string_view archive_argument);
+std::string pak_unreadable(std::string_view archive);
+std::string pak_test(const std::vector<TestRow>& rows);
+
+std::string ice_listing(const Catalogue& cat);
+// A missing or unreadable LZH archive: exactly CR LF.
+std::string ice_failure();
+std::string ice_test(const std::vector<TestRow>& rows);
+
+// The banner lines each personality prints first (no line ends).
+std::string_view zip_banner(int line);  // lines 1 and 2
+std::string_view pak_banner();
+std::string_view ice_banner(int line);  // lines 1 and 2
+
+}  // namespace archivers

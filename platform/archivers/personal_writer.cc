@@ -1,0 +1,199 @@
+#include "platform/archivers/personal_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <unordered_set>
+
+#include "platform/archivers/arc_reader.h"
+#include "platform/archivers/bytes.h"
+#include "platform/archivers/crc.h"
+#include "platform/archivers/lzh_reader.h"
+#include "platform/archivers/mapped_file.h"
+#include "platform/archivers/member_names.h"
+#include "platform/archivers/tool_run.h"
+
+namespace archivers {
+
+namespace {
+
+bool read_regular_file(const std::string& path, std::string& data, std::time_t& mtime) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  mtime = st.st_mtime;
+  data.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+void dos_stamp(std::time_t t, std::uint16_t& date, std::uint16_t& time) {
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
+    date = (0 << 9) | (1 << 5) | 1;
+    time = 0;
+    return;
+  }
+  date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
+
+std::string lzh_member(const std::string& name, const std::string& data, std::uint16_t date,
+                       std::uint16_t time) {
+  std::string header = "-lh0-";
+  put32(header, static_cast<std::uint32_t>(data.size()));
+  put32(header, static_cast<std::uint32_t>(data.size()));
+  put16(header, time);
+  put16(header, date);
+  header.push_back(0x20);
+  header.push_back(0);
+  header.push_back(static_cast<char>(name.size()));
+  header += name;
+  put16(header, crc16_update(0, data.data(), data.size()));
+  unsigned sum = 0;
+  for (unsigned char c : header) sum += c;
+  std::string out;
+  out.push_back(static_cast<char>(header.size()));
+  out.push_back(static_cast<char>(sum & 0xff));
+  return out + header + data;
+}
+
+std::string arc_member(const std::string& name, const std::string& data, std::uint16_t date,
+                       std::uint16_t time) {
+  std::string out;
+  out.push_back(0x1a);
+  out.push_back(2);
+  std::string field = name;
+  field.resize(kArcNameField, '\0');
+  out += field;
+  put32(out, static_cast<std::uint32_t>(data.size()));
+  put16(out, date);
+  put16(out, time);
+  put16(out, crc16_update(0, data.data(), data.size()));
+  put32(out, static_cast<std::uint32_t>(data.size()));
+  return out + data;
+}
+
+// Writes the bytes to a new file beside `path` and renames it over `path`.
+bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    why = std::string("cannot write beside the archive: ") + std::strerror(errno);
+    return false;
+  }
+  fchmod(fd, 0644);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (ok) ok = fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    why = std::string("cannot write the archive: ") + std::strerror(errno);
+    unlink(temp.c_str());
+  }
+  return ok;
+}
+
+}  // namespace
+
+AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
+                              const std::string& file_path) {
+  AddOutcome outcome;
+  std::string data;
+  std::time_t mtime = 0;
+  if (!read_regular_file(file_path, data, mtime)) {
+    outcome.message = "cannot read " + file_path;
+    return outcome;
+  }
+  if (data.size() >= 0xffffffffu) {
+    outcome.message = file_path + " is too large";
+    return outcome;
+  }
+  MappedFile old;
+  Catalogue cat;
+  cat.format = format;
+  struct stat st {};
+  const bool exists = lstat(archive_path.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode) || !old.open(archive_path)) {
+      outcome.message = archive_path + " is not a regular file";
+      return outcome;
+    }
+    cat = format == Format::kLzh ? read_lzh(old.bytes()) : read_arc(old.bytes());
+    if (!cat.readable || cat.damaged_tail) {
+      outcome.message = archive_path + " is damaged; nothing was added";
+      return outcome;
+    }
+  }
+  std::unordered_set<std::string> taken;
+  for (const Member& m : cat.members) taken.insert(upper(base_name(m.stored_name)));
+  outcome.stored_name = storable_dos_name(base_name(file_path), taken);
+  std::string bytes;
+  const Bytes b = old.bytes();
+  for (const Member& m : cat.members) {
+    if (upper(base_name(m.stored_name)) == outcome.stored_name) continue;  // replaced
+    bytes.append(b.text(m.header_offset, m.data_offset + m.packed - m.header_offset));
+  }
+  std::uint16_t date = 0, time = 0;
+  dos_stamp(mtime, date, time);
+  if (format == Format::kLzh) {
+    bytes += lzh_member(outcome.stored_name, data, date, time);
+    bytes.push_back(0);
+  } else {
+    bytes += arc_member(outcome.stored_name, data, date, time);
+    bytes.push_back(0x1a);
+    bytes.push_back(0);
+  }
+  outcome.ok = replace_file(archive_path, bytes, outcome.message);
+  return outcome;
+}
+
+AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_path) {
+  AddOutcome outcome;
+  struct stat st {};
+  if (stat(file_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    outcome.message = "cannot read " + file_path;
+    return outcome;
+  }
+  outcome.stored_name = std::string(base_name(file_path));
+  const ToolResult r = run_tool({"zip", "-q", "-j", "-nw", archive_path, "--", file_path});
+  if (!r.started) {
+    outcome.message = "zip could not be run";
+  } else if (r.status != 0) {
+    outcome.message = "zip failed: " + r.output.substr(0, r.output.find('\n'));
+  } else {
+    outcome.ok = true;
+  }
+  return outcome;
+}
+
+}  // namespace archivers

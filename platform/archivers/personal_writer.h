@@ -1,0 +1,29 @@
+#pragma once
+// Adding one file to the caller's personal archive, replacing a member of
+// the same name. LZH and ARC/PAK archives are written by our own writers
+// (stored members: -lh0- with a level 0 header, ARC method 2, CRC-16); ZIP
+// archives by Info-ZIP zip. The archive is never torn: the new one is
+// written beside it and renamed into place.
+
+#include <string>
+
+#include "platform/archivers/catalogue.h"
+
+namespace archivers {
+
+struct AddOutcome {
+  bool ok = false;
+  std::string stored_name;  // the name the member got
+  std::string message;      // why it failed
+};
+
+// `format` is kLzh or kArc. The file is stored under its upper-cased 8.3
+// name (an alias for a name that is not one). An existing archive that is
+// not readable as the format is left alone and the add fails.
+AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
+                              const std::string& file_path);
+
+// `zip -q -j -nw ARCHIVE -- FILE`: stored under the file's own name.
+AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_path);
+
+}  // namespace archivers

@@ -1,0 +1,50 @@
+// The archiver stand-ins' program: installed as pkunzip, with pkzip, pak and
+// ice as links to it; the name it was started under picks the personality.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/archivers/stand_in.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+void write_out(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(1, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out;
+  int status = 1;
+  try {
+    dos::Dos dos = dos::Dos::at_working_directory(dos::DriveMap::from_environment());
+    auto resolve = [&dos](const std::string& path) -> std::string {
+      if (!path.empty() && path[0] == '/') return path;
+      try {
+        return dos.resolve(path);
+      } catch (const dos::DosError&) {
+        return path;
+      }
+    };
+    status = archivers::run_stand_in(archivers::personality_of(argc > 0 ? argv[0] : ""), args,
+                                     resolve, out);
+  } catch (const std::exception& e) {
+    out += std::string("error: ") + e.what() + "\r\n";
+    status = 1;
+  }
+  write_out(out);
+  return status;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The four archiver stand-ins behind one entry point: the personality comes
+// from the name the program was started under, the operation from the
+// switch, and everything it prints is returned as text with CR LF line ends.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace archivers {
+
+enum class Personality { kPkunzip, kPkzip, kPak, kIce, kUnknown };
+
+// "PKUNZIP.EXE", "/x/bin/pkunzip", "Ice" ...: case-insensitive, with or
+// without .EXE, directory ignored.
+Personality personality_of(std::string_view program);
+
+// Maps an archive or file argument (a DOS path, or a host path) to a host
+// path. Abstract so that tests need no drive settings.
+using PathResolver = std::function<std::string(const std::string&)>;
+
+// Runs one command line (the arguments after the program name) in the
+// current directory. Appends the output to `out`; returns the exit status
+// (0 done, 1 failed).
+int run_stand_in(Personality personality, const std::vector<std::string>& args,
+                 const PathResolver& resolve, std::string& out);
+
+}  // namespace archivers

@@ -1,0 +1,105 @@
+#include "platform/archivers/tool_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace archivers {
+
+namespace {
+
+// Spawns argv with stdout (and stderr when `merge`) on the write end of a
+// pipe; returns the pid or -1, and the read end in `read_fd`.
+pid_t spawn(const std::vector<std::string>& argv, bool merge, int& read_fd) {
+  read_fd = -1;
+  if (argv.empty()) return -1;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  if (merge) {
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return -1;
+  }
+  read_fd = fds[0];
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// posix_spawnp reports a missing program as exit status 127 of the child.
+constexpr int kNotFound = 127;
+
+}  // namespace
+
+ToolResult run_tool(const std::vector<std::string>& argv, std::size_t limit) {
+  ToolResult result;
+  int fd = -1;
+  const pid_t pid = spawn(argv, true, fd);
+  if (pid < 0) return result;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const std::size_t room = limit > result.output.size() ? limit - result.output.size() : 0;
+    result.output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  result.status = wait_for(pid);
+  result.started = result.status != kNotFound;
+  return result;
+}
+
+int run_tool_streaming(const std::vector<std::string>& argv,
+                       const std::function<bool(const char*, std::size_t)>& sink, bool& started) {
+  started = false;
+  int fd = -1;
+  const pid_t pid = spawn(argv, false, fd);
+  if (pid < 0) return -1;
+  char buffer[65536];
+  bool stopped = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!sink(buffer, static_cast<std::size_t>(n))) {
+      kill(pid, SIGKILL);
+      stopped = true;
+      break;
+    }
+  }
+  ::close(fd);
+  const int status = wait_for(pid);
+  started = status != kNotFound;
+  return stopped ? -1 : status;
+}
+
+}  // namespace archivers

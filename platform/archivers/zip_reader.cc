@@ -1,0 +1,242 @@
+#include "platform/archivers/zip_reader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace archivers {
+
+namespace {
+
+constexpr std::uint32_t kLocalSig = 0x04034b50;
+constexpr std::uint32_t kCentralSig = 0x02014b50;
+constexpr std::uint32_t kEndSig = 0x06054b50;
+constexpr std::uint32_t kEnd64Sig = 0x06064b50;
+constexpr std::uint32_t kLocator64Sig = 0x07064b50;
+constexpr std::uint32_t kDescriptorSig = 0x08074b50;
+constexpr std::uint64_t kLocalSize = 30;
+constexpr std::uint64_t kCentralSize = 46;
+constexpr std::uint64_t kEndSize = 22;
+
+bool sig_at(Bytes b, std::uint64_t offset, std::uint32_t sig) {
+  return b.has(offset, 4) && le32(b.at(offset)) == sig;
+}
+
+bool name_is_dir(const std::string& name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+// Applies a ZIP64 extra field to the values that were saturated.
+void apply_zip64(Bytes b, std::uint64_t extra, std::uint64_t extra_len, bool want_length,
+                 bool want_packed, bool want_offset, Member& m) {
+  std::uint64_t pos = extra;
+  const std::uint64_t end = extra + extra_len;
+  while (pos + 4 <= end) {
+    const std::uint16_t id = le16(b.at(pos));
+    const std::uint16_t len = le16(b.at(pos + 2));
+    const std::uint64_t body = pos + 4;
+    if (body + len > end) return;
+    if (id == 0x0001) {
+      std::uint64_t q = body;
+      auto take = [&](std::uint64_t& field) {
+        if (q + 8 <= body + len) {
+          field = le64(b.at(q));
+          q += 8;
+        }
+      };
+      if (want_length) take(m.length);
+      if (want_packed) take(m.packed);
+      if (want_offset) take(m.header_offset);
+      return;
+    }
+    pos = body + len;
+  }
+}
+
+// Fills the data offset from the local header at m.header_offset; false when
+// no local header is there.
+bool check_local(Bytes b, Member& m) {
+  if (!b.has(m.header_offset, kLocalSize) || !sig_at(b, m.header_offset, kLocalSig)) return false;
+  const unsigned char* p = b.at(m.header_offset);
+  m.data_offset = m.header_offset + kLocalSize + le16(p + 26) + le16(p + 28);
+  return true;
+}
+
+bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalogue& cat) {
+  std::uint64_t pos = cd_offset;
+  cat.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 65536)));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (!b.has(pos, kCentralSize) || !sig_at(b, pos, kCentralSig)) return false;
+    const unsigned char* p = b.at(pos);
+    const std::uint64_t name_len = le16(p + 28), extra_len = le16(p + 30), comment_len = le16(p + 32);
+    if (!b.has(pos + kCentralSize, name_len + extra_len + comment_len)) return false;
+    Member m;
+    const unsigned made_by_host = p[5];
+    m.version_needed = le16(p + 6);
+    m.flags = le16(p + 8);
+    m.method = le16(p + 10);
+    m.dos_time = le16(p + 12);
+    m.dos_date = le16(p + 14);
+    m.crc = le32(p + 16);
+    m.packed = le32(p + 20);
+    m.length = le32(p + 24);
+    const std::uint32_t external = le32(p + 38);
+    m.header_offset = le32(p + 42);
+    m.stored_name.assign(b.text(pos + kCentralSize, name_len));
+    apply_zip64(b, pos + kCentralSize + name_len, extra_len, m.length == 0xffffffffu,
+                m.packed == 0xffffffffu, m.header_offset == 0xffffffffu, m);
+    m.encrypted = (m.flags & 1) != 0;
+    m.attributes = static_cast<std::uint8_t>(external & 0xff);
+    if (made_by_host == 3) {  // Unix: the mode is in the high half
+      const std::uint32_t mode = external >> 16;
+      if ((mode & S_IFMT) == S_IFLNK) m.is_link = true;
+      if ((mode & S_IFMT) == S_IFDIR) m.is_dir = true;
+      if (mode != 0 && (mode & S_IWUSR) == 0) m.attributes |= 0x01;
+    }
+    if ((m.attributes & 0x10) != 0 || name_is_dir(m.stored_name)) m.is_dir = true;
+    m.header_ok = check_local(b, m);
+    if (!m.header_ok) m.data_offset = m.header_offset;
+    m.truncated = !b.has(m.data_offset, m.packed);
+    cat.members.push_back(std::move(m));
+    pos += kCentralSize + name_len + extra_len + comment_len;
+  }
+  return true;
+}
+
+// The end-of-directory record: its offset, or size when there is none.
+std::uint64_t find_end(Bytes b) {
+  if (b.size < kEndSize) return b.size;
+  const std::uint64_t lowest = b.size > kEndSize + 0xffff ? b.size - kEndSize - 0xffff : 0;
+  for (std::uint64_t pos = b.size - kEndSize + 1; pos-- > lowest;) {
+    if (b.data[pos] == 'P' && sig_at(b, pos, kEndSig)) return pos;
+  }
+  return b.size;
+}
+
+bool read_from_directory(Bytes b, Catalogue& cat) {
+  const std::uint64_t end = find_end(b);
+  if (end == b.size) return false;
+  const unsigned char* p = b.at(end);
+  std::uint64_t count = le16(p + 10);
+  std::uint64_t cd_size = le32(p + 12);
+  std::uint64_t cd_offset = le32(p + 16);
+  if ((count == 0xffff || cd_size == 0xffffffffu || cd_offset == 0xffffffffu) && end >= 20 &&
+      sig_at(b, end - 20, kLocator64Sig)) {
+    const std::uint64_t rec = le64(b.at(end - 20 + 8));
+    if (b.has(rec, 56) && sig_at(b, rec, kEnd64Sig)) {
+      count = le64(b.at(rec + 32));
+      cd_size = le64(b.at(rec + 40));
+      cd_offset = le64(b.at(rec + 48));
+    }
+  }
+  if (count > b.size / kCentralSize) return false;
+  // Data in front of the archive (a self-extractor) shifts every offset.
+  std::uint64_t shift = 0;
+  if (!sig_at(b, cd_offset, kCentralSig) && count > 0 && end >= cd_size &&
+      end - cd_size > cd_offset && sig_at(b, end - cd_size, kCentralSig)) {
+    shift = end - cd_size - cd_offset;
+  }
+  if (count > 0 && !sig_at(b, cd_offset + shift, kCentralSig)) return false;
+  if (!read_central(b, cd_offset + shift, count, cat)) {
+    cat.members.clear();
+    return false;
+  }
+  for (Member& m : cat.members) {
+    if (shift == 0 || m.header_ok) continue;
+    m.header_offset += shift;
+    m.header_ok = check_local(b, m);
+    if (!m.header_ok) m.data_offset = m.header_offset;
+    m.truncated = !b.has(m.data_offset, m.packed);
+  }
+  return true;
+}
+
+// Finds where the data of a member written with a trailing data descriptor
+// end: the first descriptor whose compressed size matches the distance.
+bool find_descriptor(Bytes b, Member& m, std::uint64_t& next) {
+  for (std::uint64_t pos = m.data_offset; b.has(pos, 16); ++pos) {
+    if (b.data[pos] != 'P' || !sig_at(b, pos, kDescriptorSig)) continue;
+    if (le32(b.at(pos + 8)) != pos - m.data_offset) continue;
+    m.crc = le32(b.at(pos + 4));
+    m.packed = pos - m.data_offset;
+    m.length = le32(b.at(pos + 12));
+    next = pos + 16;
+    return true;
+  }
+  return false;
+}
+
+void read_from_local_headers(Bytes b, Catalogue& cat) {
+  std::uint64_t pos = 0;
+  while (b.has(pos, kLocalSize) && sig_at(b, pos, kLocalSig)) {
+    const unsigned char* p = b.at(pos);
+    const std::uint64_t name_len = le16(p + 26), extra_len = le16(p + 28);
+    if (!b.has(pos + kLocalSize, name_len + extra_len)) {
+      cat.damaged_tail = true;
+      return;
+    }
+    Member m;
+    m.version_needed = le16(p + 4);
+    m.flags = le16(p + 6);
+    m.method = le16(p + 8);
+    m.dos_time = le16(p + 10);
+    m.dos_date = le16(p + 12);
+    m.crc = le32(p + 14);
+    m.packed = le32(p + 18);
+    m.length = le32(p + 22);
+    m.header_offset = pos;
+    m.data_offset = pos + kLocalSize + name_len + extra_len;
+    m.stored_name.assign(b.text(pos + kLocalSize, name_len));
+    apply_zip64(b, pos + kLocalSize + name_len, extra_len, m.length == 0xffffffffu,
+                m.packed == 0xffffffffu, false, m);
+    m.encrypted = (m.flags & 1) != 0;
+    m.is_dir = name_is_dir(m.stored_name);
+    std::uint64_t next = m.data_offset + m.packed;
+    if ((m.flags & 8) != 0 && m.packed == 0 && !find_descriptor(b, m, next)) {
+      m.truncated = true;
+      cat.members.push_back(std::move(m));
+      cat.damaged_tail = true;
+      return;
+    }
+    if ((m.flags & 8) != 0 && sig_at(b, next, kDescriptorSig)) next += 16;
+    m.truncated = !b.has(m.data_offset, m.packed);
+    cat.members.push_back(std::move(m));
+    if (!b.has(next, 0)) return;
+    pos = next;
+  }
+  if (!cat.members.empty() && !sig_at(b, pos, kCentralSig)) cat.damaged_tail = true;
+}
+
+}  // namespace
+
+Catalogue read_zip(Bytes bytes) {
+  Catalogue cat;
+  cat.format = Format::kZip;
+  if (read_from_directory(bytes, cat)) {
+    cat.readable = true;
+    return cat;
+  }
+  read_from_local_headers(bytes, cat);
+  cat.readable = !cat.members.empty();
+  return cat;
+}
+
+const char* zip_method_name(const Member& m) {
+  static const char* const kDeflate[] = {"DeflatN", "DeflatX", "DeflatF", "DeflatS"};
+  switch (m.method) {
+    case 0: return "Stored";
+    case 1: return "Shrunk";
+    case 2: return "Reduce1";
+    case 3: return "Reduce2";
+    case 4: return "Reduce3";
+    case 5: return "Reduce4";
+    case 6: return "Implode";
+    case 8: return kDeflate[(m.flags >> 1) & 3];
+    case 9: return "Deflt64";
+    case 12: return "BZip2";
+    case 14: return "LZMA";
+    default: return "Unknown";
+  }
+}
+
+}  // namespace archivers
