@@ -1,0 +1,195 @@
+// arksinst as a sysop runs it: in a terminal (a tmux pane of 80 x 25), in a
+// BBS directory that DOS calls C:\BBS, answering the four questions from the
+// keyboard. What the pane shows and what lands on disk are compared.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "shared/configwc_layout.h"
+#include "shared/record_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string run_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// One tmux server of our own (its own socket), with one pane running a
+// shell command; the server goes with the object.
+class Pane {
+ public:
+  Pane(const std::string& command, int cols, int rows) {
+    static int count = 0;
+    socket_ = "arksinst-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+    started_ = std::system((tmux() + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
+                            std::to_string(rows) + " " + quoted(command))
+                               .c_str()) == 0;
+  }
+  ~Pane() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
+  bool started() const { return started_; }
+
+  std::string capture() { return run_output(tmux() + " capture-pane -p -t t"); }
+  // Waits (up to 20 s, so that a broken program cannot hang the test) until
+  // the pane shows `text`.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 400; ++i) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void type(const std::string& text) {
+    std::system((tmux() + " send-keys -t t -l " + quoted(text)).c_str());
+  }
+  void key(const std::string& name) {
+    std::system((tmux() + " send-keys -t t " + name).c_str());
+  }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  std::string socket_;
+  bool started_ = false;
+};
+
+class ArksinstInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    char name[] = "/tmp/arksinst-tmux-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    drive_ = name;
+    bbs_ = drive_ / "BBS";
+    fs::create_directory(bbs_);
+  }
+  void TearDown() override {
+    if (!drive_.empty()) fs::remove_all(drive_);
+  }
+  void write_configwc(int node, int areas) {
+    namespace cw = shared::configwc;
+    std::string record(cw::kRecordSize, '\0');
+    shared::put_int(record, cw::kNodeNumber, node);
+    shared::put_int(record, cw::kAreaCount, areas);
+    std::ofstream(bbs_ / "CONFIGWC.BBS", std::ios::binary) << record;
+  }
+  // The pane's shell: arksinst in C:\BBS, then its exit code and the
+  // terminal's settings, then a pause that keeps the pane for the capture.
+  std::string command(const std::string& extra_env = "") {
+    return "cd " + quoted(bbs_.string()) + " && env DOS_DRIVE_C=" + quoted(drive_.string()) +
+           " TERM=xterm-256color " + extra_env + " " + quoted(std::string(ARKS_BIN_DIR) +
+           "/arksinst") + "; echo \"rc=$?\"; stty -a | tr -s ' ;' '\\n\\n' | grep -x -e icanon "
+           "-e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 60";
+  }
+
+  fs::path drive_;
+  fs::path bbs_;
+};
+
+TEST_F(ArksinstInTmux, TheSysopAnswersAndBothFilesAreWritten) {
+  write_configwc(3, 2);
+  Pane pane(command(), 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for(" BBS # : ")) << pane.capture();
+  EXPECT_NE(pane.capture().find("ArksInst - The Arkscope To Wildcat 2.xx Installation Program"),
+            std::string::npos);
+  pane.type("555-1234");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Full Work Area Path")) << pane.capture();
+  pane.type("C:\\WORK");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Full Path To MyFile")) << pane.capture();
+  pane.type("c:\\bbs\\myf");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.wait_for("MyFile Area :")) << pane.capture();
+  pane.type("7");
+  pane.key("Enter");
+  pane.key("Escape");
+  // A letter right behind Escape would read as Alt+letter: let the Escape
+  // stand alone first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pane.type("m");
+  ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for("icanon")) << pane.capture();
+
+  std::string screen = pane.capture();
+  EXPECT_NE(screen.find("rc=0"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("ArksInst - The Arkscope To Wildcat 2.xx Installation Program"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("VIEWCOMP.BAT Created"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Enter Wildcat File Area"), std::string::npos) << screen;
+  // The terminal is back in line mode with echo.
+  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+
+  EXPECT_EQ(slurp(bbs_ / "ARKSCOPE.CFG"),
+            "555-1234\r\nC:\\BBS\r\nC:\\WORK\r\nC:\\BBS\\MYF\\MYFILE03.\r\nM\r\nEXTRA\r\n");
+  EXPECT_EQ(slurp(bbs_ / "VIEWCOMP.BAT"), "@ECHO OFF\r\nC:\r\nCD\\BBS\r\nARKSCOPE %1\r\n");
+}
+
+TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRow) {
+  Pane pane(command(), 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for("icanon")) << pane.capture();
+  std::string screen = pane.capture();
+  EXPECT_EQ(screen.substr(0, screen.find('\n')),
+            "ERROR - CONFIGWC.BBS does not exist in this sub-directory!");
+  EXPECT_NE(screen.find("rc=0"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));
+}
+
+// Without a terminal the errors go to standard error as well.
+TEST_F(ArksinstInTmux, WithoutATerminalErrorsGoToStandardError) {
+  struct Case {
+    std::size_t configwc_size;  // 0: none
+    int code;
+    std::string says;
+  } cases[] = {
+      {0, 0, "CONFIGWC.BBS does not exist"},
+      {11768, 2, "CONFIGWC.BBS is damaged"},
+      {11769, 4, "Input ended; nothing was written."},
+  };
+  for (const Case& c : cases) {
+    fs::remove(bbs_ / "CONFIGWC.BBS");
+    if (c.configwc_size)
+      std::ofstream(bbs_ / "CONFIGWC.BBS", std::ios::binary) << std::string(c.configwc_size, '\0');
+    std::string out = run_output("cd " + quoted(bbs_.string()) + " && env DOS_CONSOLE=none " +
+                                 "DOS_DRIVE_C=" + quoted(drive_.string()) + " " +
+                                 quoted(std::string(ARKS_BIN_DIR) + "/arksinst") +
+                                 " </dev/null 2>&1; echo \"rc=$?\"");
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("rc=" + std::to_string(c.code)), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));
+    EXPECT_FALSE(fs::exists(bbs_ / "VIEWCOMP.BAT"));
+  }
+}
+
+}  // namespace
