@@ -1,0 +1,44 @@
+#include "door/start/startup_rules.h"
+
+namespace door {
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string command_tail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) tail += ' ';
+    tail += args[i];
+  }
+  const std::size_t first = tail.find_first_not_of(' ');
+  tail.erase(0, first == std::string::npos ? tail.size() : first);
+  for (char& c : tail) c = upper(c);
+  return tail;
+}
+
+std::string derive_archive_name(std::string_view archive_path) {
+  while (!archive_path.empty() && archive_path.back() == ' ') archive_path.remove_suffix(1);
+  std::string name(archive_path.size() > 12 ? archive_path.substr(archive_path.size() - 12)
+                                            : archive_path);
+  for (std::size_t pos = 7; pos >= 1; --pos) {
+    if (name.size() >= pos && name[pos - 1] == '\\') name.erase(0, pos);
+  }
+  for (char& c : name) c = upper(c);
+  return name;
+}
+
+int port_handshake(int com_port, std::string_view connection) {
+  return com_port != 0 && !connection.starts_with("MNP") ? 2 : 0;
+}
+
+void apply_allowance(CallRecord& call) {
+  call.files_left -= call.files_used;
+  if (call.files_left < 1) call.myfile_state = 2;
+  if (call.myfile_area.empty() || call.allowed_areas.find(call.myfile_area) == std::string::npos)
+    call.myfile_state = 2;
+}
+
+}  // namespace door

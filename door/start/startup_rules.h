@@ -1,0 +1,36 @@
+#pragma once
+// The pure rules of start-up: how the command tail becomes archive_path,
+// how archive_name is cut from it, which handshake the port opens with, and
+// the caller's personal-archive allowance.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/start/call_record.h"
+
+namespace door {
+
+// The command tail: the arguments joined by single blanks, leading blanks
+// removed, the letters a to z in capitals (others, and trailing blanks, as
+// they stand).
+std::string command_tail(const std::vector<std::string>& args);
+
+// archive_name from archive_path: with trailing blanks removed, the last
+// 12 characters; then positions 7, 6, 5, 4, 3, 2 and 1 in that order,
+// each on the text as cut so far, and wherever that position holds a
+// backslash only what follows it is kept; finally a to z in capitals. This
+// is the file-name part whenever that has at least 5 characters
+// (D:\ANYPATH\A.Z gives ANYPATH\A.Z).
+std::string derive_archive_name(std::string_view archive_path);
+
+// The port's handshake: 2 (CTS) on a real port unless the connection text
+// begins with "MNP", else 0.
+int port_handshake(int com_port, std::string_view connection);
+
+// After the level look-up: files_left less files_used; myfile_state 2 when
+// fewer than one file is left or the personal-archive area is not among
+// the caller's areas.
+void apply_allowance(CallRecord& call);
+
+}  // namespace door

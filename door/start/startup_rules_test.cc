@@ -1,0 +1,66 @@
+#include "door/start/startup_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace door {
+namespace {
+
+TEST(CommandTail, JoinedUpperCasedLeadingBlanksRemoved) {
+  EXPECT_EQ(command_tail({"c:\\files\\pkz110.zip"}), "C:\\FILES\\PKZ110.ZIP");
+  EXPECT_EQ(command_tail({}), "");
+  EXPECT_EQ(command_tail({"", "  d:\\a.zip", "x "}), "D:\\A.ZIP X ");
+  EXPECT_EQ(command_tail({"   "}), "");
+  EXPECT_EQ(command_tail({"\xE4\xF6.zip"}), "\xE4\xF6.ZIP");
+}
+
+TEST(ArchiveName, CutByTheBackslashRule) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\FILES\\PKZ110.ZIP", "PKZ110.ZIP"},
+      {"D:\\ANYPATH\\A.ZIP", "A.ZIP"},
+      {"D:\\ANYPATH\\A.Z", "ANYPATH\\A.Z"},
+      {"C:\\FILES\\PKZ110.ZIP   ", "PKZ110.ZIP"},
+      {"", ""},
+      {"a.zip", "A.ZIP"},
+      {"C:\\BBS\\FILES\\LONGNAME.ZIP", "LONGNAME.ZIP"},
+      {"C:\\X\\Y\\AB.ZIP", "AB.ZIP"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(derive_archive_name(c.path), c.name) << c.path;
+}
+
+TEST(Handshake, MnpOnlyAtTheStartTurnsItOff) {
+  EXPECT_EQ(port_handshake(1, "2400"), 2);
+  EXPECT_EQ(port_handshake(1, "MNP/2400"), 0);
+  EXPECT_EQ(port_handshake(1, "2400/MNP"), 2);
+  EXPECT_EQ(port_handshake(0, "2400"), 0);
+}
+
+TEST(Allowance, FilesLeftAndArea) {
+  CallRecord call;
+  call.myfile_area = "M";
+  call.allowed_areas = "ABM";
+  call.files_left = 10;
+  call.files_used = 10;
+  apply_allowance(call);
+  EXPECT_EQ(call.files_left, 0);
+  EXPECT_EQ(call.myfile_state, 2);
+
+  CallRecord open;
+  open.myfile_area = "M";
+  open.allowed_areas = "ABM";
+  open.files_left = 10;
+  open.files_used = 3;
+  apply_allowance(open);
+  EXPECT_EQ(open.files_left, 7);
+  EXPECT_EQ(open.myfile_state, 0);
+
+  open.myfile_state = 0;
+  open.allowed_areas = "AB";
+  apply_allowance(open);
+  EXPECT_EQ(open.myfile_state, 2);
+}
+
+}  // namespace
+}  // namespace door
