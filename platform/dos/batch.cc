@@ -104,6 +104,13 @@ BatchLine parse_batch_line(std::string_view line, const std::vector<std::string>
 
   std::string word;
   bool want_output = false;
+  // A line that cannot run keeps nothing that could be run by mistake.
+  auto fail = [&](const char* why) {
+    out.words.clear();
+    out.output_file.clear();
+    out.error = why;
+    return out;
+  };
   auto finish_word = [&] {
     if (word.empty()) return;
     if (want_output) {
@@ -121,13 +128,11 @@ BatchLine parse_batch_line(std::string_view line, const std::vector<std::string>
     } else if (c == '>') {
       finish_word();
       if (i + 1 < line.size() && line[i + 1] == '>') {
-        out.error = "Appending redirection (>>) is not supported";
-        return out;
+        return fail("Appending redirection (>>) is not supported");
       }
       want_output = true;
     } else if (c == '<' || c == '|') {
-      out.error = "Input redirection and pipes are not supported";
-      return out;
+      return fail("Input redirection and pipes are not supported");
     } else if (c == '%' && i + 1 < line.size() &&
                std::isdigit(static_cast<unsigned char>(line[i + 1]))) {
       std::size_t n = static_cast<std::size_t>(line[i + 1] - '0');
@@ -141,7 +146,7 @@ BatchLine parse_batch_line(std::string_view line, const std::vector<std::string>
     }
   }
   finish_word();
-  if (want_output) out.error = "File name missing after >";
+  if (want_output) return fail("File name missing after >");
   return out;
 }
 

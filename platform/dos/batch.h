@@ -28,7 +28,8 @@ struct BatchLine {
   bool quiet = false;              // began with "@"
   std::vector<std::string> words;  // command and arguments; empty for nothing to do
   std::string output_file;         // from ">FILE" in the line's own text
-  std::string error;               // why the line cannot run ("" when it can)
+  std::string error;               // why the line cannot run ("" when it can; then
+                                   // words and output_file are empty)
 };
 
 // Parses one line of a batch file; `params` are %0, %1, ... (missing ones

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <random>
 #include <sstream>
 
 #include "platform/dos/fake_runner.h"
@@ -49,6 +50,31 @@ TEST(BatchLineTest, SubstitutedValuesStayOneArgument) {
     EXPECT_EQ(b.output_file, c.output) << c.line;
   }
   EXPECT_EQ(split_words(" a  b\tc "), (Words{"a", "b", "c"}));
+}
+
+// Random lines and hostile values: parsing never fails on them, and a value
+// written alone as %1 always comes back as exactly one word.
+TEST(BatchLineTest, RandomLinesAndValuesKeepTheirShape) {
+  std::mt19937 rng(12345);
+  const std::string alphabet = "ab %%>|<&;\t\r\"'^()@:.\\/19\x1a\xff";
+  auto random_text = [&](std::size_t max) {
+    std::string t(rng() % max, ' ');
+    for (char& c : t) c = alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    Words params{"X.BAT", random_text(12), random_text(12)};
+    BatchLine any = parse_batch_line(random_text(40), params);
+    EXPECT_TRUE(any.error.empty() || any.words.empty());
+    BatchLine b = parse_batch_line("PROG %1 >OUT", params);
+    ASSERT_TRUE(b.error.empty());
+    if (params[1].empty()) {
+      EXPECT_EQ(b.words, Words{"PROG"});
+    } else {
+      EXPECT_EQ(b.words, (Words{"PROG", params[1]}));
+    }
+    EXPECT_EQ(b.output_file, "OUT");
+  }
 }
 
 class BatchTest : public ::testing::Test {

@@ -5,10 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 
 namespace dos {
 namespace {
+
+// True when `text` has the shape of `form`, where '9' stands for a digit.
+bool shaped(const std::string& text, const std::string& form) {
+  if (text.size() != form.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == '9' ? !digit : text[i] != form[i]) return false;
+  }
+  return true;
+}
 
 TEST(FakeClockTest, DateAndTimeMoveOnPastMidnight) {
   FakeClock c(86400 - 1.5, "12-31-1991");
@@ -29,9 +38,9 @@ TEST(SystemClockTest, CountsFromTheMidnightOfItsStart) {
   double s = c.seconds();
   EXPECT_GE(s, 0);
   EXPECT_LT(s, 2 * 86400.0);
-  EXPECT_TRUE(std::regex_match(c.date_text(), std::regex(R"(\d\d-\d\d-\d{4})"))) << c.date_text();
+  EXPECT_TRUE(shaped(c.date_text(), "99-99-9999")) << c.date_text();
   std::string t = c.time_text();
-  ASSERT_TRUE(std::regex_match(t, std::regex(R"(\d\d:\d\d:\d\d)"))) << t;
+  ASSERT_TRUE(shaped(t, "99:99:99")) << t;
   // The time of day agrees with the seconds (within a minute, across a tick).
   int tod = std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6));
   double mod = s - 86400.0 * static_cast<int>(s / 86400);

@@ -187,6 +187,27 @@ std::string find_program(const Dos& dos, std::string_view program) {
   return "";
 }
 
+std::string interactive_shell(const Dos& dos) {
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec != nullptr && *comspec != '\0') {
+    std::string c(comspec);
+    if (c.front() == '/') {
+      if (usable(c, false)) return c;
+    } else {
+      std::string host;
+      try {
+        host = find_program(dos, c);
+      } catch (const DosError&) {
+        host.clear();
+      }
+      if (!host.empty() && !is_batch_file(host)) return host;
+    }
+  }
+  const char* shell = std::getenv("SHELL");
+  if (shell != nullptr && *shell != '\0') return shell;
+  return "/bin/sh";
+}
+
 int SpawnRunner::run(const Command& command) {
   std::string host;
   std::string work_dir;

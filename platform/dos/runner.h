@@ -64,4 +64,10 @@ std::string find_program(const Dos& dos, std::string_view program);
 // True when the host path names a batch file (extension .BAT, any case).
 bool is_batch_file(std::string_view host_path);
 
+// The host program for an interactive shell (the sysop's drop to DOS):
+// COMSPEC when it names a host program (a host path, or a DOS program name
+// found as find_program finds it, but not a batch file), else SHELL when
+// set, else /bin/sh. The caller attaches it to the local console.
+std::string interactive_shell(const Dos& dos);
+
 }  // namespace dos

@@ -153,5 +153,55 @@ TEST_F(RunnerTest, DosProgramTakesTheWordsAfterSlashC) {
   EXPECT_EQ(runner.run(Command{shell, {}, "OUT.TXT"}), 2);  // no interactive shell
 }
 
+// Environment variables set for one test, put back after it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST_F(RunnerTest, InteractiveShellPrefersAHostComspec) {
+  install_helper("bin/Command.com");
+  tmp_.write("bin/SHELL.BAT", "@ECHO OFF\r\n");
+  ScopedPath path(tmp_ / "bin");
+  Dos d(drives_);
+  struct Case {
+    const char* comspec;
+    const char* shell;
+    std::string expected;
+  } cases[] = {
+      {"C:\\BIN\\COMMAND.COM", "/bin/bash", tmp_ / "bin/Command.com"},
+      {"command", nullptr, tmp_ / "bin/Command.com"},
+      {"C:\\DOS\\COMMAND.COM", "/bin/bash", "/bin/bash"},  // no such host program
+      {"SHELL.BAT", nullptr, "/bin/sh"},                     // a batch file is no shell
+      {nullptr, nullptr, "/bin/sh"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv comspec("COMSPEC", c.comspec);
+    ScopedEnv shell("SHELL", c.shell);
+    EXPECT_EQ(interactive_shell(d), c.expected) << (c.comspec ? c.comspec : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace dos
