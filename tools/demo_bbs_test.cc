@@ -111,6 +111,8 @@ TEST_F(DemoBbs, InitWritesACompleteBbsThatTheDoorReadsBack) {
     if (f.name.ends_with(".ICE")) {
       ++ice;
       EXPECT_EQ(run_tool("lhasa", {"t", dos_->resolve(path)}), 0) << path;
+    } else if (f.name.ends_with(".PAK")) {
+      EXPECT_TRUE(result.pak_area);
     } else if (f.name.ends_with(".ZIP")) {
       ++zip;
       EXPECT_EQ(run_tool("unzip", {"-tqq", dos_->resolve(path)}), 0) << path;
@@ -122,8 +124,9 @@ TEST_F(DemoBbs, InitWritesACompleteBbsThatTheDoorReadsBack) {
   EXPECT_GE(not_available, 1);
   EXPECT_GE(password, 1);
   EXPECT_GE(personal, 1);
+  EXPECT_EQ(result.pak_area, fs::exists(fs::path(ARKS_BIN_DIR) / "pak"));
   if (result.pak_area) {
-    EXPECT_TRUE(dos_->exists("C:\\FILES\\PAK\\DEMO.PAK"));
+    EXPECT_EQ(run_tool("lsar", {"-t", dos_->resolve("C:\\FILES\\PAK\\DEMO.PAK")}), 0);
   }
 
   // The made ZIP has a long README and a member in a folder.

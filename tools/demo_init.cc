@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kStagingDir = "C:\\DEMOSRC";
+constexpr const char* kArchiverOutput = "C:\\DEMOSRC\\ARCHIVER.OUT";
 
 std::string read_host_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,12 +54,21 @@ void stage_members(dos::Dos& dos, const DemoArchive& archive) {
   dos.change_directory(stage);
 }
 
-void run_checked(dos::ProgramRunner& runner, const dos::Command& command, const std::string& what) {
+// Runs an archiver with its chatter in a scratch file, which a failure quotes.
+void run_checked(dos::Dos& dos, dos::ProgramRunner& runner, dos::Command command,
+                 const std::string& what) {
+  command.output_file = kArchiverOutput;
   const int status = runner.run(command);
   if (status == -1) throw std::runtime_error(what + ": cannot start " + command.program);
   if (status != 0) {
+    std::string said;
+    try {
+      said = dos.read_file(kArchiverOutput);
+    } catch (const dos::DosError&) {
+    }
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     throw std::runtime_error(what + ": " + command.text() + " ended with status " +
-                             std::to_string(status));
+                             std::to_string(status) + (said.empty() ? "" : ": " + said));
   }
 }
 
@@ -71,12 +81,12 @@ void make_archive(dos::Dos& dos, dos::ProgramRunner& runner, const DemoArchive& 
     // leaves folder entries out, -X the host's extra attributes.
     dos::Command zip{"zip", {"-q", "-X", "-D", dos.resolve(archive_dos_path)}, ""};
     for (const DemoMember& m : archive.members) zip.args.push_back(m.name);
-    run_checked(runner, zip, what + " (Info-ZIP zip is needed)");
+    run_checked(dos, runner, zip, what + " (Info-ZIP zip is needed)");
   } else {
     // The PAK stand-in takes DOS paths; it adds one file per run.
     const std::string pak = dos.drives().to_dos((fs::path(options.bin_dir) / "pak").string());
     for (const DemoMember& m : archive.members) {
-      run_checked(runner, dos::Command{pak, {"u", archive_dos_path, m.name}, ""}, what);
+      run_checked(dos, runner, dos::Command{pak, {"u", archive_dos_path, m.name}, ""}, what);
     }
   }
 }
