@@ -112,12 +112,8 @@ class ListingRuns : public testing::Test {
     if (dos::find_program(dos_, "PKUNZIP").empty()) GTEST_FAIL() << "no stand-ins in " ARKS_BIN_DIR;
   }
 
-  fs::path host(const std::string& name) const { return dir_.path() / name; }
-
-  void write(const std::string& name, const std::string& bytes) const {
-    fs::create_directories(host(name).parent_path());
-    std::ofstream(host(name), std::ios::binary) << bytes;
-  }
+  fs::path host(const std::string& name) const { return dir_ / name; }
+  void write(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
 
   // Runs a program in the directory; returns its standard output.
   std::string run(const std::string& program, const Names& args) {

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "door/archive/archive_test_support.h"
+#include "platform/dos/fake_runner.h"
 
 namespace door {
 namespace {
 
-using testing_support::CannedRunner;
 using testing_support::dos_on;
 using testing_support::TempDir;
 
@@ -28,7 +29,14 @@ const std::string kZipListing =
 
 class ParseListing : public testing::Test {
  protected:
-  ParseListing() : dos_(dos_on(dir_)), runner_(dos_) {
+  ParseListing() : dos_(dos_on(dir_)) {
+    // Plays the archiver: writes `output_` to the command's output file, or
+    // leaves none, as a program that cannot be started.
+    runner_.set_action([this](const dos::Command& command) {
+      if (!output_) return -1;
+      dos_.write_file(command.output_file, *output_);
+      return 0;
+    });
     call_.archive_path = "C:\\FILES\\A.ZIP";
     call_.archive_name = "A.ZIP";
     call_.myfile_path = "C:\\MYFILES\\MYFILE01.";
@@ -36,13 +44,14 @@ class ParseListing : public testing::Test {
   }
   TempDir dir_;
   dos::Dos dos_;
-  CannedRunner runner_;
+  dos::FakeRunner runner_;
+  std::optional<std::string> output_;
   CallRecord call_;
   MemberTable table_;
 };
 
 TEST_F(ParseListing, ListsAndNamesThePersonalArchiveOnce) {
-  runner_.output = kZipListing;
+  output_ = kZipListing;
   EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
   ASSERT_EQ(runner_.commands.size(), 1u);
   EXPECT_EQ(runner_.commands[0].text(), "PKUNZIP -vn C:\\FILES\\A.ZIP >QX!-VVV");
@@ -62,12 +71,12 @@ TEST_F(ParseListing, ListsAndNamesThePersonalArchiveOnce) {
 
 TEST_F(ParseListing, PersonalArchiveOffOrFailedListingKeepsThePath) {
   call_.myfile_path = "nO";
-  runner_.output = kZipListing;
+  output_ = kZipListing;
   EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
   EXPECT_EQ(call_.myfile_path, "nO");
 
   call_.myfile_path = "C:\\MYFILES\\MYFILE01.";
-  runner_.output = "\r\n";
+  output_ = "\r\n";
   call_.archive_path = "C:\\FILES\\LH1.ICE";
   call_.archive_name = "LH1.ICE";
   EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kNotAvailable);
@@ -77,7 +86,7 @@ TEST_F(ParseListing, PersonalArchiveOffOrFailedListingKeepsThePath) {
 TEST_F(ParseListing, FamilyComesFromTheUpperCasedName) {
   call_.archive_path = "C:\\FILES\\demo.pak";
   call_.archive_name = "DEMO.PAK";
-  runner_.output = "PAK\r\nName\r\n====\r\nA.TXT  1\r\n====\r\nTotal 1\r\n";
+  output_ = "PAK\r\nName\r\n====\r\nA.TXT  1\r\n====\r\nTotal 1\r\n";
   EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
   ASSERT_EQ(runner_.commands.size(), 1u);
   EXPECT_EQ(runner_.commands[0].text(), "pak v C:\\FILES\\demo.pak >QX!-VVV");
@@ -88,7 +97,7 @@ TEST_F(ParseListing, FamilyComesFromTheUpperCasedName) {
 
 TEST_F(ParseListing, NotAnArchiveRunsNothingAndKeepsTheOldListing) {
   dos_.write_file("QX!-VVV", kZipListing);
-  runner_.output = kZipListing;
+  output_ = kZipListing;
   for (const char* name : {"A.PKA", "README", "A.LZH", ""}) {
     call_.archive_path = std::string("C:\\FILES\\") + name;
     call_.archive_name = name;
@@ -111,7 +120,7 @@ TEST_F(ParseListing, NoListingOrAnEmptyOneIsADosError) {
   // A listing left from an earlier archive is never read for this one.
   dos_.write_file("QX!-VVV", kZipListing);
   for (const Case& c : {Case{std::nullopt, dos::kFileNotFound}, Case{"", dos::kInputPastEnd}}) {
-    runner_.output = c.output;
+    output_ = c.output;
     try {
       parse_listing(call_, table_, dos_, runner_);
       ADD_FAILURE() << "no error";
