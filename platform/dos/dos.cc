@@ -223,8 +223,12 @@ Dos::Walk Dos::walk(std::string_view dos_path) const {
   w.drive = p.drive ? p.drive : drive_;
   if (!p.absolute) w.parts = split_stored(dirs_[w.drive - 'A']);
   std::string root = drives_.host_root(w.drive);
-  for (const std::string& part : p.parts) {
+  for (std::string part : p.parts) {
     if (part == ".") continue;
+    // "NAME." is DOS for NAME without an extension.
+    if (part.find_first_not_of('.') != std::string::npos) {
+      while (part.back() == '.') part.pop_back();
+    }
     if (part == "..") {
       if (!w.parts.empty()) w.parts.pop_back();
       continue;

@@ -52,6 +52,7 @@ TEST_F(DosTest, ResolvesEachComponentCaseInsensitively) {
   // ".." stops at the drive root.
   EXPECT_EQ(d.resolve("C:\\..\\..\\BBS\\..\\..\\work"), tmp_ / "work");
   EXPECT_EQ(d.resolve("C:\\"), tmp_.path());
+  EXPECT_EQ(d.resolve("C:\\BBS\\MYFILE03."), tmp_ / "bbs/MYFILE03");
 }
 
 TEST_F(DosTest, ExactNameWinsAndNewNamesAreSeenDespiteTheCache) {
