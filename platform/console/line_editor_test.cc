@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/console/line_editor_fake.h"
 
 namespace console {
@@ -111,6 +113,32 @@ TEST(LineEditor, ReadsOneCharacterFromASet) {
     EXPECT_EQ(screen.row_text(12).substr(26, 15), " MyFile Area : ");
     std::uint8_t after = screen.cell(12, 42).ch;
     EXPECT_EQ(after, c.show && c.got ? *c.got : ' ') << c.keys;
+  }
+}
+
+TEST(LineEditor, RandomKeysStayInsideTheField) {
+  std::mt19937 random(1234);
+  for (int run = 0; run < 300; ++run) {
+    Screen screen;
+    std::string keys;
+    int n = static_cast<int>(random() % 80);
+    for (int i = 0; i < n; ++i) {
+      int k = static_cast<int>(random() % 256);
+      if (k != kKeyEnter && k != kKeyEscape) keys.push_back(static_cast<char>(k));
+    }
+    keys.push_back('\r');
+    ScriptedKeys input(keys);
+    LineEditor editor(screen, input);
+    editor.set_capitals(true);
+    editor.set_refused(",");
+    int length = static_cast<int>(random() % 20);
+    FieldResult r = editor.read_text(12, 70, " P : ", length, kAttrs);
+    ASSERT_LE(static_cast<int>(r.text.size()), length);
+    for (char ch : r.text) {
+      ASSERT_TRUE(ch >= 32 && ch <= 126 && ch != ',' && !(ch >= 'a' && ch <= 'z')) << int(ch);
+    }
+    EXPECT_EQ(screen.row_text(12).substr(74, r.text.size()), r.text.substr(0, 6));
+    for (int row : {11, 13}) EXPECT_EQ(screen.row_text(row), std::string(80, ' '));
   }
 }
 
