@@ -1,0 +1,88 @@
+#include "platform/archivers/member_names.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace archivers {
+namespace {
+
+std::vector<Member> members_named(const std::vector<std::string>& names) {
+  std::vector<Member> members;
+  for (const std::string& n : names) {
+    Member m;
+    m.stored_name = n;
+    m.is_dir = !n.empty() && n.back() == '/';
+    members.push_back(m);
+  }
+  assign_dos_names(members);
+  return members;
+}
+
+TEST(MemberNames, ShowsEachMemberTheDosWay) {
+  struct Case {
+    std::string stored, shown;
+  } cases[] = {
+      {"README.DOC", "README.DOC"},
+      {"readme.doc", "readme.doc"},          // a valid name keeps its case
+      {"docs/sub/MAPDEF", "MAPDEF"},         // the file name only
+      {"DOCS\\NOTES.TXT", "NOTES.TXT"},      // DOS separators too
+      {"A_B-{1}!.$$$", "A_B-{1}!.$$$"},
+      {"long file name.text", "LONGFI~1.TEX"},
+      {"../../etc/passwd", "passwd"},
+      {"/abs/x.txt", "x.txt"},
+      {"a>b|c&d.t;t", "ABCD~1.TT"},
+      {"say \"hi\".txt", "SAYHI~1.TXT"},
+      {"CON", "CON~1"},                      // device names never stay
+      {"lpt1.txt", "LPT1~1.TXT"},
+      {".profile", "PROFIL~1"},
+      {"a.b.c", "AB~1.C"},
+      {"caf\xc3\xa9.txt", "CAF~1.TXT"},
+      {"...", "NONAME~1"},
+      {"tail/", ""},                          // a folder entry
+  };
+  for (const Case& c : cases) {
+    const std::vector<Member> m = members_named({c.stored});
+    EXPECT_EQ(m[0].dos_name, c.shown) << c.stored;
+  }
+}
+
+TEST(MemberNames, DuplicatesAndCollisionsGetUniqueAliases) {
+  const std::vector<Member> m = members_named({
+      "a/README.TXT", "b/readme.txt", "README~1.TXT", "c/README.TXT", "very long name one.txt",
+      "very long name two.txt", std::string(300, 'x') + ".txt", std::string(300, 'x') + ".txt",
+  });
+  std::set<std::string> seen;
+  for (const Member& x : m) {
+    EXPECT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
+    EXPECT_TRUE(seen.insert(upper(x.dos_name)).second) << "duplicate " << x.dos_name;
+  }
+  EXPECT_EQ(m[0].dos_name, "README.TXT");
+  EXPECT_EQ(m[2].dos_name, "README~1.TXT");  // a real name is never taken by an alias
+  EXPECT_EQ(m[1].dos_name, "README~2.TXT");
+  EXPECT_EQ(m[3].dos_name, "README~3.TXT");
+}
+
+TEST(MemberNames, AliasesKeepEightCharactersPastNineDuplicates) {
+  std::vector<std::string> names(12, "same.txt");
+  const std::vector<Member> m = members_named(names);
+  EXPECT_EQ(m[10].dos_name, "SAME~10.TXT");
+  for (const Member& x : m) EXPECT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
+}
+
+TEST(MemberNames, FindsMembersCaseInsensitivelyAndNeverFolders) {
+  const std::vector<Member> m = members_named({"DIR/", "Mixed.Txt", "long name.txt"});
+  ASSERT_NE(find_member(m, "MIXED.TXT"), nullptr);
+  EXPECT_EQ(find_member(m, "mixed.txt")->stored_name, "Mixed.Txt");
+  EXPECT_EQ(find_member(m, "longna~1.txt")->stored_name, "long name.txt");
+  EXPECT_EQ(find_member(m, "long name.txt"), nullptr);  // only the shown name matches
+  EXPECT_EQ(find_member(m, ""), nullptr);
+}
+
+TEST(MemberNames, StorableNamesAreUpperCase83) {
+  EXPECT_EQ(storable_dos_name("readme.doc", {}), "README.DOC");
+  EXPECT_EQ(storable_dos_name("a long name.txt", {"ALONGN~1.TXT"}), "ALONGN~2.TXT");
+}
+
+}  // namespace
+}  // namespace archivers

@@ -1,0 +1,170 @@
+// The header readers on archives built byte by byte, and on random, cut and
+// damaged bytes: never a crash, never a read outside the bytes (the
+// sanitizer build checks that), and every member's data range inside the
+// file unless the member is marked truncated.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/archivers/arc_reader.h"
+#include "platform/archivers/lzh_reader.h"
+#include "platform/archivers/member_names.h"
+#include "platform/archivers/output_format.h"
+#include "platform/archivers/test_archives.h"
+#include "platform/archivers/zip_reader.h"
+
+namespace archivers {
+namespace {
+
+using testing::Entry;
+
+Bytes view(const std::string& s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+Catalogue read(Format f, const std::string& s) {
+  switch (f) {
+    case Format::kZip: return read_zip(view(s));
+    case Format::kLzh: return read_lzh(view(s));
+    case Format::kArc: return read_arc(view(s));
+  }
+  return {};
+}
+
+std::string file(const std::string& name) {
+  std::ifstream in(std::string(ARKS_TESTDATA_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Readers, LzhLevelsZeroOneAndTwoWithFolders) {
+  const std::string archive = testing::lzh_end(
+      testing::lzh_level0({"DOCS\\ZERO.TXT", "level zero"}) +
+      testing::lzh_level1({"ONE.TXT", "level one data"}, "docs/sub") +
+      testing::lzh_level2({"two.txt", "level two, longer data"}, "a/b") +
+      testing::lzh_level2({"link", "target/file", S_IFLNK | 0777}, ""));
+  Catalogue cat = read_lzh(view(archive));
+  ASSERT_TRUE(cat.readable);
+  EXPECT_FALSE(cat.damaged_tail);
+  ASSERT_EQ(cat.members.size(), 4u);
+  EXPECT_EQ(cat.members[0].stored_name, "DOCS/ZERO.TXT");
+  EXPECT_EQ(cat.members[1].stored_name, "docs/sub/ONE.TXT");
+  EXPECT_EQ(cat.members[2].stored_name, "a/b/two.txt");
+  EXPECT_TRUE(cat.members[3].is_link);
+  EXPECT_EQ(cat.members[3].link_text, "target/file");
+  EXPECT_EQ(archive.substr(cat.members[1].data_offset, cat.members[1].packed), "level one data");
+  EXPECT_EQ(archive.substr(cat.members[2].data_offset, cat.members[2].packed),
+            "level two, longer data");
+  EXPECT_EQ(cat.members[2].dos_date >> 9, 10);  // 1990
+}
+
+TEST(Readers, ZipFallsBackToLocalHeadersWithoutADirectory) {
+  std::string zip = testing::make_zip({{"a/ONE.TXT", "one"}, {"TWO.TXT", "two two"}});
+  const std::size_t cd = zip.find("PK\x01\x02");
+  const Catalogue whole = read_zip(view(zip));
+  zip.resize(cd);  // the directory and its end record are gone
+  const Catalogue local = read_zip(view(zip));
+  ASSERT_TRUE(local.readable);
+  ASSERT_EQ(local.members.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(local.members[i].stored_name, whole.members[i].stored_name);
+    EXPECT_EQ(local.members[i].crc, whole.members[i].crc);
+    EXPECT_EQ(local.members[i].data_offset, whole.members[i].data_offset);
+  }
+}
+
+TEST(Readers, RealArchivesReadExactly) {
+  const std::string zip = file("IMPLODE5.ZIP");
+  const Catalogue z = read_zip(view(zip));
+  ASSERT_TRUE(z.readable);
+  ASSERT_EQ(z.members.size(), 5u);
+  EXPECT_EQ(z.members[1].stored_name, "4MAP.DOC");
+  EXPECT_EQ(z.members[1].crc, 0xc5ac76b6u);
+  EXPECT_EQ(z.members[1].length, 16100u);
+  EXPECT_STREQ(zip_method_name(z.members[1]), "Implode");
+  const std::string lzh = file("LH1.LZH");
+  const Catalogue l = read_lzh(view(lzh));
+  ASSERT_EQ(l.members.size(), 1u);
+  EXPECT_EQ(l.members[0].method_id, "-lh1-");
+  EXPECT_EQ(l.members[0].crc, 0xa33au);
+  EXPECT_EQ(l.members[0].length, 18092u);
+}
+
+TEST(Readers, NotArchivesAreUnreadable) {
+  for (Format f : {Format::kZip, Format::kLzh, Format::kArc}) {
+    for (const std::string& bytes : {std::string(), std::string("just some text\r\n"),
+                                     std::string(1000, '\xff')}) {
+      EXPECT_FALSE(read(f, bytes).readable) << static_cast<int>(f) << " " << bytes.size();
+    }
+  }
+}
+
+TEST(Readers, CutArchivesKeepWhatIsWhole) {
+  const std::string arc = testing::make_arc({{"ONE.TXT", "first member"}, {"TWO.TXT", "second"}});
+  const Catalogue cut = read_arc(view(arc.substr(0, arc.size() - 4)));
+  ASSERT_TRUE(cut.readable);
+  EXPECT_TRUE(cut.damaged_tail);
+  ASSERT_EQ(cut.members.size(), 2u);
+  EXPECT_FALSE(cut.members[0].truncated);
+  EXPECT_TRUE(cut.members[1].truncated);
+}
+
+// Every reader, then the names and the listings, over random, cut and
+// damaged bytes.
+TEST(Readers, SurviveRandomCutAndDamagedBytes) {
+  const std::vector<std::pair<Format, std::string>> seeds = {
+      {Format::kZip, file("IMPLODE5.ZIP")},
+      {Format::kZip, testing::make_zip({{"x/../a b.txt", "data"}, {"L", "t", S_IFLNK | 0777}})},
+      {Format::kLzh, file("LH1.LZH")},
+      {Format::kLzh, testing::lzh_end(testing::lzh_level1({"A", "b"}, "d") +
+                                      testing::lzh_level2({"C", "dd"}, "e/f"))},
+      {Format::kArc, testing::make_arc({{"A.TXT", "aaaa"}, {"B.TXT", "bbbbbbbb"}})},
+  };
+  std::mt19937 rng(1234);
+  auto check = [](Format f, const std::string& bytes) {
+    Catalogue cat = read(f, bytes);
+    for (const Member& m : cat.members) {
+      if (!m.truncated && m.header_ok) {
+        ASSERT_LE(m.data_offset, bytes.size());
+        ASSERT_LE(m.packed, bytes.size() - m.data_offset);
+      }
+    }
+    assign_dos_names(cat.members);
+    for (const Member& m : cat.members) {
+      if (!m.is_dir) {
+        ASSERT_TRUE(is_valid_dos_name(m.dos_name)) << m.dos_name;
+      }
+    }
+    (void)zip_listing(cat, "X.ZIP", true);
+    (void)pak_listing(cat);
+    (void)ice_listing(cat);
+  };
+  for (const auto& [format, seed] : seeds) {
+    for (std::size_t cut = 0; cut <= seed.size(); cut += 1 + seed.size() / 300) {
+      check(format, seed.substr(0, cut));
+    }
+    for (int round = 0; round < 400; ++round) {
+      std::string bytes = seed;
+      const int flips = 1 + static_cast<int>(rng() % 8);
+      for (int i = 0; i < flips && !bytes.empty(); ++i) {
+        // Damage the headers mostly: the first and last 200 bytes.
+        std::size_t at = rng() % std::min<std::size_t>(bytes.size(), 200);
+        if (rng() % 2) at = bytes.size() - 1 - at;
+        bytes[at] = static_cast<char>(rng());
+      }
+      check(format, bytes);
+    }
+  }
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(rng() % 400, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    if (round % 3 == 0 && bytes.size() > 4) bytes.replace(0, 4, "PK\x03\x04");
+    if (round % 3 == 1 && bytes.size() > 2) bytes[0] = 0x1a;
+    for (Format f : {Format::kZip, Format::kLzh, Format::kArc}) check(f, bytes);
+  }
+}
+
+}  // namespace
+}  // namespace archivers
