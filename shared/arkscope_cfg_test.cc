@@ -1,6 +1,12 @@
 #include "shared/arkscope_cfg.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include "platform/dos/dos.h"
 
 #include "shared/viewcomp_bat.h"
 
@@ -50,6 +56,29 @@ TEST(ViewcompBat, FourLines) {
   EXPECT_EQ(encode_viewcomp_bat("C:\\"), "@ECHO OFF\r\nC:\r\nCD\\\r\nARKSCOPE %1\r\n");
   EXPECT_EQ(viewcomp_bat_path("C:\\"), "C:\\\\VIEWCOMP.BAT");
   EXPECT_EQ(viewcomp_bat_path("C:\\BBS"), "C:\\BBS\\VIEWCOMP.BAT");
+}
+
+TEST(ArkscopeCfg, LoadThroughTheDosLayer) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("arkscope_cfg_test_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "BBS");
+  {
+    dos::DriveMap drives;
+    drives.set('C', root.string());
+    dos::Dos dos(drives, 'C');
+    dos.change_directory("C:\\BBS");
+    auto missing = load_arkscope_cfg(dos);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.dos_error, dos::kFileNotFound);
+    EXPECT_NE(missing.error.find("ARKSCOPE.CFG"), std::string::npos) << missing.error;
+    dos.write_file("C:\\BBS\\arkscope.cfg", encode_arkscope_cfg({"1", "C:\\BBS", "C:\\W", "nO", "A"}));
+    auto found = load_arkscope_cfg(dos);
+    ASSERT_TRUE(found.ok()) << found.error;
+    EXPECT_EQ(found.value.myfile_path, "nO");
+  }
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(root);
 }
 
 }  // namespace
