@@ -223,6 +223,7 @@ Dos::Walk Dos::walk(std::string_view dos_path) const {
   w.drive = p.drive ? p.drive : drive_;
   if (!p.absolute) w.parts = split_stored(dirs_[w.drive - 'A']);
   std::string root = drives_.host_root(w.drive);
+  std::size_t first_missing = 0;
   for (std::string part : p.parts) {
     if (part == ".") continue;
     // "NAME." is DOS for NAME without an extension.
@@ -231,12 +232,15 @@ Dos::Walk Dos::walk(std::string_view dos_path) const {
     }
     if (part == "..") {
       if (!w.parts.empty()) w.parts.pop_back();
+      // Back above the first missing component: the rest is matched again.
+      if (!w.complete && w.parts.size() <= first_missing) w.complete = true;
       continue;
     }
     if (w.complete) {
       std::string m = match_entry(join_host(root, w.parts), part);
       if (m.empty()) {
         w.complete = false;
+        first_missing = w.parts.size();
         w.parts.push_back(part);
       } else {
         w.parts.push_back(m);

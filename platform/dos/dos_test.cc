@@ -53,6 +53,7 @@ TEST_F(DosTest, ResolvesEachComponentCaseInsensitively) {
   EXPECT_EQ(d.resolve("C:\\..\\..\\BBS\\..\\..\\work"), tmp_ / "work");
   EXPECT_EQ(d.resolve("C:\\"), tmp_.path());
   EXPECT_EQ(d.resolve("C:\\BBS\\MYFILE03."), tmp_ / "bbs/MYFILE03");
+  EXPECT_EQ(d.resolve("C:\\NEW\\..\\BBS\\Files"), tmp_ / "bbs/files");
 }
 
 TEST_F(DosTest, ExactNameWinsAndNewNamesAreSeenDespiteTheCache) {
