@@ -128,8 +128,7 @@ InstallerResult Run::go() {
   for (int i = 0; i < host.area_count; ++i) w_.write_centred(4, blanks(23), a_.message);
 
   // 6, 7. The prompt window, the node and the BBS directory.
-  if (!open_window(10, 10, 70, 14, a_.prompt))
-    return fail(kErrorRow, kNoMemoryText, kExitNoMemory);
+  if (!open_window(10, 10, 70, 14, a_.prompt)) return fail(kErrorRow, kNoMemoryText, kExitNoMemory);
   std::string bbs_dir = p_.files.current_directory();
 
   // 8. From here on every typed letter is a capital.
@@ -153,8 +152,7 @@ InstallerResult Run::go() {
 
   heading(kMyfileHeading, kPathHint);
   std::optional<std::string> myfile = ask_text(12, " Path : ", 48);
-  if (!myfile)
-    return fail(kErrorRow, kInputEndedText, kExitNoKeyboard);
+  if (!myfile) return fail(kErrorRow, kInputEndedText, kExitNoKeyboard);
   cfg.myfile_path = shared::myfile_base(*myfile, host.node_number);
 
   w_.write_centred(2, blanks(58), a_.prompt);
@@ -164,8 +162,8 @@ InstallerResult Run::go() {
   cfg.myfile_area = std::string(1, *area);
 
   // 14, 15. The two files, each whole or not at all.
-  std::string error = p_.files.write_whole(shared::kArkscopeCfgName,
-                                           shared::encode_arkscope_cfg(cfg));
+  std::string error =
+      p_.files.write_whole(shared::kArkscopeCfgName, shared::encode_arkscope_cfg(cfg));
   if (!error.empty())
     return fail(kErrorRow, "ERROR - ARKSCOPE.CFG not written: " + error, kExitWriteFailed);
   error = p_.files.write_whole(shared::viewcomp_bat_path(bbs_dir),

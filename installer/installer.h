@@ -17,10 +17,10 @@ namespace installer {
 // has to run the installer in the right directory.
 enum ExitCode : int {
   kExitOk = 0,
-  kExitNoMemory = 1,       // a window could not be made or shown
-  kExitBadConfigwc = 2,    // CONFIGWC.BBS is shorter than one record
-  kExitWriteFailed = 3,    // ARKSCOPE.CFG or VIEWCOMP.BAT could not be written
-  kExitNoKeyboard = 4,     // the keyboard went away or Ctrl+C: nothing written
+  kExitNoMemory = 1,     // a window could not be made or shown
+  kExitBadConfigwc = 2,  // CONFIGWC.BBS is shorter than one record
+  kExitWriteFailed = 3,  // ARKSCOPE.CFG or VIEWCOMP.BAT could not be written
+  kExitNoKeyboard = 4,   // the keyboard went away or Ctrl+C: nothing written
 };
 
 inline constexpr const char* kNoMemoryText = "ERROR: Insufficient Memory to open Display Window";

@@ -153,19 +153,22 @@ TEST(Installer, StoresTheAnswersAsTheFileFormatsNeedThem) {
        "555-CAFE\r\nD:\\WC\\NODE2\r\nD:\\DOOR\\WORK\r\nD:\\BBS\\MYF\\MYFILE03.\r\nQ\r\nEXTRA\r\n",
        "D:\\WC\\NODE2\\VIEWCOMP.BAT", "@ECHO OFF\r\nD:\r\nCD\\WC\\NODE2\r\nARKSCOPE %1\r\n"},
       {"letter prompt ignores digits, Enter and Esc",
-       "555-1234\rC:\\WORK\rC:\\BBS\\MYF\r7\r\x1b" "0b", 3, "C:\\BBS",
-       "555-1234\r\nC:\\BBS\r\nC:\\WORK\r\nC:\\BBS\\MYF\\MYFILE03.\r\nB\r\nEXTRA\r\n",
+       "555-1234\rC:\\WORK\rC:\\BBS\\MYF\r7\r\x1b"
+       "0b",
+       3, "C:\\BBS", "555-1234\r\nC:\\BBS\r\nC:\\WORK\r\nC:\\BBS\\MYF\\MYFILE03.\r\nB\r\nEXTRA\r\n",
        "C:\\BBS\\VIEWCOMP.BAT", "@ECHO OFF\r\nC:\r\nCD\\BBS\r\nARKSCOPE %1\r\n"},
       {"root directory", kAnswers, 3, "C:\\",
        "555-1234\r\nC:\\\r\nC:\\WORK\r\nC:\\BBS\\MYF\\MYFILE03.\r\nM\r\nEXTRA\r\n",
        "C:\\\\VIEWCOMP.BAT", "@ECHO OFF\r\nC:\r\nCD\\\r\nARKSCOPE %1\r\n"},
-      {"trailing backslash kept as typed", "555-1234\rC:\\WORK\\\rC:\\BBS\\MYF\\\rm", 3,
-       "C:\\BBS",
+      {"trailing backslash kept as typed", "555-1234\rC:\\WORK\\\rC:\\BBS\\MYF\\\rm", 3, "C:\\BBS",
        "555-1234\r\nC:\\BBS\r\nC:\\WORK\\\r\nC:\\BBS\\MYF\\\\MYFILE03.\r\nM\r\nEXTRA\r\n",
        "C:\\BBS\\VIEWCOMP.BAT", "@ECHO OFF\r\nC:\r\nCD\\BBS\r\nARKSCOPE %1\r\n"},
       {"Esc ends a field with what it holds; commas are refused; fields stop at their length",
-       "555,1234 ext 99999\x1b" "C:\\WO\x1b" "\r" "m", 3, "C:\\BBS",
-       "5551234 EXT 99\r\nC:\\BBS\r\nC:\\WO\r\n\\MYFILE03.\r\nM\r\nEXTRA\r\n",
+       "555,1234 ext 99999\x1b"
+       "C:\\WO\x1b"
+       "\r"
+       "m",
+       3, "C:\\BBS", "5551234 EXT 99\r\nC:\\BBS\r\nC:\\WO\r\n\\MYFILE03.\r\nM\r\nEXTRA\r\n",
        "C:\\BBS\\VIEWCOMP.BAT", "@ECHO OFF\r\nC:\r\nCD\\BBS\r\nARKSCOPE %1\r\n"},
   };
   for (const Case& c : cases) {
@@ -192,32 +195,64 @@ TEST(Installer, FailuresReportAndWriteNothingHalfWay) {
     const char* name;
     std::function<void(Harness&)> setup;
     int code;
-    int row;             // where the message is shown
-    std::string shown;   // its start
+    int row;            // where the message is shown
+    std::string shown;  // its start
     std::vector<std::string> written;
   } cases[] = {
-      {"no CONFIGWC.BBS", [](Harness& h) { h.files.files.clear(); }, kExitOk, 1, kNoConfigwcText,
+      {"no CONFIGWC.BBS",
+       [](Harness& h) { h.files.files.clear(); },
+       kExitOk,
+       1,
+       kNoConfigwcText,
        {}},
       {"CONFIGWC.BBS shorter than a record",
-       [](Harness& h) { h.files.files[cw::kFileName] = configwc(3, 2, 11768); }, kExitBadConfigwc,
-       1, "ERROR - CONFIGWC.BBS is damaged: 11768 of its 11769 bytes!", {}},
-      {"empty CONFIGWC.BBS", [](Harness& h) { h.files.files[cw::kFileName] = ""; },
-       kExitBadConfigwc, 1, "ERROR - CONFIGWC.BBS is damaged: 0 of", {}},
-      {"no memory for the main window", [](Harness& h) { h.budget = 10; }, kExitNoMemory, 23,
-       kNoMemoryText, {}},
-      {"no memory for the prompt window", [](Harness& h) { h.budget = 3000; }, kExitNoMemory, 23,
-       kNoMemoryText, {}},
+       [](Harness& h) { h.files.files[cw::kFileName] = configwc(3, 2, 11768); },
+       kExitBadConfigwc,
+       1,
+       "ERROR - CONFIGWC.BBS is damaged: 11768 of its 11769 bytes!",
+       {}},
+      {"empty CONFIGWC.BBS",
+       [](Harness& h) { h.files.files[cw::kFileName] = ""; },
+       kExitBadConfigwc,
+       1,
+       "ERROR - CONFIGWC.BBS is damaged: 0 of",
+       {}},
+      {"no memory for the main window",
+       [](Harness& h) { h.budget = 10; },
+       kExitNoMemory,
+       23,
+       kNoMemoryText,
+       {}},
+      {"no memory for the prompt window",
+       [](Harness& h) { h.budget = 3000; },
+       kExitNoMemory,
+       23,
+       kNoMemoryText,
+       {}},
       {"ARKSCOPE.CFG cannot be written",
-       [](Harness& h) { h.files.failing.insert("ARKSCOPE.CFG"); }, kExitWriteFailed, 23,
-       "ERROR - ARKSCOPE.CFG not written: ARKSCOPE.CFG: disk full", {}},
+       [](Harness& h) { h.files.failing.insert("ARKSCOPE.CFG"); },
+       kExitWriteFailed,
+       23,
+       "ERROR - ARKSCOPE.CFG not written: ARKSCOPE.CFG: disk full",
+       {}},
       {"VIEWCOMP.BAT cannot be written",
-       [](Harness& h) { h.files.failing.insert("C:\\BBS\\VIEWCOMP.BAT"); }, kExitWriteFailed, 23,
-       "ERROR - VIEWCOMP.BAT not written", {"ARKSCOPE.CFG"}},
-      {"keyboard gone at the phone", [](Harness& h) { h.keys = console::ScriptedKeys("555"); },
-       kExitNoKeyboard, 23, "ERROR - Input ended; nothing was written.", {}},
+       [](Harness& h) { h.files.failing.insert("C:\\BBS\\VIEWCOMP.BAT"); },
+       kExitWriteFailed,
+       23,
+       "ERROR - VIEWCOMP.BAT not written",
+       {"ARKSCOPE.CFG"}},
+      {"keyboard gone at the phone",
+       [](Harness& h) { h.keys = console::ScriptedKeys("555"); },
+       kExitNoKeyboard,
+       23,
+       "ERROR - Input ended; nothing was written.",
+       {}},
       {"keyboard gone at the letter",
-       [](Harness& h) { h.keys = console::ScriptedKeys("1\r2\r3\r7"); }, kExitNoKeyboard, 23,
-       "ERROR - Input ended; nothing was written.", {}},
+       [](Harness& h) { h.keys = console::ScriptedKeys("1\r2\r3\r7"); },
+       kExitNoKeyboard,
+       23,
+       "ERROR - Input ended; nothing was written.",
+       {}},
   };
   for (const Case& c : cases) {
     Harness h(kAnswers);
@@ -238,8 +273,10 @@ TEST(Installer, EachFileAreaBlanksTheValidatingMessage) {
   struct Case {
     int areas;
     std::string row4;
-  } cases[] = {{0, "Validating Directories!"}, {-3, "Validating Directories!"},
-               {1, std::string(23, ' ')}, {26, std::string(23, ' ')}};
+  } cases[] = {{0, "Validating Directories!"},
+               {-3, "Validating Directories!"},
+               {1, std::string(23, ' ')},
+               {26, std::string(23, ' ')}};
   for (const Case& c : cases) {
     Harness h(kAnswers, 3, c.areas);
     h.budget = 3000;

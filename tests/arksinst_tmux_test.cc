@@ -2,9 +2,8 @@
 // BBS directory that DOS calls C:\BBS, answering the four questions from the
 // keyboard. What the pane shows and what lands on disk are compared.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,9 +68,7 @@ class Pane {
   void type(const std::string& text) {
     std::system((tmux() + " send-keys -t t -l " + quoted(text)).c_str());
   }
-  void key(const std::string& name) {
-    std::system((tmux() + " send-keys -t t " + name).c_str());
-  }
+  void key(const std::string& name) { std::system((tmux() + " send-keys -t t " + name).c_str()); }
 
  private:
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
@@ -103,8 +100,9 @@ class ArksinstInTmux : public ::testing::Test {
   // terminal's settings, then a pause that keeps the pane for the capture.
   std::string command(const std::string& extra_env = "") {
     return "cd " + quoted(bbs_.string()) + " && env DOS_DRIVE_C=" + quoted(drive_.string()) +
-           " TERM=xterm-256color " + extra_env + " " + quoted(std::string(ARKS_BIN_DIR) +
-           "/arksinst") + "; echo \"rc=$?\"; stty -a | tr -s ' ;' '\\n\\n' | grep -x -e icanon "
+           " TERM=xterm-256color " + extra_env + " " +
+           quoted(std::string(ARKS_BIN_DIR) + "/arksinst") +
+           "; echo \"rc=$?\"; stty -a | tr -s ' ;' '\\n\\n' | grep -x -e icanon "
            "-e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 60";
   }
 

@@ -67,8 +67,8 @@ class LineEditor {
   // into a capital, is one of `allowed`; other keys are ignored. The accepted
   // character is shown after the prompt (in `attr`) when the switch is on.
   // Returns nullopt when the keyboard went away first.
-  std::optional<char> read_char(int row, int col, std::string_view prompt,
-                                std::string_view allowed, Attr attr);
+  std::optional<char> read_char(int row, int col, std::string_view prompt, std::string_view allowed,
+                                Attr attr);
 
  private:
   void draw_field(int row, int col, const std::string& text, int length, FieldAttrs attrs);

@@ -1,10 +1,9 @@
 #include "platform/console/line_editor_keys.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/console/tty_keyboard.h"
 

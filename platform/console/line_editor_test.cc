@@ -22,13 +22,19 @@ TEST(LineEditor, EditsATextField) {
   } cases[] = {
       {"typed and entered", "c:\\work\r", false, "", "c:\\work", FieldEnd::kEnter},
       {"capitals", "c:\\bbs\\myf\r", true, "", "C:\\BBS\\MYF", FieldEnd::kEnter},
-      {"back-space and delete", "abx\bc\x7f" "d\r", false, "", "abd", FieldEnd::kEnter},
+      {"back-space and delete",
+       "abx\bc\x7f"
+       "d\r",
+       false, "", "abd", FieldEnd::kEnter},
       {"back-space on empty", "\b\b\x7fz\r", false, "", "z", FieldEnd::kEnter},
       {"full field", "123456789012\r", false, "", "1234567890", FieldEnd::kEnter},
       {"other keys ignored", std::string("a\0\x01\tb\x80\xe1\r", 8), false, "", "ab",
        FieldEnd::kEnter},
       {"refused characters", "555,1234\r", false, ",", "5551234", FieldEnd::kEnter},
-      {"escape keeps the text", "ab\x1b" "cd\r", true, "", "AB", FieldEnd::kEscape},
+      {"escape keeps the text",
+       "ab\x1b"
+       "cd\r",
+       true, "", "AB", FieldEnd::kEscape},
       {"keyboard gone", "ab", false, "", "ab", FieldEnd::kClosed},
   };
   for (const Case& c : cases) {

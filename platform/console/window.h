@@ -23,8 +23,8 @@ struct WindowSpec {
   int top = 1;
   int right = Screen::kCols;
   int bottom = Screen::kRows;
-  bool frame = true;   // a double-line frame on the outer edge
-  bool clear = true;   // the inside is blanked when shown
+  bool frame = true;  // a double-line frame on the outer edge
+  bool clear = true;  // the inside is blanked when shown
   Attr inside_attr = pc_attr(0x07);
   Attr frame_attr = pc_attr(0x07);
   Attr header_attr = pc_attr(0x07);

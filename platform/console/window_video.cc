@@ -9,9 +9,9 @@ namespace {
 
 // Terminal families whose terminfo entries all show colour.
 constexpr std::array<std::string_view, 19> kColourTerminals = {
-    "xterm", "screen", "tmux",  "linux", "rxvt",    "urxvt",   "konsole",
-    "gnome", "putty",  "cygwin", "alacritty", "kitty", "foot", "st",
-    "wezterm", "iterm", "iterm2", "eterm", "cons25"};
+    "xterm",   "screen", "tmux",   "linux",     "rxvt",  "urxvt", "konsole",
+    "gnome",   "putty",  "cygwin", "alacritty", "kitty", "foot",  "st",
+    "wezterm", "iterm",  "iterm2", "eterm",     "cons25"};
 
 bool set(const char* value) { return value != nullptr && *value != '\0'; }
 
