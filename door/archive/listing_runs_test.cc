@@ -234,6 +234,18 @@ TEST_F(ListingRuns, MissingOrGarbageArchiveIsNotAvailable) {
   }
 }
 
+// An archive without members lists; only the closing rule line is stored,
+// so nothing is offered.
+TEST_F(ListingRuns, EmptyArchivesOfferNothing) {
+  write("EMPTY.ZIP", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  write("EMPTY.ICE", std::string(1, '\0'));  // the LZH end mark alone
+  for (const char* name : {"EMPTY.ZIP", "EMPTY.ICE"}) {
+    EXPECT_EQ(list(name), ListingResult::kListed) << name;
+    EXPECT_EQ(table_.member_count, 1) << name;
+    EXPECT_EQ(table_.members(), 0) << name;
+  }
+}
+
 TEST_F(ListingRuns, ThousandMemberZipFillsTheTable) {
   Names args = {"-q", "-X", "-0", "BIG.ZIP"};
   Names names;
