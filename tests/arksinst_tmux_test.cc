@@ -56,6 +56,8 @@ class Pane {
   bool started() const { return started_; }
 
   std::string capture() { return run_output(tmux() + " capture-pane -p -t t"); }
+  // With the colours, as escape sequences.
+  std::string capture_colours() { return run_output(tmux() + " capture-pane -p -e -t t"); }
   // Waits (up to 20 s, so that a broken program cannot hang the test) until
   // the pane shows `text`.
   bool wait_for(const std::string& text) {
@@ -151,17 +153,29 @@ TEST_F(ArksinstInTmux, TheSysopAnswersAndBothFilesAreWritten) {
   EXPECT_EQ(slurp(bbs_ / "VIEWCOMP.BAT"), "@ECHO OFF\r\nC:\r\nCD\\BBS\r\nARKSCOPE %1\r\n");
 }
 
-TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRow) {
-  Pane pane(command(), 80, 25);
-  ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
-  ASSERT_TRUE(pane.wait_for("icanon")) << pane.capture();
-  std::string screen = pane.capture();
-  EXPECT_EQ(screen.substr(0, screen.find('\n')),
-            "ERROR - CONFIGWC.BBS does not exist in this sub-directory!");
-  EXPECT_NE(screen.find("rc=0"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
-  EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));
+TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRowInColourOrNot) {
+  // The main window is up before CONFIGWC.BBS is looked for: white on blue
+  // (a blue background is SGR 44) on a colour terminal, plain otherwise.
+  struct Case {
+    std::string env;
+    bool blue;
+  } cases[] = {{"", true}, {"NO_COLOR=1", false}};
+  for (const Case& c : cases) {
+    Pane pane(command(c.env), 80, 25);
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
+    ASSERT_TRUE(pane.wait_for("icanon")) << pane.capture();
+    std::string screen = pane.capture();
+    EXPECT_EQ(screen.substr(0, screen.find('\n')),
+              "ERROR - CONFIGWC.BBS does not exist in this sub-directory!");
+    EXPECT_NE(screen.find("ArksInst - The Arkscope To Wildcat 2.xx Installation Program"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("rc=0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+    EXPECT_EQ(pane.capture_colours().find("44m") != std::string::npos, c.blue) << c.env;
+    EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));
+  }
 }
 
 // Without a terminal the errors go to standard error as well.
