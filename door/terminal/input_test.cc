@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "door/terminal/terminal_fakes.h"
+
+namespace door {
+namespace {
+
+using console::extended_key;
+
+std::string run_key(FakeTerminal& f) {
+  f.term.wait_key();
+  return f.term.key;
+}
+
+TEST(Input, PressReturnAndMorePromptTexts) {
+  FakeTerminal f;
+  f.term.set_colours_on();
+  f.keyboard.type("x");
+  f.term.press_return();
+  const std::string yellow = "\x1b[0;1;33;40m", cyan = "\x1b[0;1;36;40m", red = "\x1b[0;1;31;40m",
+                    green = "\x1b[0;1;32;40m";
+  EXPECT_EQ(f.sent(), "\r\n" + yellow + std::string(11, ' ') + "\xb0\xb0\xb0\xb0\xb1\xb1\xb1\xb1" +
+                          "\xb2\xb2\xb2\xb2\xdb\xdb\xdb\xdb  " + cyan + "PRESS " + red + "C/R " +
+                          cyan + "TO CONTINUE" + yellow + "  \xdb\xdb\xdb\xdb\xb2\xb2\xb2\xb2" +
+                          "\xb1\xb1\xb1\xb1\xb0\xb0\xb0\xb0");
+  EXPECT_EQ(f.term.key, "X");
+  EXPECT_EQ(f.screen.row(), 2);  // the line is not ended afterwards
+
+  f.line->clear_sent();
+  f.term.set_colours_off();
+  f.keyboard.type("n");
+  f.term.more_prompt_no_new_line();
+  EXPECT_EQ(f.sent(), "  MORE (Y/N)   ENTER=Y \xcd\xcd\xcd>");
+  EXPECT_EQ(f.sent().size(), 27u);
+  EXPECT_EQ(f.term.key, "N");
+  f.line->clear_sent();
+  f.keyboard.type("y");
+  f.term.more_prompt();
+  EXPECT_EQ(f.sent().substr(0, 2), "\r\n");
+}
+
+TEST(Input, CallerTypeAheadIsDroppedLocalTypeAheadIsNot) {
+  FakeTerminal f;
+  f.line->add_input("x");
+  f.caller_types_at(f.clock.now + 1, "y");
+  EXPECT_EQ(run_key(f), "Y");
+  f.keyboard.type("q");
+  f.line->add_input("z");
+  EXPECT_EQ(run_key(f), "Q");
+}
+
+TEST(Input, LettersComeBackInCapitalsOthersAsTheyAre) {
+  FakeTerminal f;
+  f.keyboard.type("a");
+  f.keyboard.type("z");
+  f.keyboard.type("1");
+  f.keyboard.push(console::char_key(0x82));
+  f.keyboard.type("\r");
+  EXPECT_EQ(run_key(f), "A");
+  EXPECT_EQ(run_key(f), "Z");
+  EXPECT_EQ(run_key(f), "1");
+  EXPECT_EQ(run_key(f), "\x82");
+  EXPECT_EQ(run_key(f), "\r");
+}
+
+TEST(Input, EscapeIsIgnoredAndRenewsTheIdleDeadline) {
+  FakeTerminal f;
+  double start = f.clock.now;
+  // Without the renewal the caller would be idle at start + 240.
+  f.caller_types_at(start + 200, "\x1b");
+  f.caller_types_at(start + 430, "m");
+  EXPECT_EQ(run_key(f), "M");
+  EXPECT_GE(f.clock.now, start + 430);
+  EXPECT_NEAR(f.term.idle_deadline, start + 200 + kIdleLimit, 0.2);
+  // A local Escape is ignored too.
+  f.keyboard.type("\x1b" "b");
+  EXPECT_EQ(run_key(f), "B");
+}
+
+TEST(Input, UntrappedExtendedKeysArriveAsTwoCharacters) {
+  FakeTerminal f;
+  f.keyboard.push(extended_key(59));  // F1
+  EXPECT_EQ(run_key(f), std::string("\0;", 2));
+  // F7 before the sysop window is shown: not trapped, an ordinary key.
+  f.term.draw_status_line();
+  f.keyboard.push(extended_key(65));
+  EXPECT_EQ(run_key(f), std::string("\0A", 2));
+}
+
+TEST(Input, IdleForMoreThan240SecondsEndsTheCall) {
+  FakeTerminal f;
+  double start = f.clock.now;
+  try {
+    f.term.wait_key();
+    FAIL() << "no call end";
+  } catch (const CallEnd& end) {
+    EXPECT_EQ(end.entry, ExitEntry::sending);
+    EXPECT_EQ(end.text, " 5 minutes without activity / Returning to THE DEMO BBS");
+    EXPECT_EQ(f.term.out_text, end.text);
+  }
+  EXPECT_GT(f.clock.now, start + kIdleLimit);
+  EXPECT_LT(f.clock.now, start + kIdleLimit + 0.5);
+  EXPECT_EQ(f.sent(), "\r\n\r\n");  // the reason itself goes out with exit_call
+  EXPECT_GT(f.waiter.waits, 2000);  // it slept between polls rather than spinning
+}
+
+TEST(Input, TimeChecks) {
+  struct Case {
+    const char* name;
+    double clock, time_end, idle;  // relative to 10:00
+    const char* ends;              // reason, or null
+  } cases[] = {
+      {"both passed: expiry first", 500, 100, 200, " Time expired, returning to "},
+      {"time passed", 101, 100, 1000, " Time expired, returning to "},
+      {"idle passed", 300, 1000, 200, " 5 minutes without activity / Returning to "},
+      {"equal time_end", 100, 100, 1000, nullptr},
+      {"equal idle", 200, 1000, 200, nullptr},
+  };
+  for (const Case& c : cases) {
+    FakeTerminal f;
+    double base = f.clock.now;
+    f.clock.now = base + c.clock;
+    f.call.time_end = base + c.time_end;
+    f.term.idle_deadline = base + c.idle;
+    try {
+      f.term.check_time();
+      EXPECT_EQ(c.ends, nullptr) << c.name;
+    } catch (const CallEnd& end) {
+      ASSERT_NE(c.ends, nullptr) << c.name;
+      EXPECT_EQ(end.text, std::string(c.ends) + "THE DEMO BBS") << c.name;
+      EXPECT_EQ(end.entry, ExitEntry::sending);
+    }
+  }
+}
+
+TEST(Input, MinutesLeft) {
+  FakeTerminal f;
+  double now = f.clock.now;
+  struct Case {
+    double left;
+    int minutes;
+  } cases[] = {{150, 2}, {59, 0}, {60, 1}, {0, 0}, {-1, -1}, {-61, -2}, {900, 15}};
+  for (const Case& c : cases) {
+    f.call.time_end = now + c.left;
+    EXPECT_EQ(f.term.minutes_left(), c.minutes) << c.left;
+  }
+}
+
+TEST(Input, ACallPastMidnightStillExpires) {
+  FakeTerminal f;
+  f.clock.now = 86400 - 30;  // 23:59:30
+  f.call.time_end = 86400 + 60;  // the caller's time ends at 00:01 tomorrow
+  EXPECT_EQ(f.term.minutes_left(), 1);
+  f.clock.advance(50);  // 00:00:20, still counting past 86400
+  EXPECT_EQ(f.term.minutes_left(), 0);
+  f.caller_types_at(f.clock.now + 10, "k");
+  EXPECT_EQ(run_key(f), "K");
+  try {
+    f.term.wait_key();
+    FAIL();
+  } catch (const CallEnd& end) {
+    EXPECT_EQ(end.text, " Time expired, returning to THE DEMO BBS");
+    EXPECT_GT(f.clock.now, 86460);
+    EXPECT_LT(f.clock.now, 86461);
+  }
+}
+
+TEST(Input, FilterChars) {
+  EXPECT_EQ(Terminal::filter_chars("1a2", "0123456789", ""), "12");
+  EXPECT_EQ(Terminal::filter_chars("AB.C", "ABC", "-"), "AB-C");
+  EXPECT_EQ(Terminal::filter_chars("", "ABC", "-"), "");
+  EXPECT_EQ(Terminal::filter_chars("x.y", "xy", "<>"), "x<>y");
+}
+
+TEST(Input, LocalModeReadsOnlyTheKeyboard) {
+  FakeTerminal f;
+  f.port.port_close();  // port 0: unusable
+  f.keyboard.type("q");
+  EXPECT_EQ(run_key(f), "Q");
+  f.term.out_text = "nothing goes out";
+  f.term.show_text();
+  EXPECT_EQ(f.screen.row_text(1).substr(0, 16), "nothing goes out");
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "door/terminal/number_text.h"
+#include "door/terminal/terminal_fakes.h"
+
+namespace door {
+namespace {
+
+using console::colour;
+
+TEST(Output, EachPrinterWithColourOnAndOff) {
+  struct Case {
+    void (Terminal::*printer)();
+    const char* sequence;
+    console::Attr local;
+  } cases[] = {
+      {&Terminal::print_blue, "\x1b[0;1;34;40m", colour(9, 0)},
+      {&Terminal::print_green, "\x1b[0;1;32;40m", colour(10, 0)},
+      {&Terminal::print_cyan, "\x1b[0;1;36;40m", colour(11, 0)},
+      {&Terminal::print_red, "\x1b[0;1;31;40m", colour(12, 0)},
+      {&Terminal::print_magenta, "\x1b[0;1;35;40m", colour(13, 0)},
+      {&Terminal::print_yellow, "\x1b[0;1;33;40m", colour(14, 0)},
+      {&Terminal::print_white, "\x1b[0;1;37;40m", colour(15, 0)},
+      {&Terminal::print_blink, "\x1b[0;5;40m", colour(23, 0)},
+      {&Terminal::print_alert, "\x1b[0;5;30;47m", colour(16, 15)},
+  };
+  for (bool on : {true, false}) {
+    for (const Case& c : cases) {
+      FakeTerminal f;
+      if (on) {
+        f.term.set_colours_on();
+      } else {
+        f.term.set_colours_off();
+      }
+      f.term.out_text = "Hi";
+      f.term.line_end = 1;
+      (f.term.*c.printer)();
+      EXPECT_EQ(f.sent(), (on ? std::string(c.sequence) : "") + "Hi\r\n") << c.sequence;
+      EXPECT_EQ(f.screen.row_text(1).substr(0, 3), "Hi ");
+      EXPECT_EQ(f.screen.cell(1, 1).attr, c.local);
+      EXPECT_EQ(f.screen.row(), 2);
+      EXPECT_EQ(f.term.line_end, 0);
+    }
+  }
+}
+
+TEST(Output, EmptyTextChangesOnlyTheColourOrEndsTheLine) {
+  FakeTerminal f;
+  f.term.set_colours_off();
+  f.term.out_text = "";
+  f.term.print_cyan();
+  EXPECT_EQ(f.sent(), "");
+  EXPECT_EQ(f.screen.attr(), colour(11, 0));
+  f.term.line_end = 1;
+  f.term.show_text();
+  EXPECT_EQ(f.sent(), "\r\n");
+}
+
+TEST(Output, LineEndIsClearedByThePrintThatUsesIt) {
+  FakeTerminal f;
+  f.term.out_text = "one";
+  f.term.line_end = 1;
+  f.term.show_text();
+  f.term.out_text = "two";
+  f.term.show_text();
+  f.term.show_line();
+  EXPECT_EQ(f.sent(), "one\r\ntwo\r\ntwo");
+  EXPECT_EQ(f.screen.row_text(1).substr(0, 4), "one ");
+  EXPECT_EQ(f.screen.row_text(2).substr(0, 4), "two ");
+  EXPECT_EQ(f.screen.row_text(3).substr(0, 4), "two ");
+}
+
+TEST(Output, FormFeedClearsLocalRowsOneTo24AndSendsTwelve) {
+  FakeTerminal f;
+  f.screen.put(25, 1, "STATUS", colour(0, 7));
+  f.term.out_text = "text";
+  f.term.line_end = 1;
+  f.term.show_text();
+  f.term.out_text = std::string(kFormFeed);
+  f.term.show_text();
+  EXPECT_EQ(f.sent(), "text\r\n\x0c");
+  EXPECT_EQ(f.screen.row_text(1), std::string(80, ' '));
+  EXPECT_EQ(f.screen.row_text(25).substr(0, 6), "STATUS");
+  EXPECT_EQ(f.screen.row(), 1);
+}
+
+TEST(Output, DisplayOffWritesNothingLocallyButTheColourChanges) {
+  FakeTerminal f;
+  f.call.local_display = 0;
+  f.call.local_display_other = 1;
+  f.screen.move_to(5, 10);
+  f.term.out_text = "secret";
+  f.term.line_end = 1;
+  f.term.print_red();
+  f.term.erase_field();
+  EXPECT_EQ(f.sent().substr(0, 8), "secret\r\n");
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(f.screen.row_text(r), std::string(80, ' '));
+  EXPECT_EQ(f.screen.attr(), colour(12, 0));
+  EXPECT_EQ(f.screen.row(), 5);
+  EXPECT_EQ(f.screen.col(), 10);
+  // Only the exact value 1 counts as on.
+  f.call.local_display = 2;
+  f.term.show_text();
+  EXPECT_EQ(f.screen.row_text(5), std::string(80, ' '));
+}
+
+TEST(Output, EraseFieldRubsOutThePagePrompt) {
+  FakeTerminal f;
+  f.screen.write(std::string(27, 'x'));
+  f.term.erase_field();
+  std::string expected;
+  for (int i = 0; i < 27; ++i) expected += "\b \b";
+  EXPECT_EQ(f.sent(), expected);
+  EXPECT_EQ(f.screen.row_text(1), std::string(80, ' '));
+  EXPECT_EQ(f.screen.col(), 1);
+}
+
+TEST(Output, NumberTexts) {
+  EXPECT_EQ(number_text(5LL), " 5");
+  EXPECT_EQ(number_text(0LL), " 0");
+  EXPECT_EQ(number_text(-1LL), "-1");
+  EXPECT_EQ(local_number(5), " 5 ");
+  EXPECT_EQ(local_number(-12), "-12 ");
+  EXPECT_EQ(number_text(25.0), " 25");
+  EXPECT_EQ(number_text(2.5), " 2.5");
+}
+
+TEST(Output, LocalStatusScreen) {
+  struct Case {
+    std::string name;
+    int spaces;
+  } cases[] = {{"PKZ110.ZIP", 21}, {"PKZ1101.ZIP", 20}, {"PKZ11.ZIP", 22}, {"ABCDEFGH.ZIP", 20}};
+  for (const Case& c : cases) {
+    FakeTerminal f;
+    f.call.archive_name = c.name;
+    f.call.time_end = f.clock.now + 150;
+    f.term.local_status_screen();  // display on: nothing
+    EXPECT_EQ(f.screen.row_text(8), std::string(80, ' '));
+    EXPECT_FALSE(f.term.keys().on(6));
+
+    f.call.local_display = 0;
+    f.term.local_status_screen();
+    EXPECT_TRUE(f.term.keys().on(6));
+    EXPECT_EQ(f.screen.row_text(8).substr(25, 28), "LOCAL SCREEN WRITTING IS OFF");
+    EXPECT_EQ(f.screen.row_text(10).substr(25, 24), "    PRESS F6 TO ACTIVATE");
+    std::string row16 = std::string(static_cast<std::size_t>(c.spaces), ' ') +
+                        "ARKSCOPE IN PROGRESS   [ " + c.name + " ]";
+    EXPECT_EQ(f.screen.row_text(16).substr(0, row16.size() + 1), row16 + " ") << c.name;
+    EXPECT_EQ(f.screen.row_text(17).substr(27, 23), " 2  minute(s) remaining");
+    EXPECT_EQ(f.screen.cell(17, 28).attr, colour(14, 0));
+    EXPECT_EQ(f.sent(), "");
+  }
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,185 @@
+#include "door/terminal/terminal.h"
+
+#include <cmath>
+
+#include "door/terminal/number_text.h"
+
+namespace door {
+
+namespace {
+
+const ColourRow& row_of(Colour c) { return kColourTable[static_cast<std::size_t>(c)]; }
+
+}  // namespace
+
+Terminal::Terminal(TerminalParts parts) : parts_(parts) {
+  keys_.set_handler(6, [this] { toggle_local_display(); });
+  for (int trap : {21, 22, 23, 24}) keys_.set_handler(trap, [this] { switch_status_window(); });
+}
+
+void Terminal::present() {
+  if (display_) display_(parts_.screen);
+}
+
+void Terminal::local_write(std::string_view text) {
+  if (local_on()) parts_.screen.write(text);
+}
+
+// ---- output
+
+void Terminal::show_text_piece() {
+  parts_.port.port_send(out_text);
+  if (local_on()) {
+    if (out_text == kFormFeed) {
+      parts_.screen.clear_window();
+    } else {
+      parts_.screen.write(out_text);
+    }
+  }
+  if (line_end != 0) {
+    line_end = 0;
+    new_line_piece();
+  }
+  present();
+}
+
+void Terminal::new_line_piece() {
+  parts_.port.port_send(kCrlf);
+  local_write(kLineFeed);
+}
+
+void Terminal::show_text() {
+  service_keyboard();
+  show_text_piece();
+}
+
+void Terminal::new_line() {
+  service_keyboard();
+  new_line_piece();
+  present();
+}
+
+void Terminal::show_line() {
+  service_keyboard();
+  new_line_piece();
+  show_text_piece();
+}
+
+void Terminal::print(Colour colour) {
+  service_keyboard();
+  const ColourRow& row = row_of(colour);
+  parts_.screen.set_attr(console::colour(row.foreground, row.background));
+  parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(colour)]);
+  show_text_piece();
+}
+
+void Terminal::print_piece(Colour colour, std::string_view text) {
+  out_text = text;
+  print(colour);
+}
+
+void Terminal::set_colours_on() {
+  colour_strings.prefix = "\x1b";
+  for (const ColourRow& row : kColourTable)
+    colour_strings.sequences[static_cast<std::size_t>(row.colour)] = colour_strings.prefix + row.sequence;
+}
+
+void Terminal::set_colours_off() {
+  colour_strings.prefix.clear();
+  for (std::string& s : colour_strings.sequences) s.clear();
+}
+
+void Terminal::local_status_screen() {
+  if (local_on()) return;
+  console::Screen& s = parts_.screen;
+  keys_.set_on(6, true);
+  s.set_attr(console::colour(14, 0));
+  s.clear_window();
+  s.move_to(8, 26);
+  s.write("LOCAL SCREEN WRITTING IS OFF");
+  s.move_to(10, 26);
+  s.write("    PRESS F6 TO ACTIVATE");
+  const std::string& name = parts_.call.archive_name;
+  double half = (52.0 - static_cast<double>(name.size())) / 2.0;
+  int spaces = static_cast<int>(std::nearbyint(half));  // halves to the even one
+  s.move_to(16, 1);
+  s.write(std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ') +
+          "ARKSCOPE IN PROGRESS   [ " + name + " ]");
+  s.move_to(17, 28);
+  s.write(local_number(minutes_left()) + " minute(s) remaining");
+  present();
+}
+
+// ---- sysop console
+
+void Terminal::service_keyboard() {
+  while (auto k = parts_.keyboard.poll()) {
+    if (auto trap = keys_.match(*k)) {
+      if (keys_.running()) continue;  // no nesting: the key is dropped
+      std::string saved_text = out_text;
+      int saved_line_end = line_end;
+      keys_.run(*trap);
+      out_text = std::move(saved_text);
+      line_end = saved_line_end;
+      continue;
+    }
+    if (local_keys_.size() < kMaxLocalKeys) local_keys_.push_back(*k);
+  }
+}
+
+std::optional<console::KeyEvent> Terminal::local_key() {
+  service_keyboard();
+  if (local_keys_.empty()) return std::nullopt;
+  console::KeyEvent k = local_keys_.front();
+  local_keys_.pop_front();
+  return k;
+}
+
+void Terminal::toggle_local_display() {
+  std::swap(parts_.call.local_display, parts_.call.local_display_other);
+  local_status_screen();
+}
+
+void Terminal::switch_status_window() {
+  std::swap(status_mode, status_mode_other);
+  draw_status_line();
+}
+
+void Terminal::draw_status_line() {
+  console::Screen& s = parts_.screen;
+  const CallRecord& c = parts_.call;
+  int row = s.row();
+  int col = s.col();
+  const console::Attr bar = console::colour(0, 7);
+  s.put(25, 1, std::string(80, ' '), bar);
+  const int sysop_traps[] = {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20};
+  if (status_mode != "N") {
+    s.put(25, 1, c.caller_name, bar);
+    std::string personal;
+    if (c.myfile_path == kPersonalOff) {
+      personal = " MYFILExx  N/A";
+    } else {
+      std::string path = c.myfile_path;
+      while (!path.empty() && path.back() == ' ') path.pop_back();
+      // The base name: 8 characters starting 11 before the last one.
+      std::size_t start = path.size() >= 12 ? path.size() - 12 : 0;
+      personal = " " + path.substr(start, 8) + " = " + std::to_string(c.myfile_added) + " /" +
+                 number_text(c.files_left);
+    }
+    s.put(25, 35, personal, bar);
+    s.put(25, 60, "PRESS [HOME] FOR HELP", bar);
+    for (int t : sysop_traps) keys_.set_on(t, false);
+  } else {
+    s.put(25, 1,
+          "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window",
+          bar);
+    for (int t : sysop_traps) keys_.set_on(t, true);
+  }
+  for (int t : {21, 22, 23, 24}) keys_.set_on(t, true);
+  s.set_window(1, 24);
+  s.move_to(row, col);
+  s.set_attr(console::colour(14, 0));
+  present();
+}
+
+}  // namespace door

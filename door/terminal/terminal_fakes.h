@@ -1,0 +1,51 @@
+#pragma once
+// A Terminal over fakes, for tests of every part of the door: an in-memory
+// line (bytes sent are recorded, input is scripted), the screen model, a
+// scripted keyboard and a fake clock that the key waits move on.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "door/terminal/terminal.h"
+#include "platform/comm/memory_link.h"
+
+namespace door {
+
+struct FakeTerminal {
+  dos::FakeClock clock{10 * 3600.0};  // 10:00:00
+  console::Screen screen;
+  console::MemoryKeyboard keyboard;
+  comm::Port port;
+  comm::MemoryLink* line = nullptr;  // owned by `port`
+  ClockWaiter waiter{clock};
+  CallRecord call;
+  Terminal term;
+
+  FakeTerminal()
+      : port([](const std::string&) { return std::nullopt; }),
+        term(TerminalParts{port, screen, keyboard, clock, waiter, call}) {
+    auto link = std::make_unique<comm::MemoryLink>();
+    line = link.get();
+    port.attach(std::move(link));
+    call.bbs_name = "THE DEMO BBS";
+    call.caller_name = "JOHN DOE";
+    call.local_display = 1;
+    call.local_display_other = 0;
+    call.time_end = clock.now + 3600;
+    waiter.on_wait = [this] {
+      while (!schedule.empty() && clock.now >= schedule.begin()->first) {
+        line->add_input(schedule.begin()->second);
+        schedule.erase(schedule.begin());
+      }
+    };
+  }
+
+  const std::string& sent() const { return line->sent(); }
+  // Makes the caller type `bytes` during the first key-wait pause at which
+  // the clock has reached `at`.
+  void caller_types_at(double at, std::string bytes) { schedule.emplace(at, std::move(bytes)); }
+  std::multimap<double, std::string> schedule;
+};
+
+}  // namespace door

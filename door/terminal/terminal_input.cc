@@ -1,0 +1,135 @@
+// The input layer and time keeping of the Terminal.
+
+#include <cmath>
+
+#include "door/terminal/terminal.h"
+
+namespace door {
+
+namespace {
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+}  // namespace
+
+bool Terminal::poll_once() {
+  if (parts_.port.port_data_waiting()) {
+    key = std::string(1, static_cast<char>(parts_.port.port_read_char()));
+    return true;
+  }
+  if (auto k = local_key()) {
+    key = k->text();
+    return true;
+  }
+  return false;
+}
+
+// 1. A new idle deadline. 2. Empty key, drop what the caller typed ahead.
+// 3. Poll the caller, then the local keyboard. 4. Nothing: check the time
+// and wait a moment. 5. Escape starts again. 6. Capitals.
+void Terminal::wait_key() {
+  for (;;) {
+    idle_deadline = parts_.clock.seconds() + kIdleLimit;
+    key.clear();
+    parts_.port.port_flush();
+    while (!poll_once()) {
+      check_time();
+      present();
+      parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
+    }
+    if (key == "\x1b") continue;
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    return;
+  }
+}
+
+void Terminal::show_press_return_pieces() {
+  print_piece(Colour::yellow, repeat(' ', 11) + repeat('\xb0', 4) + repeat('\xb1', 4) +
+                                  repeat('\xb2', 4) + repeat('\xdb', 4) + "  ");
+  print_piece(Colour::cyan, "PRESS ");
+  print_piece(Colour::red, "C/R ");
+  print_piece(Colour::cyan, "TO CONTINUE");
+  print_piece(Colour::yellow, "  " + repeat('\xdb', 4) + repeat('\xb2', 4) + repeat('\xb1', 4) +
+                                  repeat('\xb0', 4));
+}
+
+void Terminal::press_return() {
+  new_line();
+  press_return_no_new_line();
+}
+
+void Terminal::press_return_no_new_line() {
+  show_press_return_pieces();
+  wait_key();
+}
+
+void Terminal::more_prompt() {
+  new_line();
+  more_prompt_no_new_line();
+}
+
+void Terminal::more_prompt_no_new_line() {
+  print_piece(Colour::yellow, "  MORE (");
+  print_piece(Colour::green, "Y");
+  print_piece(Colour::yellow, "/");
+  print_piece(Colour::red, "N");
+  print_piece(Colour::yellow, ")   ENTER=Y " + repeat('\xcd', 3) + ">");
+  wait_key();
+}
+
+void Terminal::erase_field() {
+  for (int i = 0; i < 27; ++i) {
+    parts_.port.port_send(kEraseBack);
+    local_write(kEraseBackLocal);
+  }
+  present();
+}
+
+std::string Terminal::filter_chars(std::string_view text, std::string_view allowed,
+                                   std::string_view replacement) {
+  std::string out;
+  for (char c : text) {
+    if (allowed.find(c) != std::string_view::npos) {
+      out.push_back(c);
+    } else {
+      out += replacement;
+    }
+  }
+  return out;
+}
+
+// ---- time and carrier
+
+void Terminal::check_time() {
+  double now = parts_.clock.seconds();
+  const char* reason = nullptr;
+  if (now > parts_.call.time_end) {
+    reason = " Time expired, returning to ";
+  } else if (now > idle_deadline) {
+    reason = " 5 minutes without activity / Returning to ";
+  } else {
+    return;
+  }
+  new_line_piece();
+  new_line_piece();
+  out_text = reason + parts_.call.bbs_name;
+  present();
+  end_call(ExitEntry::sending, out_text);
+}
+
+int Terminal::minutes_left() {
+  return static_cast<int>(std::floor((parts_.call.time_end - parts_.clock.seconds()) / 60.0));
+}
+
+void Terminal::arm_carrier_watch() {
+  parts_.port.set_carrier_handler([this] { carrier_lost(); });
+  parts_.port.arm_carrier_lost();
+}
+
+void Terminal::carrier_lost() {
+  parts_.port.disarm_carrier_lost();
+  out_text = " User drop carrier / Returning to " + parts_.call.bbs_name;
+  end_call(ExitEntry::local, out_text);
+}
+
+}  // namespace door
