@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace console {
 namespace {
 
@@ -244,6 +246,44 @@ TEST(WindowKit, CurrentWindowClearsAndCanBeTheWholeScreen) {
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_EQ(screen.row(), 18);
   EXPECT_EQ(screen.col(), 1);
+}
+
+TEST(WindowKit, RandomStacksPutEveryScreenBack) {
+  std::mt19937 random(99);
+  for (int run = 0; run < 100; ++run) {
+    Screen screen;
+    paint_pattern(screen);
+    WindowKit kit(screen, {}, nullptr, 20000);
+    std::vector<std::vector<Cell>> beneath;  // the screen before each shown window
+    for (int op = 0; op < 30; ++op) {
+      if (random() % 3 == 0 && kit.depth() > 0) {
+        ASSERT_TRUE(kit.remove_top());
+        EXPECT_EQ(snapshot(screen), beneath.back());
+        beneath.pop_back();
+        continue;
+      }
+      WindowSpec spec;
+      spec.left = 1 + static_cast<int>(random() % 80);
+      spec.top = 1 + static_cast<int>(random() % 25);
+      spec.right = spec.left + static_cast<int>(random() % 30);
+      spec.bottom = spec.top + static_cast<int>(random() % 12);
+      spec.frame = random() % 2;
+      spec.clear = random() % 2;
+      spec.inside_attr = pc_attr(static_cast<std::uint8_t>(random()));
+      auto before = snapshot(screen);
+      if (kit.make(spec) && kit.display()) {
+        beneath.push_back(before);
+      } else {
+        EXPECT_EQ(snapshot(screen), before);  // a failed window draws nothing
+      }
+    }
+    while (kit.depth() > 0) {
+      ASSERT_TRUE(kit.remove_top());
+      EXPECT_EQ(snapshot(screen), beneath.back());
+      beneath.pop_back();
+    }
+    EXPECT_EQ(kit.memory_used(), 0u);
+  }
 }
 
 }  // namespace
