@@ -112,7 +112,9 @@ class Dos {
   // "C:\" at the root).
   std::string current_directory() const;
   // Both keep the process's working directory in step.
-  void change_drive(char letter);                    // 71 for a letter outside A-Z
+  // 71 for a letter outside A-Z or a drive whose root cannot be entered; a
+  // drive whose current directory has gone starts again at its root.
+  void change_drive(char letter);
   // A path on another drive changes that drive's current directory only,
   // as DOS does.
   void change_directory(std::string_view dos_path);  // 76 when it does not exist
@@ -130,7 +132,9 @@ class Dos {
   // Creates the file when missing.
   void append_file(std::string_view dos_path, std::string_view bytes);
   void remove_file(std::string_view dos_path);             // 53 when missing
-  void rename_file(std::string_view from, std::string_view to);  // 53, 58
+  // 53 when `from` is missing, 58 when `to` exists (never replaced), 76 when
+  // the target directory is missing, 74 across file systems.
+  void rename_file(std::string_view from, std::string_view to);
   // Deletes every file matching a wildcard pattern (directory part allowed);
   // returns how many. No match is not an error.
   int delete_matching(std::string_view dos_pattern);
