@@ -1,5 +1,6 @@
 #include "platform/archivers/operations.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "platform/archivers/crc.h"
+#include "platform/archivers/member_names.h"
 #include "platform/archivers/repack.h"
 #include "platform/archivers/tool_run.h"
 
@@ -191,16 +193,30 @@ bool is_plain_file_name(const std::string& name) {
 namespace {
 
 // Creates the target the safe way: never through a link, never over
-// anything but a regular file.
+// anything but a regular file. Names are one file to DOS whatever their
+// case, so every entry of the directory that matches the name without
+// regard to case is the file being replaced.
 int create_target(const std::string& name, std::string& why) {
-  struct stat st {};
-  if (lstat(name.c_str(), &st) == 0) {
+  std::vector<std::string> matches;
+  if (DIR* dir = opendir(".")) {
+    const std::string wanted = upper(name);
+    while (const dirent* e = readdir(dir)) {
+      const std::string entry = e->d_name;
+      if (entry.size() == wanted.size() && upper(entry) == wanted) matches.push_back(entry);
+    }
+    closedir(dir);
+  }
+  for (const std::string& existing : matches) {
+    struct stat st {};
+    if (lstat(existing.c_str(), &st) != 0) continue;
     if (!S_ISREG(st.st_mode)) {
-      why = name + " exists and is not a regular file";
+      why = existing + " exists and is not a regular file";
       return -1;
     }
-    if (unlink(name.c_str()) != 0) {
-      why = "cannot replace " + name + ": " + std::strerror(errno);
+  }
+  for (const std::string& existing : matches) {
+    if (unlink(existing.c_str()) != 0 && errno != ENOENT) {
+      why = "cannot replace " + existing + ": " + std::strerror(errno);
       return -1;
     }
   }

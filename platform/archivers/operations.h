@@ -26,7 +26,8 @@ bool is_plain_file_name(const std::string& name);
 
 // Writes the member's data into one new regular file `file_name` in the
 // current directory. An existing regular file of that name is replaced; any
-// other kind of file there (a link, a folder, a device) makes it fail. The
+// other kind of file there (a link, a folder, a device) makes it fail; a
+// name that differs only in case is the same file, as on DOS. The
 // data are checked against the header's length and CRC; on any failure no
 // file is left.
 ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& member,

@@ -1,0 +1,491 @@
+// The stand-in program itself (bin/pkunzip and its links), run the way the
+// door runs it, on real archives, on archives made by Info-ZIP zip and by
+// our own writers, and on hostile ones; the reference tools judge the
+// results.
+
+#include "platform/archivers/stand_in.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "platform/archivers/test_archives.h"
+#include "platform/archivers/zip_reader.h"
+
+extern char** environ;
+
+namespace archivers {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Entry;
+
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+// Runs argv (argv[0] a program in bin/ or along PATH) in `dir`, standard
+// output captured, standard error dropped.
+Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::string> env = {}) {
+  // The door finds programs without regard to case; here the lower-case
+  // names in bin/ stand for them.
+  std::string lower = argv[0];
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (argv[0].find('/') == std::string::npos && fs::exists(fs::path(ARKS_BIN_DIR) / lower)) {
+    argv[0] = (fs::path(ARKS_BIN_DIR) / lower).string();
+  }
+  const fs::path out_file = dir.parent_path() / ("run-" + std::to_string(getpid()) + ".out");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  Ran r;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(out_file, std::ios::binary);
+  r.out.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(out_file);
+  return r;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void spit(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+enum class Fam { kZip, kPak, kIce };
+
+// The names a listing offers, taken where the door takes them.
+std::vector<std::string> listed_names(Fam fam, const std::string& listing) {
+  const std::vector<std::string> l = lines_of(listing);
+  std::vector<std::string> names;
+  const std::size_t first = fam == Fam::kZip ? 7 : fam == Fam::kPak ? 3 : 5;
+  for (std::size_t i = first; i + 2 < l.size(); ++i) {  // the closing rule and totals end it
+    if (fam == Fam::kZip) {
+      std::string last = l[i].substr(l[i].size() >= 12 ? l[i].size() - 12 : 0);
+      names.push_back(last.substr(last.rfind(' ') == std::string::npos ? 0 : last.rfind(' ') + 1));
+    } else if (fam == Fam::kPak) {
+      names.push_back(trim(l[i].substr(0, 12)));
+    } else {
+      names.push_back(trim((l[i] + std::string(11, ' ')).substr(2, 12)));
+    }
+  }
+  return names;
+}
+
+struct Family {
+  Fam fam;
+  std::string list_prog, list_switch, extract_prog, extract_switch, test_prog, test_switch;
+  std::string add_prog, add_switch, ext;
+};
+const Family kZip{Fam::kZip, "PKUNZIP", "-vn", "pkunzip", "-X", "PKUNZIP", "-T", "pkzip", "-u", ".ZIP"};
+const Family kPak{Fam::kPak, "pak", "v", "pak", "e", "pak", "t", "pak", "u", ".PAK"};
+const Family kIce{Fam::kIce, "ICE", "l", "ICE", "X", "ICE", "T", "ICE", "A", ".ICE"};
+
+// Rows of a test output, as {name, good}, read the way the door reads them.
+std::vector<std::pair<std::string, bool>> test_rows(Fam fam, const std::string& out) {
+  std::vector<std::pair<std::string, bool>> rows;
+  const std::vector<std::string> l = lines_of(out);
+  const std::size_t skip = fam == Fam::kZip ? 4 : fam == Fam::kPak ? 1 : 2;
+  for (std::size_t i = skip; i < l.size(); ++i) {
+    const std::string& s = l[i];
+    if (fam == Fam::kZip) {
+      if (s.rfind("Testing:", 0) != 0) continue;
+      rows.emplace_back(trim(s.substr(9, 12)), s.size() >= 25 && s.substr(23, 2) == "OK");
+    } else if (fam == Fam::kPak) {
+      const std::size_t comma = s.find(',');
+      rows.emplace_back(trim(s.substr(9, 12)), comma != std::string::npos && s.size() >= 3 &&
+                                                   s.substr(s.size() - 3) == "OK!");
+    } else {
+      rows.emplace_back(trim(s.substr(0, s.size() - 8)),
+                        s.size() >= 7 && s.substr(s.size() - 7) == "Tested ");
+    }
+  }
+  return rows;
+}
+
+class StandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/arks-standin-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "arch");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A fresh, empty work directory.
+  fs::path work(const std::string& name) {
+    const fs::path w = root_ / name;
+    fs::remove_all(w);
+    fs::create_directories(w);
+    return w;
+  }
+  fs::path archive(const std::string& name, const std::string& bytes) {
+    spit(root_ / "arch" / name, bytes);
+    return root_ / "arch" / name;
+  }
+  fs::path copy_data(const std::string& from, const std::string& to) {
+    return archive(to, slurp(fs::path(ARKS_TESTDATA_DIR) / from));
+  }
+
+  // Every regular file and link under the scratch root but the archives.
+  std::vector<fs::path> files_outside_archives() {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(root_)) {
+      if (e.path().parent_path() == root_ / "arch") continue;
+      if (!e.is_directory() || e.is_symlink()) found.push_back(e.path());
+    }
+    return found;
+  }
+
+  fs::path root_;
+};
+
+// The reference tools' own extraction of one stored member.
+std::string reference(Fam fam, const fs::path& archive, const std::string& stored, int index,
+                      const fs::path& dir) {
+  if (fam == Fam::kZip) return run({"unzip", "-p", archive.string(), stored}, dir).out;
+  if (fam == Fam::kIce) return run({"lhasa", "pq", archive.string(), stored}, dir).out;
+  return run({"unar", "-nr", "-i", "-o", "-", archive.string(), std::to_string(index)}, dir).out;
+}
+
+struct Expected {
+  std::string dos_name, stored;
+  int index;  // unar's index
+};
+
+void check_extracts_like_reference(const Family& f, const fs::path& arch, const fs::path& w,
+                                   const std::vector<Expected>& expected) {
+  const Ran listing = run({f.list_prog, f.list_switch, arch.string()}, w);
+  std::vector<std::string> names = listed_names(f.fam, listing.out);
+  std::vector<std::string> wanted;
+  for (const Expected& e : expected) wanted.push_back(e.dos_name);
+  std::sort(names.begin(), names.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(names, wanted) << listing.out;
+  for (const Expected& e : expected) {
+    fs::remove_all(w);
+    fs::create_directories(w);
+    const Ran x = run({f.extract_prog, f.extract_switch, arch.string(), e.dos_name}, w);
+    EXPECT_EQ(x.status, 0) << x.out;
+    std::vector<fs::path> left(fs::directory_iterator(w), {});
+    ASSERT_EQ(left.size(), 1u) << e.dos_name;
+    EXPECT_EQ(left[0].filename(), e.dos_name);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(left[0])));
+    const std::string ref = reference(f.fam, arch, e.stored, e.index, w.parent_path());
+    EXPECT_FALSE(ref.empty()) << e.stored;
+    EXPECT_EQ(slurp(left[0]), ref) << e.dos_name;
+  }
+}
+
+TEST(StandInNames, PersonalityFromTheProgramName) {
+  const std::pair<const char*, Personality> cases[] = {
+      {"PKUNZIP.EXE", Personality::kPkunzip}, {"/opt/bin/pkunzip", Personality::kPkunzip},
+      {"PkZip", Personality::kPkzip},         {"pak.exe", Personality::kPak},
+      {"C:\\BIN\\ICE.EXE", Personality::kIce}, {"unzip", Personality::kUnknown},
+  };
+  for (const auto& [name, p] : cases) EXPECT_EQ(personality_of(name), p) << name;
+}
+
+TEST_F(StandIn, RealZipMembersExtractAsUnzipDoes) {
+  const fs::path arch = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
+  check_extracts_like_reference(kZip, arch, work("w"),
+                                {{"EDIT.ZIP", "EDIT.ZIP", 0}, {"4MAP.DOC", "4MAP.DOC", 1},
+                                 {"4MAP.EXE", "4MAP.EXE", 2}, {"PUTMAP.EXE", "PUTMAP.EXE", 3},
+                                 {"MAPDEF", "MAPDEF", 4}});
+}
+
+TEST_F(StandIn, InfoZipArchiveWithFoldersAndLongNames) {
+  const fs::path src = work("src");
+  fs::create_directories(src / "docs" / "deep");
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a text member\r\n";
+  spit(src / "docs" / "deep" / "readme.txt", text);
+  spit(src / "a long file name.text", text.substr(0, 999));
+  spit(src / "STORED.BIN", std::string("\x00\x01\x02\xff stored", 12));
+  const fs::path arch = root_ / "arch" / "MADE.ZIP";
+  ASSERT_EQ(run({"zip", "-q", "-r", arch.string(), "docs", "a long file name.text"}, src).status, 0);
+  ASSERT_EQ(run({"zip", "-q", "-0", arch.string(), "STORED.BIN"}, src).status, 0);
+  // Reached as a DOS path on a mapped drive, in the wrong case.
+  const fs::path w = work("w");
+  const std::string dos = "X:\\ARCH\\made.zip";
+  const Ran listing = run({"PKUNZIP", "-vn", dos}, w, {"DOS_DRIVE_X=" + root_.string()});
+  EXPECT_NE(listing.out.find("DeflatN"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("Stored "), std::string::npos);
+  check_extracts_like_reference(kZip, arch, w,
+                                {{"readme.txt", "docs/deep/readme.txt", 0},
+                                 {"ALONGF~1.TEX", "a long file name.text", 0},
+                                 {"STORED.BIN", "STORED.BIN", 0}});
+}
+
+TEST_F(StandIn, LzhMembersExtractAsLhasaDoes) {
+  const fs::path lh1 = copy_data("LH1.LZH", "LH1.ICE");
+  check_extracts_like_reference(kIce, lh1, work("w"), {{"GPL-2", "gpl-2", 0}});
+  const fs::path built = archive(
+      "LEVELS.ICE", testing::lzh_end(testing::lzh_level0({"ZERO.TXT", "level zero data"}) +
+                                     testing::lzh_level1({"ONE.TXT", "level one data"}, "sub") +
+                                     testing::lzh_level2({"two.txt", "level two data"}, "a/b")));
+  check_extracts_like_reference(kIce, built, work("w"),
+                                {{"ZERO.TXT", "zero.txt", 0},
+                                 {"ONE.TXT", "sub/ONE.TXT", 0},
+                                 {"two.txt", "a/b/two.txt", 0}});
+}
+
+TEST_F(StandIn, ArcAndPakMembersExtractAsUnarDoes) {
+  const fs::path arch = archive("BUILT.ARC", testing::make_arc({{"ONE.TXT", std::string(3000, 'x')},
+                                                                {"two.doc", "second member\r\n"}}));
+  check_extracts_like_reference(kPak, arch, work("w"),
+                                {{"ONE.TXT", "", 0}, {"two.doc", "", 1}});
+}
+
+// Damages one byte of the member's data and checks that only its row turns.
+void check_test_rows(const Family& f, const fs::path& arch, const fs::path& w,
+                     std::uint64_t damage_at, const std::string& damaged_member, std::size_t count) {
+  Ran t = run({f.test_prog, f.test_switch, arch.string()}, w);
+  auto rows = test_rows(f.fam, t.out);
+  ASSERT_EQ(rows.size(), count) << t.out;
+  for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name << "\n" << t.out;
+  EXPECT_EQ(t.status, 0);
+
+  std::string bytes = slurp(arch);
+  bytes[damage_at] = static_cast<char>(bytes[damage_at] ^ 0x5a);
+  const fs::path bad = arch.parent_path() / ("BAD" + arch.extension().string());
+  spit(bad, bytes);
+  t = run({f.test_prog, f.test_switch, bad.string()}, w);
+  rows = test_rows(f.fam, t.out);
+  ASSERT_EQ(rows.size(), count) << t.out;
+  for (const auto& [name, good] : rows) EXPECT_EQ(good, name != damaged_member) << name << "\n" << t.out;
+  // And the damaged member cannot be extracted: no file is left.
+  const Ran x = run({f.extract_prog, f.extract_switch, bad.string(), damaged_member}, w);
+  EXPECT_NE(x.status, 0) << x.out;
+  EXPECT_TRUE(fs::is_empty(w)) << x.out;
+}
+
+std::uint64_t zip_data_offset(const fs::path& arch, const std::string& stored) {
+  const std::string bytes = slurp(arch);
+  const Catalogue cat = read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  for (const Member& m : cat.members) {
+    if (m.stored_name == stored) return m.data_offset + m.packed / 2;
+  }
+  ADD_FAILURE() << stored;
+  return 0;
+}
+
+TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
+  const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
+  check_test_rows(kZip, zip, work("w"), zip_data_offset(zip, "4MAP.DOC"), "4MAP.DOC", 5);
+  const fs::path lh1 = copy_data("LH1.LZH", "LH1.ICE");
+  check_test_rows(kIce, lh1, work("w"), 3000, "GPL-2", 1);
+  const std::string one = std::string(500, 'a'), two = std::string(700, 'b');
+  const fs::path arc = archive("TWO.PAK", testing::make_arc({{"ONE.TXT", one}, {"TWO.TXT", two}}));
+  check_test_rows(kPak, arc, work("w"), slurp(arc).find(two) + 100, "TWO.TXT", 2);
+  const fs::path lzh = archive("TWO.ICE", testing::lzh_end(testing::lzh_level0({"ONE.TXT", one}) +
+                                                           testing::lzh_level2({"TWO.TXT", two}, "")));
+  check_test_rows(kIce, lzh, work("w"), slurp(lzh).find(one) + 10, "ONE.TXT", 2);
+}
+
+// Lists the names the reference tool sees, via lsar, and its own test verdict.
+std::vector<std::string> reference_names(const fs::path& arch, const fs::path& dir) {
+  const std::vector<std::string> out = [&] {
+    std::vector<std::string> l;
+    std::string text = run({"lsar", arch.string()}, dir).out, cur;
+    for (char c : text) {
+      if (c == '\n') {
+        l.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    return l;
+  }();
+  std::vector<std::string> names(out.begin() + (out.empty() ? 0 : 1), out.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
+  struct Case {
+    const Family* f;
+    std::vector<std::string> tool_test;  // the reference integrity test
+  } cases[] = {
+      {&kZip, {"unzip", "-t"}},
+      {&kIce, {"lhasa", "t"}},
+      {&kPak, {"lsar", "-t"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path w = work("w");
+    const fs::path personal = root_ / "arch" / ("MYFILE01" + c.f->ext);
+    const std::map<std::string, std::string> files = {
+        {"README.DOC", "read me\r\n"}, {"DATA.BIN", std::string(5000, '\x07')}, {"NOTES.TXT", "n"}};
+    for (const auto& [name, data] : files) {
+      spit(w / name, data);
+      const Ran add = run({c.f->add_prog, c.f->add_switch, personal.string(), name}, w);
+      EXPECT_EQ(add.status, 0) << add.out;
+      fs::remove(w / name);
+    }
+    spit(w / "NOTES.TXT", "notes, replaced");  // the same name again replaces it
+    EXPECT_EQ(run({c.f->add_prog, c.f->add_switch, personal.string(), "NOTES.TXT"}, w).status, 0);
+    std::vector<std::string> tool = c.tool_test;
+    tool.push_back(personal.string());
+    EXPECT_EQ(run(tool, w).status, 0) << c.f->ext;
+    EXPECT_EQ(reference_names(personal, w),
+              (std::vector<std::string>{"DATA.BIN", "NOTES.TXT", "README.DOC"}))
+        << c.f->ext;
+    const fs::path out = work("out");
+    EXPECT_EQ(run({c.f->extract_prog, c.f->extract_switch, personal.string(), "notes.txt"}, out).status, 0);
+    EXPECT_EQ(slurp(out / "notes.txt"), "notes, replaced") << c.f->ext;
+  }
+}
+
+TEST_F(StandIn, HostileMembersAreExtractedAsOneSafeFile) {
+  const std::string long_name = std::string(300, 'n') + ".txt";
+  const std::vector<Entry> entries = {
+      {"../../escape.txt", "up"},       {"/tmp/absolute.txt", "abs"},
+      {"link", "/etc/passwd", S_IFLNK | 0777},
+      {"a>b|c&d;e\"f g.txt", "shell"},  {long_name, "long"},
+      {"dup.txt", "first"},             {"x/dup.txt", "second"},
+      {"dir/../../../up2.txt", "up2"},
+  };
+  std::vector<Entry> arc_entries;  // ARC names hold 12 characters
+  for (const char* n : {"..\\ESC.TXT", "A>B|C&D;E", "DUP.TXT", "dup.txt", "\"Q\" R.TXT"}) {
+    arc_entries.push_back({n, std::string("arc ") + n});
+  }
+  std::string lzh;
+  for (const Entry& e : entries) lzh += testing::lzh_level2(e, e.name == "x/dup.txt" ? "../.." : "");
+  struct Case {
+    const Family* f;
+    fs::path arch;
+    std::size_t count;
+  } cases[] = {
+      {&kZip, archive("HOSTILE.ZIP", testing::make_zip(entries)), entries.size()},
+      {&kIce, archive("HOSTILE.ICE", testing::lzh_end(lzh)), entries.size()},
+      {&kPak, archive("HOSTILE.ARC", testing::make_arc(arc_entries)), arc_entries.size()},
+  };
+  for (const Case& c : cases) {
+    const fs::path w = work("w");
+    const Ran listing = run({c.f->list_prog, c.f->list_switch, c.arch.string()}, w);
+    const std::vector<std::string> names = listed_names(c.f->fam, listing.out);
+    ASSERT_EQ(names.size(), c.count) << listing.out;
+    std::set<std::string> unique;
+    for (const std::string& n : names) {
+      EXPECT_EQ(n.find_first_of(" <>|&;\"/\\:*?"), std::string::npos) << n;
+      EXPECT_LE(n.size(), 12u) << n;
+      std::string u = n;
+      for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_TRUE(unique.insert(u).second) << n;
+    }
+    for (const std::string& n : names) {
+      const fs::path wd = work("w");
+      const Ran x = run({c.f->extract_prog, c.f->extract_switch, c.arch.string(), n}, wd);
+      EXPECT_EQ(x.status, 0) << n << "\n" << x.out;
+      const std::vector<fs::path> files = files_outside_archives();
+      ASSERT_EQ(files.size(), 1u) << n;
+      EXPECT_EQ(files[0], wd / n);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(files[0])));
+    }
+    EXPECT_FALSE(fs::exists("/tmp/absolute.txt"));
+  }
+  // A link's text is what its file holds.
+  const fs::path wd = work("w");
+  run({"pkunzip", "-e", (root_ / "arch" / "HOSTILE.ZIP").string(), "LINK"}, wd);
+  EXPECT_EQ(slurp(wd / "LINK"), "/etc/passwd");
+}
+
+TEST_F(StandIn, ExtractionNeverWritesThroughALinkOrOutsideTheDirectory) {
+  const fs::path arch = archive("A.ZIP", testing::make_zip({{"VICTIM.TXT", "new data"}}));
+  const fs::path w = work("w");
+  spit(root_ / "target.txt", "keep me");
+  fs::create_symlink(root_ / "target.txt", w / "VICTIM.TXT");
+  EXPECT_NE(run({"pkunzip", "-e", arch.string(), "VICTIM.TXT"}, w).status, 0);
+  EXPECT_EQ(slurp(root_ / "target.txt"), "keep me");
+  for (const char* bad : {"../VICTIM.TXT", "/tmp/VICTIM.TXT", "..", "X:VICTIM.TXT"}) {
+    EXPECT_NE(run({"pkunzip", "-e", arch.string(), bad}, w).status, 0) << bad;
+  }
+  fs::remove(root_ / "target.txt");
+  fs::remove(w / "VICTIM.TXT");
+  EXPECT_EQ(files_outside_archives().size(), 0u);
+  spit(w / "VICTIM.TXT", "old file");  // an old regular file is replaced
+  EXPECT_EQ(run({"pkunzip", "-e", arch.string(), "victim.txt"}, w).status, 0);
+  EXPECT_EQ(slurp(w / "victim.txt"), "new data");
+  EXPECT_FALSE(fs::exists(w / "VICTIM.TXT"));
+}
+
+TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
+  const fs::path w = work("w");
+  const std::string junk = "This is not an archive at all.\r\n";
+  const fs::path zip = archive("JUNK.ZIP", junk), arc = archive("JUNK.ARC", junk),
+                 ice = archive("JUNK.ICE", junk);
+  const std::string nope = (root_ / "arch" / "NOPE").string();
+
+  std::vector<std::string> l = lines_of(run({"PKUNZIP", "-vn", nope + ".ZIP"}, w).out);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back().rfind("PKUNZIP: can't find:", 0), 0u);
+  l = lines_of(run({"PKUNZIP", "-vn", zip.string()}, w).out);
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[5].rfind("PKUNZIP:", 0), 0u);
+
+  l = lines_of(run({"pak", "v", nope + ".ARC"}, w).out);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1].substr(0, 9), "Could not");
+  l = lines_of(run({"pak", "v", arc.string()}, w).out);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1].substr(0, 9), "ARCfile c");
+
+  EXPECT_EQ(run({"ICE", "l", nope + ".ICE"}, w).out, "\r\n");
+  EXPECT_EQ(run({"ICE", "l", ice.string()}, w).out, "\r\n");
+
+  // Testing them shows an error row, never a clean bill.
+  for (const auto& [f, path] : {std::pair{&kZip, zip}, std::pair{&kPak, arc}, std::pair{&kIce, ice}}) {
+    const auto rows = test_rows(f->fam, run({f->test_prog, f->test_switch, path.string()}, w).out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].second);
+    EXPECT_EQ(run({f->extract_prog, f->extract_switch, path.string(), "ANY.TXT"}, w).status, 1);
+  }
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
+}  // namespace
+}  // namespace archivers
