@@ -77,10 +77,11 @@ void make_raw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
-void install_handlers(bool handle_sighup) {
+void install_handlers(const TtyMode::Options& options) {
   for (int i = 0; i < 4; ++i) {
     g_slot.installed[i] = false;
-    if (kSignals[i] == SIGHUP && !handle_sighup) continue;
+    if (kSignals[i] == SIGHUP && !options.handle_sighup) continue;
+    if (kSignals[i] == SIGTERM && !options.handle_sigterm) continue;
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
@@ -124,7 +125,7 @@ bool TtyMode::start(int fd, Options options, std::string* error) {
   g_slot.saved = saved;
   g_slot.alternate = options.alternate_screen;
   if (!g_atexit_registered.exchange(true)) std::atexit(on_exit);
-  install_handlers(options.handle_sighup);
+  install_handlers(options);
   if (!enter(fd, options.alternate_screen)) {
     if (error) *error = std::string("cannot set the terminal: ") + std::strerror(errno);
     remove_handlers();

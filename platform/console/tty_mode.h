@@ -1,8 +1,9 @@
 #pragma once
 // Raw mode on the sysop's terminal, with the terminal put back on every way
 // out: the destructor, exit(), an uncaught exception (std::terminate), and
-// the signals SIGINT, SIGTERM, SIGQUIT and (unless the serial kit owns it)
-// SIGHUP, after which the signal is raised again with its default action.
+// the signals SIGINT, SIGTERM, SIGQUIT and SIGHUP, after which the signal is
+// raised again with its default action. SIGHUP and SIGTERM can be left to
+// the program (Options).
 //
 // Raw mode: no echo, no line editing, no signals from keys (Ctrl+C arrives
 // as character 3), no output processing, 8-bit characters. The terminal is
@@ -25,6 +26,9 @@ class TtyMode {
     // False when SIGHUP belongs to the serial kit (the caller's line is the
     // controlling terminal), so a hang-up ends the call instead of the program.
     bool handle_sighup = true;
+    // False when the program turns SIGTERM into an orderly end of its own
+    // (the terminal is then put back by stop() or the destructor).
+    bool handle_sigterm = true;
   };
 
   // Takes over `fd` (which stays owned by the caller) and enters raw mode.
