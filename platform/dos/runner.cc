@@ -241,7 +241,12 @@ int SpawnRunner::run(const Command& command) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  if (out_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    // A program whose output goes to a file runs unattended: it must never
+    // sit waiting for an answer on the caller's or the sysop's terminal.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
 
   // The child starts with default signal handling and nothing blocked,

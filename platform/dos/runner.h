@@ -15,7 +15,8 @@ class Dos;
 // current directory, then along the host PATH). Each argument reaches the
 // program as one argument, whatever characters it holds. `output_file` is a
 // DOS path that receives standard output, replaced if it exists ("" keeps
-// the runner's own standard output).
+// the runner's own standard output). A command with an output file runs with
+// its standard input on /dev/null, so it can never wait for a key.
 struct Command {
   std::string program;
   std::vector<std::string> args;
