@@ -44,6 +44,7 @@ constexpr StepRow kSteps[] = {
     {Step::work_dir, TrapPlace::work_dir_change, "move to the work directory"},
     {Step::delete_old_myfile, TrapPlace::anywhere, "delete the previous personal archive"},
     {Step::sysop_keys, TrapPlace::anywhere, "arm the sysop keys, paint the status line"},
+    {Step::create_work_dir, TrapPlace::anywhere, "create the work directory"},
     {Step::list_archive, TrapPlace::anywhere, "list the archive"},
     {Step::status_line, TrapPlace::anywhere, "repaint the status line"},
     {Step::myfile_state, TrapPlace::anywhere, "set the personal-archive state"},

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "door/start/call_steps.h"
+
 namespace door {
 
 // Places whose failures the trap resumes in their own way.
@@ -39,51 +41,6 @@ TrapAction error_trap(TrapPlace place, int error_number);
 // internal error of the door).
 inline constexpr int kInternalError = 51;
 
-// The numbered steps of the call. The number identifies the failing step
-// in the log-and-exit's second line; the table in docs/call.md lists them.
-enum class Step : int {
-  // Start-up, in its order.
-  command_tail = 3,
-  read_config = 4,
-  open_log = 5,
-  read_host_files = 6,
-  open_port = 7,
-  arm_carrier = 8,
-  archive_name = 9,
-  retrieving_text = 10,
-  startup_log_line = 11,
-  level_lookup = 12,
-  caller_modes = 13,
-  files_left = 14,
-  work_dir = 15,
-  delete_old_myfile = 16,
-  sysop_keys = 17,
-  // The archive check.
-  list_archive = 21,
-  status_line = 22,
-  myfile_state = 23,
-  // The menu.
-  apply_colours = 31,
-  show_banner = 32,
-  show_menu = 33,
-  prompt = 34,
-  // The call end.
-  exit_send = 41,
-  exit_local_text = 42,
-  exit_log_line = 43,
-  exit_separator = 44,
-  // The clean-up.
-  close_working_file = 51,
-  delete_scratch = 52,
-  return_to_bbs_dir = 53,
-  create_notice = 54,
-  write_notice = 56,
-  write_handoff = 57,
-  run_companion = 58,
-  delete_handoff = 59,
-  close_port = 60,
-};
-
 struct StepRow {
   Step step;
   TrapPlace place;
@@ -92,7 +49,6 @@ struct StepRow {
 
 // The row of a step (its place and a short name for docs and messages).
 const StepRow& step_row(Step step);
-inline int step_number(Step step) { return static_cast<int>(step); }
 
 // What the log-and-exit carries to the top of the door.
 struct LogAndExit {

@@ -1,0 +1,73 @@
+// arkscope: the door. Wires the real parts (the DOS layer, the clock, the
+// program runner, the port, the local screen and console, the terminal)
+// together and runs one call.
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/menu/door.h"
+#include "door/menu/trap_guard.h"
+#include "door/start/call_signals.h"
+#include "door/terminal/terminal.h"
+#include "platform/console/local_console.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/runner.h"
+
+namespace {
+
+// The descriptor of an inherited caller's line (DOS_COMn = fd:N or
+// telnet:N), so that it is never taken as the sysop's console; -1 for none.
+int caller_line_fd() {
+  for (int n = 1; n <= 4; ++n) {
+    const char* spec = std::getenv(("DOS_COM" + std::to_string(n)).c_str());
+    if (!spec) continue;
+    const std::string s(spec);
+    for (const char* prefix : {"fd:", "telnet:"}) {
+      if (s.rfind(prefix, 0) == 0) return std::atoi(s.c_str() + std::string(prefix).size());
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+
+  dos::Dos dos = dos::Dos::at_working_directory(dos::DriveMap::from_environment());
+  dos::SystemClock clock;
+  dos::SpawnRunner runner(dos);
+  comm::Port port;
+  console::Screen screen;
+
+  std::unique_ptr<console::LocalConsole> console;
+  const std::string console_path =
+      console::select_console(std::getenv("DOS_CONSOLE"), caller_line_fd());
+  if (!console_path.empty()) {
+    console::TtyMode::Options options;
+    options.handle_sighup = false;  // a hang-up ends the call, not the program
+    std::string error;
+    console = console::LocalConsole::open(console_path, options, &error);
+    if (!console) std::cerr << "arkscope: no local console: " << error << "\n";
+  }
+  console::NoKeyboard no_keyboard;
+  console::Keyboard& keyboard = console ? console->keyboard() : no_keyboard;
+
+  door::PollWaiter poll_waiter;
+  door::SignalAwareWaiter waiter(poll_waiter);
+  door::CallRecord record;
+  door::TrapGuard guard;
+  door::Terminal term({port, screen, keyboard, clock, waiter, record});
+  waiter.attach(term);
+  guard.attach(term);
+  if (console) term.set_display([&console](const console::Screen& s) { console->show(s); });
+  door::watch_call_signals();
+
+  door::Call call(record, term, dos, runner, clock, port, guard);
+  call.has_console = console != nullptr;
+  return door::run_door(call, args, std::cerr);
+}

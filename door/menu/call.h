@@ -1,0 +1,49 @@
+#pragma once
+// The state of one call, passed by reference to every step of the door:
+// the call record, the member table and the per-call flags, with the parts
+// the door works through.
+
+#include <string>
+#include <vector>
+
+#include "door/archive/member_table.h"
+#include "door/start/call_record.h"
+#include "door/start/call_steps.h"
+#include "platform/dos/dos.h"
+
+namespace comm {
+class Port;
+}
+namespace dos {
+class Clock;
+class ProgramRunner;
+}  // namespace dos
+
+namespace door {
+
+class Terminal;
+
+struct Call {
+  Call(CallRecord& record, Terminal& term, dos::Dos& dos, dos::ProgramRunner& runner,
+       dos::Clock& clock, comm::Port& port, StepGuard& guard)
+      : record(record), term(term), dos(dos), runner(runner), clock(clock), port(port),
+        guard(guard) {}
+
+  CallRecord& record;
+  Terminal& term;
+  dos::Dos& dos;
+  dos::ProgramRunner& runner;
+  dos::Clock& clock;
+  comm::Port& port;
+  StepGuard& guard;
+
+  dos::AppendLog log;  // ARKSCOPE.LOG, open from start-up to the end of the call
+  MemberTable members;
+  // One entry per member-table entry, "Y" once that member went into the
+  // personal archive from the current archive.
+  std::vector<std::string> transferred_flags;
+  int myfile_made = 0;  // 1 once a member was put into the personal archive
+  bool has_console = false;  // a sysop terminal mirrors the local screen
+};
+
+}  // namespace door

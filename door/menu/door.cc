@@ -1,0 +1,77 @@
+#include "door/menu/door.h"
+
+#include <ostream>
+
+#include "door/menu/exit_call.h"
+#include "door/menu/exit_reasons.h"
+#include "door/menu/front.h"
+#include "door/start/startup.h"
+#include "door/terminal/terminal.h"
+#include "platform/comm/port.h"
+#include "platform/dos/clock.h"
+
+namespace door {
+namespace {
+
+constexpr const char* kNoticeName = "VIEWCOMP.DAT";
+// The step number logged for a failure outside every numbered step.
+constexpr int kOutsideSteps = 0;
+
+// ARKSCOPE.CFG or a host file is missing or damaged: the call cannot start.
+// Nothing has been made yet; a notice of an earlier call must not survive.
+void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& problems) {
+  const std::string message = " ARKSCOPE cannot start: " + failure.message;
+  console::Screen& s = call.term.screen();
+  s.write(message);
+  s.write(kLineFeed);
+  call.term.present();
+  if (!call.has_console) problems << "arkscope:" << message << "\n";
+  try {
+    if (call.log.is_open()) {
+      call.log.line(call.clock.time_text().substr(0, 5) + message);
+      call.log.line(separator_line());
+    }
+    call.dos.write_file(kNoticeName, "");
+  } catch (const dos::DosError& e) {
+    if (!call.has_console) problems << "arkscope: " << e.what() << "\n";
+  }
+  call.port.port_close();
+  call.log.close();
+}
+
+}  // namespace
+
+int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems) {
+  Terminal& t = call.term;
+  CallRecord& r = call.record;
+  t.keys().set_handler(10, [&] {
+    t.out_text = exit_text(ExitReason::sysop_closed, r.archive_name, r.bbs_name);
+    end_call(ExitEntry::sending, t.out_text);
+  });
+  try {
+    try {
+      StartupParts parts{call.dos, call.clock, call.port, t, call.log, call.guard};
+      run_startup(args, r, parts);
+      check_archive(call);
+      run_menu(call);
+    } catch (const StartupFailure& failure) {
+      if (!failure.no_level) {
+        end_unstarted(call, failure, problems);
+        return 0;
+      }
+      t.out_text = exit_text(ExitReason::no_level, r.archive_name, r.bbs_name);
+      end_call(ExitEntry::sending, t.out_text);
+    }
+  } catch (const CallEnd& end) {
+    exit_call(call, end);
+  } catch (const LogAndExit& failure) {
+    log_and_exit(call, failure);
+  } catch (const dos::DosError& e) {
+    log_and_exit(call, LogAndExit{e.number(), kOutsideSteps});
+  } catch (const std::exception&) {
+    log_and_exit(call, LogAndExit{kInternalError, kOutsideSteps});
+  }
+  return 0;
+}
+
+}  // namespace door

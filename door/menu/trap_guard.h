@@ -1,0 +1,30 @@
+#pragma once
+// The error trap at work: runs each numbered step and, when one fails,
+// decides by the trap table where the call goes on.
+
+#include "door/menu/call.h"
+#include "door/menu/error_trap.h"
+
+namespace door {
+
+class TrapGuard : public StepGuard {
+ public:
+  // The guard needs the terminal for the carrier-loss resume point; attach
+  // it once the terminal exists.
+  void attach(Terminal& term) { term_ = &term; }
+
+  // A dos::DosError carries its DOS error number, any other std::exception
+  // counts as kInternalError; the call end (CallEnd), the log-and-exit and a
+  // start-up failure pass through untouched. By the trap's decision the step
+  // is skipped (false), the call ends as on carrier loss, or LogAndExit is
+  // thrown with the error and step numbers. Resume points that belong to
+  // other work than the door's own steps (a damaged member, the end of a
+  // reading loop) end the call by the log-and-exit when a numbered step
+  // fails there.
+  bool run(Step step, const std::function<void()>& work) override;
+
+ private:
+  Terminal* term_ = nullptr;
+};
+
+}  // namespace door

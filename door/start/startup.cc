@@ -1,0 +1,106 @@
+#include "door/start/startup.h"
+
+#include "door/start/call_signals.h"
+#include "door/start/host_files.h"
+#include "door/start/startup_rules.h"
+#include "door/terminal/terminal.h"
+#include "platform/comm/port.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/dos.h"
+#include "shared/arkscope_cfg.h"
+
+namespace door {
+
+void run_startup(const std::vector<std::string>& args, CallRecord& call, StartupParts& parts) {
+  dos::Dos& dos = parts.dos;
+  Terminal& term = parts.term;
+  StepGuard& guard = parts.guard;
+
+  call.myfile_added = 0;
+  call.archive_added = 0;
+  call.myfile_state = 0;
+
+  guard.run(Step::command_tail, [&] { call.archive_path = command_tail(args); });
+
+  guard.run(Step::read_config, [&] {
+    const auto cfg = shared::load_arkscope_cfg(dos);
+    if (!cfg.ok()) throw StartupFailure{cfg.error};
+    call.bbs_phone = cfg.value.bbs_phone;
+    call.bbs_dir = cfg.value.bbs_dir;
+    call.work_path = cfg.value.work_path;
+    call.myfile_path = cfg.value.myfile_path;
+    call.myfile_area = cfg.value.myfile_area;
+  });
+
+  guard.run(Step::open_log, [&] { parts.log = dos::AppendLog(dos.resolve(kLogName)); });
+
+  guard.run(Step::read_host_files, [&] {
+    const HostFilesResult host = read_host_files(dos, parts.clock, call);
+    if (!host.ok()) throw StartupFailure{host.error};
+  });
+
+  guard.run(Step::open_port, [&] {
+    parts.port.port_open(call.com_port, 0, 0, 0, port_handshake(call.com_port, call.connection));
+    watch_call_signals();  // after the serial kit's own SIGHUP handler, which it chains
+  });
+
+  if (call.com_port != 0) guard.run(Step::arm_carrier, [&] { term.arm_carrier_watch(); });
+
+  guard.run(Step::archive_name, [&] { call.archive_name = derive_archive_name(call.archive_path); });
+
+  guard.run(Step::retrieving_text, [&] {
+    term.screen().clear_all();
+    term.out_text = "Retrieving... This might take long depending on the size of " + call.archive_name;
+    term.show_text();
+  });
+
+  guard.run(Step::startup_log_line, [&] {
+    parts.log.line(parts.clock.time_text().substr(0, 5) + " " + call.caller_name +
+                   " Executed Arkscope with " + call.archive_name + " on " +
+                   parts.clock.date_text());
+  });
+
+  guard.run(Step::level_lookup, [&] {
+    const auto level = find_level(call);
+    if (!level) {
+      throw StartupFailure{"security level " + std::to_string(call.security_level) +
+                               " of " + call.caller_name + " is not in CONFIGWC.BBS's level table",
+                           true};
+    }
+    call.files_left = call.level_file_limits[*level];
+    call.allowed_areas = call.level_area_sets[*level];
+    call.level_numbers.clear();
+    call.level_file_limits.clear();
+    call.level_area_sets.clear();
+  });
+
+  // Colour and expert mode came with CALLINFO.BBS (read_host_files).
+  guard.run(Step::caller_modes, [] {});
+
+  guard.run(Step::files_left, [&] { apply_allowance(call); });
+
+  guard.run(Step::work_dir, [&] {
+    const std::string& work = call.work_path;
+    if (work.size() >= 2 && work[1] == ':') dos.change_drive(work[0]);
+    if (work.size() > 3) {
+      try {
+        dos.change_directory(work);
+      } catch (const dos::DosError&) {
+        // The trap's resume point for this step: create it, then change to it.
+        guard.run(Step::create_work_dir, [&] {
+          dos.make_directory(work);
+          dos.change_directory(work);
+        });
+      }
+    }
+  });
+
+  if (call.personal_on())
+    guard.run(Step::delete_old_myfile, [&] { dos.delete_matching(call.myfile_path + "*"); });
+
+  // The keys' handlers are hooked by whoever owns them; the caller window
+  // of the status line leaves only F6 and Home live.
+  guard.run(Step::sysop_keys, [&] { term.draw_status_line(); });
+}
+
+}  // namespace door
