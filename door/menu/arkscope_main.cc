@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   if (!console_path.empty()) {
     console::TtyMode::Options options;
     options.handle_sighup = false;  // a hang-up ends the call, not the program
+    options.handle_sigterm = false;  // so does SIGTERM (call_signals.h)
     std::string error;
     console = console::LocalConsole::open(console_path, options, &error);
     if (!console) std::cerr << "arkscope: no local console: " << error << "\n";
