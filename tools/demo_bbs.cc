@@ -147,9 +147,9 @@ DemoPlan demo_plan(std::int32_t today, double now_seconds, bool with_pak) {
   }
   // Personal archives: this node's caller's own, and another node's. Neither
   // file exists until a call makes one.
-  b.files.push_back(file("MYFILE01.ZIP", 'E', today, "Personal archive", "", c.name, 0,
+  b.files.push_back(file("MYFILE" + shared::node_two_digits(b.node_number) + ".ZIP", 'E', today, "Personal archive", "", c.name, 0,
                          door::filespec::kStatusPassword, c.password));
-  b.files.push_back(file("MYFILE02.ZIP", 'E', today, "Personal archive", "", "ANOTHER CALLER", 0,
+  b.files.push_back(file("MYFILE" + shared::node_two_digits(b.node_number + 1) + ".ZIP", 'E', today, "Personal archive", "", "ANOTHER CALLER", 0,
                          door::filespec::kStatusPassword, "OTHER"));
   return plan;
 }
