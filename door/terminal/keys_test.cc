@@ -157,8 +157,9 @@ TEST(Traps, CallerBytesNeverCountAsSysopKeys) {
       f.term.keys().set_handler(def.trap, [&] { ++fired; });
   // F6, F7, F10, arrows, Home and Alt+D as a terminal would send them, NULs,
   // scan-code look-alikes and telnet-like garbage, all from the caller.
-  std::string junk = std::string("\x1b[17~\x1b[18~\x1b[21~\x1b[A\x1b[B\x1b[H\x1b" "d", 32) +
-                     std::string("\0@\0A\0D\0H\0P\0G\xff\xfb\x01\xff\xff", 17);
+  using namespace std::string_literals;
+  const std::string junk = "\x1b[17~\x1b[18~\x1b[21~\x1b[A\x1b[B\x1b[H\x1b" "d"s +
+                           "\0@\0A\0D\0H\0P\0G\xff\xfb\x01\xff\xff"s;
   // Each pause the caller sends the junk again, starting one byte further on.
   std::size_t turn = 0;
   f.waiter.on_wait = [&] {
