@@ -35,7 +35,7 @@ struct Ran {
 };
 
 // Runs argv (argv[0] a program in bin/ or along PATH) in `dir`, standard
-// output captured, standard error dropped.
+// output captured, standard error checked for sanitizer reports.
 Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::string> env = {}) {
   // The door finds programs without regard to case; here the lower-case
   // names in bin/ stand for them.
@@ -45,12 +45,13 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
     argv[0] = (fs::path(ARKS_BIN_DIR) / lower).string();
   }
   const fs::path out_file = dir.parent_path() / ("run-" + std::to_string(getpid()) + ".out");
+  const fs::path err_file = dir.parent_path() / ("run-" + std::to_string(getpid()) + ".err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -68,6 +69,12 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
   std::ifstream in(out_file, std::ios::binary);
   r.out.assign(std::istreambuf_iterator<char>(in), {});
   fs::remove(out_file);
+  // A sanitizer report from the program (in the sanitizer build) fails the test.
+  std::ifstream err_in(err_file, std::ios::binary);
+  const std::string err{std::istreambuf_iterator<char>(err_in), {}};
+  fs::remove(err_file);
+  EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
   return r;
 }
 
