@@ -1,6 +1,5 @@
-#include "shared/arkscope_cfg.h"
-
 #include "platform/dos/dos.h"
+#include "shared/arkscope_cfg.h"
 
 // The file side of ARKSCOPE.CFG, apart from the pure decoder so that the
 // decoder links without the DOS layer's file code.

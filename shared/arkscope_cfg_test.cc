@@ -1,13 +1,11 @@
 #include "shared/arkscope_cfg.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "platform/dos/dos.h"
-
 #include "shared/viewcomp_bat.h"
 
 namespace shared {
@@ -60,7 +58,8 @@ TEST(ViewcompBat, FourLines) {
 
 TEST(ArkscopeCfg, LoadThroughTheDosLayer) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("arkscope_cfg_test_" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("arkscope_cfg_test_" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "BBS");
   {
@@ -72,7 +71,8 @@ TEST(ArkscopeCfg, LoadThroughTheDosLayer) {
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.dos_error, dos::kFileNotFound);
     EXPECT_NE(missing.error.find("ARKSCOPE.CFG"), std::string::npos) << missing.error;
-    dos.write_file("C:\\BBS\\arkscope.cfg", encode_arkscope_cfg({"1", "C:\\BBS", "C:\\W", "nO", "A"}));
+    dos.write_file("C:\\BBS\\arkscope.cfg",
+                   encode_arkscope_cfg({"1", "C:\\BBS", "C:\\W", "nO", "A"}));
     auto found = load_arkscope_cfg(dos);
     ASSERT_TRUE(found.ok()) << found.error;
     EXPECT_EQ(found.value.myfile_path, "nO");

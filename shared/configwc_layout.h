@@ -49,6 +49,7 @@ static_assert(kComPort.end() == kNodeNumber.offset);
 static_assert(kAreaCount.end() == kLevelCount.offset);
 static_assert(kLevelCount.end() <= kRecordSize);
 static_assert(kAreaPaths.slots == kAreaNames.slots);
-static_assert(kLevelAreaSets.slots == kLevelNumbers.slots && kLevelFileLimits.slots == kLevelNumbers.slots);
+static_assert(kLevelAreaSets.slots == kLevelNumbers.slots &&
+              kLevelFileLimits.slots == kLevelNumbers.slots);
 
 }  // namespace shared::configwc

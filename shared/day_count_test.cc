@@ -1,8 +1,8 @@
 #include "shared/day_count.h"
 
-#include <chrono>
-
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace shared {
 namespace {
@@ -13,8 +13,8 @@ TEST(DayToDate, KnownDays) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "01-01-1600"},      {1, "01-02-1600"},      {59, "02-29-1600"},
-      {60, "03-01-1600"},     {365, "12-31-1600"},    {142810, "01-01-1991"},
+      {0, "01-01-1600"},      {1, "01-02-1600"},           {59, "02-29-1600"},
+      {60, "03-01-1600"},     {365, "12-31-1600"},         {142810, "01-01-1991"},
       {146097, "01-01-2000"}, {146097 + 59, "02-29-2000"},
   };
   for (const Case& c : cases) EXPECT_EQ(day_to_date(c.day), c.text) << c.day;

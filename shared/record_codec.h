@@ -35,7 +35,9 @@ struct TextSlots {
   std::size_t slot_width;
   std::size_t slots;
   constexpr std::size_t end() const { return offset + slot_width * slots; }
-  constexpr TextField slot(std::size_t i) const { return {offset + (i - 1) * slot_width, slot_width}; }
+  constexpr TextField slot(std::size_t i) const {
+    return {offset + (i - 1) * slot_width, slot_width};
+  }
 };
 
 struct IntSlots {
@@ -43,7 +45,9 @@ struct IntSlots {
   std::size_t slot_width;
   std::size_t slots;
   constexpr std::size_t end() const { return offset + slot_width * slots; }
-  constexpr IntField slot(std::size_t i) const { return {offset + (i - 1) * slot_width, slot_width}; }
+  constexpr IntField slot(std::size_t i) const {
+    return {offset + (i - 1) * slot_width, slot_width};
+  }
 };
 
 // Decoding never reads outside `record`: a field that runs past the end of

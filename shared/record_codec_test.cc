@@ -11,7 +11,9 @@ TEST(RecordCodec, TextRoundTripAndCutToCapacity) {
   std::string rec(20, 'x');
   const TextField f{2, 6};
   put_text(rec, f, "AB");
-  EXPECT_EQ(rec.substr(2, 6), std::string("\x02" "AB\0\0\0", 6));
+  EXPECT_EQ(rec.substr(2, 6), std::string("\x02"
+                                          "AB\0\0\0",
+                                          6));
   EXPECT_EQ(get_text(rec, f), "AB");
   put_text(rec, f, "TOOLONGTEXT");
   EXPECT_EQ(get_text(rec, f), "TOOLO");

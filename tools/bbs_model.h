@@ -28,16 +28,16 @@ struct Level {
 };
 
 struct Caller {
-  std::string name;      // up to 37 characters
+  std::string name;  // up to 37 characters
   std::string password;
   int security_level = 0;
-  std::int32_t logoff_day = 0;   // day count, day 0 = 1 January 1600
-  std::int32_t logoff_time = 0;  // seconds since midnight
-  int local_screen = 1;          // NODEINFO byte: 1 = the node's local screen is on
-  bool local_call = false;       // CALLINFO line 2 "5"
-  bool colour = true;            // CALLINFO line 6 "COLOR"
-  bool expert = false;           // CALLINFO line 19 "EXPERT"
-  int files_used = 0;            // CALLINFO line 13
+  std::int32_t logoff_day = 0;      // day count, day 0 = 1 January 1600
+  std::int32_t logoff_time = 0;     // seconds since midnight
+  int local_screen = 1;             // NODEINFO byte: 1 = the node's local screen is on
+  bool local_call = false;          // CALLINFO line 2 "5"
+  bool colour = true;               // CALLINFO line 6 "COLOR"
+  bool expert = false;              // CALLINFO line 19 "EXPERT"
+  int files_used = 0;               // CALLINFO line 13
   std::string connection = "2400";  // CALLINFO line 33
 };
 

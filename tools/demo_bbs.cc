@@ -83,14 +83,16 @@ DemoPlan demo_plan(std::int32_t today, double now_seconds, bool with_pak) {
   b.myfile_area = "E";
 
   b.areas = {
-      {"General Files", "C:\\FILES\\GENERAL\\",
+      {"General Files",
+       "C:\\FILES\\GENERAL\\",
        {"General files for everyone.", "Texts, notes and the board's own archives."}},
       {"Utilities", "C:\\FILES\\UTILS\\", {"Utilities and tools.", "Some need a password."}},
       {"Games", "C:\\FILES\\GAMES\\", {"Games packed with ICE."}},
       {"Sysop Only", "C:\\FILES\\SYSOP\\", {"Files for the sysop."}},
       {"Personal Files", "C:\\BBS\\MYF\\", {"Personal archives made by callers."}},
   };
-  if (with_pak) b.areas.push_back({"PAK Archives", "C:\\FILES\\PAK\\", {"Archives made with PAK."}});
+  if (with_pak)
+    b.areas.push_back({"PAK Archives", "C:\\FILES\\PAK\\", {"Archives made with PAK."}});
   const std::string caller_areas = with_pak ? "ABCEF" : "ABCE";
   b.levels = {{5, 3, "A"}, {10, 25, caller_areas}, {100, 99, with_pak ? "ABCDEF" : "ABCDE"}};
 
@@ -113,28 +115,33 @@ DemoPlan demo_plan(std::int32_t today, double now_seconds, bool with_pak) {
       {"README.TXT", readme_lines()},
       {"WHATSNEW.TXT", {"What is new on the board:", "", "- More file areas.", "- Faster viewer."}},
       {"FILE_ID.DIZ", {"The Demo Board's welcome pack:", "readme, news and the manual."}},
-      {"DOCS/MANUAL.TXT", {"THE MANUAL", "", "Press R at the viewer's menu to read a member.",
-                           "Press C to copy members into your personal archive."}},
+      {"DOCS/MANUAL.TXT",
+       {"THE MANUAL", "", "Press R at the viewer's menu to read a member.",
+        "Press C to copy members into your personal archive."}},
   };
-  add(plan, file("DEMO.ZIP", 'A', kDay1991 + 100, "The Demo Board welcome pack",
-                 "Readme, news and the manual", "JANE SYSOP", 1234),
+  add(plan,
+      file("DEMO.ZIP", 'A', kDay1991 + 100, "The Demo Board welcome pack",
+           "Readme, news and the manual", "JANE SYSOP", 1234),
       made(DemoArchive::Source::kZip, demo_members));
-  add(plan, file("IMPLODE5.ZIP", 'A', kDay1991 - 70, "Map editor and tools, imploded",
-                 "Five members from 1990", "OLD TIMER", 87),
+  add(plan,
+      file("IMPLODE5.ZIP", 'A', kDay1991 - 70, "Map editor and tools, imploded",
+           "Five members from 1990", "OLD TIMER", 87),
       copy_of("IMPLODE5.ZIP"));
-  add(plan, file("OLDSTUFF.ZIP", 'A', kDay1991 - 400, "Old files, taken off-line",
-                 "Ask the sysop for them", "OLD TIMER", 5, door::filespec::kStatusNotAvailable),
+  add(plan,
+      file("OLDSTUFF.ZIP", 'A', kDay1991 - 400, "Old files, taken off-line",
+           "Ask the sysop for them", "OLD TIMER", 5, door::filespec::kStatusNotAvailable),
       made(DemoArchive::Source::kZip, {{"OLD.TXT", {"Old news."}}}));
   add(plan, file("IMPLODE1.ZIP", 'B', kDay1991 + 10, "One imploded binary", "", "JOHN DOE", 3),
       copy_of("IMPLODE1.ZIP"));
-  add(plan, file("PRIVATE.ZIP", 'B', kDay1991 + 200, "Private tools: password needed",
-                 "The password is OPENUP", "JANE SYSOP", 12,
-                 door::filespec::kStatusPassword, "openup"),
+  add(plan,
+      file("PRIVATE.ZIP", 'B', kDay1991 + 200, "Private tools: password needed",
+           "The password is OPENUP", "JANE SYSOP", 12, door::filespec::kStatusPassword, "openup"),
       made(DemoArchive::Source::kZip,
            {{"PRIVATE.TXT", {"You found the private area.", "Well done."}}}));
   add(plan, file("TOOLS.ICE", 'B', kDay1991 + 30, "Stored tool text, ICE", "", "SAM USER", 40),
       copy_of("LH0.LZH"));
-  add(plan, file("GAMES.ICE", 'C', kDay1991 + 50, "Game notes packed with ICE", "", "SAM USER", 999),
+  add(plan,
+      file("GAMES.ICE", 'C', kDay1991 + 50, "Game notes packed with ICE", "", "SAM USER", 999),
       copy_of("LH1.LZH"));
   add(plan, file("TREE.ICE", 'C', kDay1991 + 60, "A member inside folders", "", "SAM USER", 0),
       copy_of("SUBDIR.LZH"));
@@ -147,9 +154,11 @@ DemoPlan demo_plan(std::int32_t today, double now_seconds, bool with_pak) {
   }
   // Personal archives: this node's caller's own, and another node's. Neither
   // file exists until a call makes one.
-  b.files.push_back(file("MYFILE" + shared::node_two_digits(b.node_number) + ".ZIP", 'E', today, "Personal archive", "", c.name, 0,
-                         door::filespec::kStatusPassword, c.password));
-  b.files.push_back(file("MYFILE" + shared::node_two_digits(b.node_number + 1) + ".ZIP", 'E', today, "Personal archive", "", "ANOTHER CALLER", 0,
+  b.files.push_back(file("MYFILE" + shared::node_two_digits(b.node_number) + ".ZIP", 'E', today,
+                         "Personal archive", "", c.name, 0, door::filespec::kStatusPassword,
+                         c.password));
+  b.files.push_back(file("MYFILE" + shared::node_two_digits(b.node_number + 1) + ".ZIP", 'E', today,
+                         "Personal archive", "", "ANOTHER CALLER", 0,
                          door::filespec::kStatusPassword, "OTHER"));
   return plan;
 }

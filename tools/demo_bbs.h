@@ -28,11 +28,11 @@ struct DemoMember {
 // or made at init time from members by an archiver.
 struct DemoArchive {
   enum class Source { kCopy, kZip, kPak };
-  std::string name;         // the file's name in its area ("GAMES.ICE")
+  std::string name;  // the file's name in its area ("GAMES.ICE")
   Source source = Source::kCopy;
-  std::string copy_of;      // kCopy: file name in the data directory
+  std::string copy_of;              // kCopy: file name in the data directory
   std::vector<DemoMember> members;  // kZip, kPak
-  std::size_t record = 0;   // index of its entry in Bbs::files
+  std::size_t record = 0;           // index of its entry in Bbs::files
 };
 
 struct DemoPlan {
@@ -53,8 +53,8 @@ struct DemoOptions {
 };
 
 struct DemoResult {
-  Bbs bbs;                 // as written, sizes filled in
-  bool pak_area = false;   // false when no pak program was found in bin_dir
+  Bbs bbs;                // as written, sizes filled in
+  bool pak_area = false;  // false when no pak program was found in bin_dir
 };
 
 // Writes the demo onto the DOS drives of `dos` (the BBS at C:\BBS): the

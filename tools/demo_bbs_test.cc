@@ -1,10 +1,9 @@
 #include "tools/demo_bbs.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "door/filebase/filespec_record.h"
 #include "door/start/host_files.h"
@@ -106,8 +105,8 @@ TEST_F(DemoBbs, InitWritesACompleteBbsThatTheDoorReadsBack) {
     EXPECT_EQ(static_cast<std::uintmax_t>(f.size), dos_->file_length(path).value()) << path;
     ++archives;
     not_available += f.status == door::filespec::kStatusNotAvailable;
-    password += f.status != door::filespec::kStatusFree &&
-                f.status != door::filespec::kStatusNotAvailable;
+    password +=
+        f.status != door::filespec::kStatusFree && f.status != door::filespec::kStatusNotAvailable;
     if (f.name.ends_with(".ICE")) {
       ++ice;
       EXPECT_EQ(run_tool("lhasa", {"t", dos_->resolve(path)}), 0) << path;

@@ -105,8 +105,8 @@ DemoResult init_demo(dos::Dos& dos, dos::ProgramRunner& runner, dos::Clock& cloc
   const auto today = shared::parse_date(clock.date_text());
   if (!today) throw std::runtime_error("the clock's date is not mm-dd-yyyy: " + clock.date_text());
   const bool with_pak = !options.bin_dir.empty() && is_program(fs::path(options.bin_dir) / "pak");
-  DemoPlan plan = demo_plan(static_cast<std::int32_t>(shared::date_to_day(*today)),
-                            clock.seconds(), with_pak);
+  DemoPlan plan =
+      demo_plan(static_cast<std::int32_t>(shared::date_to_day(*today)), clock.seconds(), with_pak);
   Bbs& bbs = plan.bbs;
 
   // The directories and host files first, so the archives have their areas.

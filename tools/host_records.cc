@@ -61,27 +61,27 @@ std::vector<std::string> callinfo_lines(const Bbs& bbs) {
   // The host's own lines: what a caller's file of this kind holds around the
   // door's values. The door reads none of them.
   std::vector<std::string> lines = {
-      c.name,                               // 1 the caller's name
-      "",                                   // 2 (set below)
-      c.local_call ? "0" : "2400",          // 3 line speed
-      std::to_string(bbs.com_port),         // 4 port
-      "ANYTOWN ST",                         // 5 city
-      "",                                   // 6
-      "",                                   // 7
-      std::to_string(c.security_level),     // 8 level
-      "12",                                 // 9 times on
-      "01-01-91",                           // 10 last call
-      "3600",                               // 11 seconds on
-      "60",                                 // 12 minutes on
-      "",                                   // 13
-      "0",                                  // 14 kilobytes downloaded
-      "0",                                  // 15 uploads
-      "0",                                  // 16 kilobytes uploaded
-      "60",                                 // 17 daily minutes
-      "555-0000",                           // 18 caller's phone
-      "",                                   // 19
-      "24",                                 // 20 screen lines
-      "ANSI",                               // 21 terminal
+      c.name,                            // 1 the caller's name
+      "",                                // 2 (set below)
+      c.local_call ? "0" : "2400",       // 3 line speed
+      std::to_string(bbs.com_port),      // 4 port
+      "ANYTOWN ST",                      // 5 city
+      "",                                // 6
+      "",                                // 7
+      std::to_string(c.security_level),  // 8 level
+      "12",                              // 9 times on
+      "01-01-91",                        // 10 last call
+      "3600",                            // 11 seconds on
+      "60",                              // 12 minutes on
+      "",                                // 13
+      "0",                               // 14 kilobytes downloaded
+      "0",                               // 15 uploads
+      "0",                               // 16 kilobytes uploaded
+      "60",                              // 17 daily minutes
+      "555-0000",                        // 18 caller's phone
+      "",                                // 19
+      "24",                              // 20 screen lines
+      "ANSI",                            // 21 terminal
   };
   lines.resize(35, "0");
   lines[ci::kLineLocal - 1] = c.local_call ? ci::kLocalValue : "3";

@@ -23,7 +23,8 @@ std::size_t filespec_record_count(std::string_view bytes) {
 
 std::optional<FilespecRecord> read_filespec_record(std::string_view bytes, std::size_t n) {
   if (n < 1 || n > filespec_record_count(bytes)) return std::nullopt;
-  return decode_filespec_record(bytes.substr((n - 1) * filespec::kRecordSize, filespec::kRecordSize));
+  return decode_filespec_record(
+      bytes.substr((n - 1) * filespec::kRecordSize, filespec::kRecordSize));
 }
 
 }  // namespace door

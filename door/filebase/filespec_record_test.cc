@@ -67,8 +67,9 @@ TEST(FilespecRecord, OverlongAndOversizedFieldsAreCut) {
   EXPECT_EQ(r.uploader.size(), 37u);
   EXPECT_EQ(r.status, filespec::kStatusNotAvailable);
   // The builder cuts texts to their fields too: a 13-character name keeps 12.
-  EXPECT_EQ(decode_filespec_record(bbs::encode_filespec_record(sample("ABCDEFGHI.ZIP", 'A', 0))).name,
-            "ABCDEFGHI.ZI");
+  EXPECT_EQ(
+      decode_filespec_record(bbs::encode_filespec_record(sample("ABCDEFGHI.ZIP", 'A', 0))).name,
+      "ABCDEFGHI.ZI");
   // A negative size and a high status byte decode as stored.
   FilespecRecord odd = sample("X.ZIP", 'A', 255);
   odd.size = -1;

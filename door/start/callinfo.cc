@@ -36,13 +36,26 @@ shared::Decoded<CallInfoValues> decode_callinfo(std::string_view bytes) {
           dos::kInputPastEnd);
     }
     switch (n) {
-      case callinfo::kLineLocal: v.line_local = line; break;
-      case callinfo::kLineColour: v.colour = field_of(line); break;
-      case callinfo::kLinePassword: v.password = field_of(line); break;
-      case callinfo::kLineFilesUsed: v.files_used = number_of(line); break;
-      case callinfo::kLineExpert: v.expert = field_of(line); break;
-      case callinfo::kLineConnection: v.connection = field_of(line); break;
-      default: break;
+      case callinfo::kLineLocal:
+        v.line_local = line;
+        break;
+      case callinfo::kLineColour:
+        v.colour = field_of(line);
+        break;
+      case callinfo::kLinePassword:
+        v.password = field_of(line);
+        break;
+      case callinfo::kLineFilesUsed:
+        v.files_used = number_of(line);
+        break;
+      case callinfo::kLineExpert:
+        v.expert = field_of(line);
+        break;
+      case callinfo::kLineConnection:
+        v.connection = field_of(line);
+        break;
+      default:
+        break;
     }
   }
   return result;

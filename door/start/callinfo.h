@@ -26,12 +26,12 @@ inline constexpr const char* kExpertValue = "EXPERT";
 }  // namespace callinfo
 
 struct CallInfoValues {
-  std::string line_local;    // line 2 as it stands
-  std::string colour;        // field of line 6
-  std::string password;      // field of line 7
-  double files_used = 0;     // number on line 13 (0 when not a number)
-  std::string expert;        // field of line 19
-  std::string connection;    // field of line 33
+  std::string line_local;  // line 2 as it stands
+  std::string colour;      // field of line 6
+  std::string password;    // field of line 7
+  double files_used = 0;   // number on line 13 (0 when not a number)
+  std::string expert;      // field of line 19
+  std::string connection;  // field of line 33
 
   bool local_mode() const { return line_local == callinfo::kLocalValue; }
   bool colour_on() const { return colour == callinfo::kColourValue; }

@@ -24,7 +24,8 @@ shared::Decoded<ConfigwcValues> decode_configwc(std::string_view bytes) {
   v.filespec_dir = shared::get_text(rec, cw::kFilespecDir);
   v.nodeinfo_dir = shared::get_text(rec, cw::kNodeinfoDir);
 
-  const std::size_t areas = shared::clamp_count(shared::get_int(rec, cw::kAreaCount), cw::kMaxAreas);
+  const std::size_t areas =
+      shared::clamp_count(shared::get_int(rec, cw::kAreaCount), cw::kMaxAreas);
   v.area_count = static_cast<int>(areas);
   for (std::size_t i = 1; i <= areas; ++i) {
     v.area_names.push_back(shared::get_text(rec, cw::kAreaNames.slot(i)));

@@ -2,10 +2,10 @@
 // and seeded random bytes. Each input sits in a heap block of exactly its
 // size, so the sanitizer build catches any read past what was given.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "door/filebase/filespec_record.h"
 #include "door/start/callinfo.h"
@@ -48,9 +48,9 @@ bbs::Bbs full_bbs() {
 
 TEST(HostFilesFuzz, EveryPrefixOfGoodFiles) {
   const bbs::Bbs b = full_bbs();
-  const std::string files[] = {bbs::encode_configwc(b), bbs::encode_nodeinfo(b),
-                               bbs::join_crlf(bbs::callinfo_lines(b)), bbs::encode_filespec(b.files),
-                               shared::encode_arkscope_cfg(bbs::arkscope_config(b))};
+  const std::string files[] = {
+      bbs::encode_configwc(b), bbs::encode_nodeinfo(b), bbs::join_crlf(bbs::callinfo_lines(b)),
+      bbs::encode_filespec(b.files), shared::encode_arkscope_cfg(bbs::arkscope_config(b))};
   for (const std::string& file : files) {
     const std::size_t step = file.size() > 2000 ? 7 : 1;
     for (std::size_t n = 0; n <= file.size(); n += step) decode_everything(file.substr(0, n));

@@ -1,5 +1,4 @@
 #include "door/start/host_files.h"
-
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "shared/configwc_layout.h"

@@ -1,10 +1,9 @@
 #include "door/start/host_files.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
@@ -118,12 +117,12 @@ TEST(HostFiles, TimeEndAddsADayOnlyWhenTheLogOffDateIsLater) {
     double time_end;
   };
   const Case cases[] = {
-      {"03-15-1991", {1991, 3, 16}, 300, 86700},     // ends 00:05 tomorrow
-      {"03-15-1991", {1991, 3, 15}, 85800, 85800},   // today
-      {"03-15-1991", {1991, 3, 14}, 85800, 85800},   // earlier
-      {"12-31-1991", {1992, 1, 1}, 300, 86700},      // across a year's end
-      {"01-01-1992", {1991, 12, 31}, 300, 300},      // last year's date is earlier
-      {"02-28-1992", {1992, 2, 29}, 0, 86400},       // leap day
+      {"03-15-1991", {1991, 3, 16}, 300, 86700},    // ends 00:05 tomorrow
+      {"03-15-1991", {1991, 3, 15}, 85800, 85800},  // today
+      {"03-15-1991", {1991, 3, 14}, 85800, 85800},  // earlier
+      {"12-31-1991", {1992, 1, 1}, 300, 86700},     // across a year's end
+      {"01-01-1992", {1991, 12, 31}, 300, 300},     // last year's date is earlier
+      {"02-28-1992", {1992, 2, 29}, 0, 86400},      // leap day
   };
   for (const Case& c : cases) {
     const auto day = static_cast<std::int32_t>(shared::date_to_day(c.logoff));
@@ -148,7 +147,7 @@ TEST(HostFiles, CallinfoValuesAreComparedExactly) {
   };
   const Case cases[] = {
       {"5", "COLOR", "EXPERT", 1, 1, 1},
-      {"5 ", "color", "expert", 0, 0, 0},  // trailing blank; small letters
+      {"5 ", "color", "expert", 0, 0, 0},     // trailing blank; small letters
       {" 5", "  COLOR", " EXPERT", 0, 1, 1},  // fields skip leading blanks, line 2 does not
       {"3", "COLOR,MORE", "EXPERT ", 0, 1, 0},
       {"", "", "", 0, 0, 0},
@@ -308,8 +307,8 @@ TEST_F(HostFilesOnDisk, ReadsTheWrittenBbs) {
 }
 
 TEST_F(HostFilesOnDisk, MissingFilesAreNamed) {
-  for (const char* name : {"C:\\BBS\\CALLINFO.BBS", "C:\\BBS\\NODES\\NODEINFO.DAT",
-                           "C:\\BBS\\CONFIGWC.BBS"}) {
+  for (const char* name :
+       {"C:\\BBS\\CALLINFO.BBS", "C:\\BBS\\NODES\\NODEINFO.DAT", "C:\\BBS\\CONFIGWC.BBS"}) {
     dos_->remove_file(name);
     CallRecord r;
     HostFilesResult result = read(r);
