@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace comm {
 namespace {
@@ -57,22 +60,16 @@ TEST(Telnet, EscapeDoublesIacAndGreetingAsksForCharacterMode) {
   EXPECT_EQ(telnet_greeting(), bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
 }
 
-// Random input: never more data out than in, never an unbounded reply, no crash.
+// Random input through the fuzz entry (telnet_fuzz.cc), which aborts on a
+// broken invariant; IAC is made common so that commands are exercised.
 TEST(TelnetDecoderFuzz, RandomInput) {
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> bias(0, 3);
-  for (int round = 0; round < 500; ++round) {
-    TelnetDecoder d;
-    std::string data, replies, in;
-    for (int i = 0; i < 512; ++i) in.push_back(static_cast<char>(bias(rng) == 0 ? 255 : byte(rng)));
-    for (std::size_t pos = 0; pos < in.size();) {
-      std::size_t chunk = 1 + static_cast<std::size_t>(byte(rng) % 17);
-      d.decode(std::string_view(in).substr(pos, chunk), data, replies);
-      pos += chunk;
-    }
-    EXPECT_LE(data.size(), in.size());
-    EXPECT_LE(replies.size(), 3u * 512u);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(1 + round % 700));
+    for (auto& b : data) b = static_cast<std::uint8_t>(bias(rng) == 0 ? 255 : byte(rng));
+    LLVMFuzzerTestOneInput(data.data(), data.size());
   }
 }
 

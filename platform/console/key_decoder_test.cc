@@ -4,6 +4,8 @@
 
 #include <random>
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace console {
 namespace {
 
@@ -113,29 +115,19 @@ TEST(KeyDecoder, UnknownSequencesGiveNothing) {
   EXPECT_EQ(out[0].ch, 'x');
 }
 
-// Random bytes: never a crash, never a held sequence after the timeout, and
-// every event is a well-formed key.
+// Random input through the fuzz entry (key_decoder_fuzz.cc), which aborts on
+// a broken invariant.
 TEST(KeyDecoderFuzz, RandomInput) {
   std::mt19937 rng(1234);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> pick(0, 9);
   const std::string_view pieces = "\x1b[O;~0123456789ABCDPQRS";
-  for (int round = 0; round < 2000; ++round) {
-    KeyDecoder d;
-    std::vector<KeyEvent> out;
-    int len = 1 + round % 64;
-    for (int i = 0; i < len; ++i) {
-      int b = pick(rng) < 6 ? static_cast<unsigned char>(pieces[byte(rng) % pieces.size()]) : byte(rng);
-      d.feed(static_cast<std::uint8_t>(b), out);
-    }
-    d.timeout(out);
-    EXPECT_FALSE(d.pending());
-    for (const KeyEvent& k : out) {
-      if (k.ch == 0) {
-        EXPECT_NE(k.scan, 0);
-      }
-      EXPECT_NE(k.ch, 0x7f);
-    }
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(1 + round % 96));
+    for (auto& b : data)
+      b = static_cast<std::uint8_t>(pick(rng) < 6 ? pieces[static_cast<std::size_t>(byte(rng)) % pieces.size()]
+                                                  : byte(rng));
+    LLVMFuzzerTestOneInput(data.data(), data.size());
   }
 }
 
