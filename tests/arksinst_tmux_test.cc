@@ -101,7 +101,11 @@ class ArksinstInTmux : public ::testing::Test {
   // The pane's shell: arksinst in C:\BBS, then its exit code and the
   // terminal's settings, then a pause that keeps the pane for the capture.
   std::string command(const std::string& extra_env = "") {
-    return "cd " + quoted(bbs_.string()) + " && env DOS_DRIVE_C=" + quoted(drive_.string()) +
+    return command_in(drive_, bbs_, extra_env);
+  }
+  std::string command_in(const fs::path& drive, const fs::path& bbs,
+                         const std::string& extra_env = "") {
+    return "cd " + quoted(bbs.string()) + " && env DOS_DRIVE_C=" + quoted(drive.string()) +
            " TERM=xterm-256color " + extra_env + " " +
            quoted(std::string(ARKS_BIN_DIR) + "/arksinst") +
            "; echo \"rc=$?\"; stty -a | tr -s ' ;' '\\n\\n' | grep -x -e icanon "
@@ -176,6 +180,38 @@ TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRowInColourOrNot) {
     EXPECT_EQ(pane.capture_colours().find("44m") != std::string::npos, c.blue) << c.env;
     EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));
   }
+}
+
+// The set-up as a sysop does it, in a BBS made by bbshost init: what the
+// sysop types gives the same files as the builder's own.
+TEST_F(ArksinstInTmux, InABuiltBbsTheAnswersGiveTheBuildersFiles) {
+  fs::path demo = drive_ / "demo";
+  std::string made = run_output(quoted(std::string(ARKS_BIN_DIR) + "/bbshost") + " init " +
+                                quoted(demo.string()) + " >/dev/null 2>&1; echo \"rc=$?\"");
+  ASSERT_NE(made.find("rc=0"), std::string::npos) << made;
+  fs::path home = demo / "BBS";
+  const std::string builders_cfg = slurp(home / "ARKSCOPE.CFG");
+  const std::string builders_bat = slurp(home / "VIEWCOMP.BAT");
+  fs::remove(home / "ARKSCOPE.CFG");
+  fs::remove(home / "VIEWCOMP.BAT");
+
+  Pane pane(command_in(demo, home), 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for(" BBS # : ")) << pane.capture();
+  pane.type("555-1234");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Full Work Area Path")) << pane.capture();
+  pane.type("c:\\work");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Full Path To MyFile")) << pane.capture();
+  pane.type("c:\\bbs\\myf");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.wait_for("MyFile Area :")) << pane.capture();
+  pane.type("e");
+  ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
+  EXPECT_NE(pane.capture().find("rc=0"), std::string::npos) << pane.capture();
+  EXPECT_EQ(slurp(home / "ARKSCOPE.CFG"), builders_cfg);
+  EXPECT_EQ(slurp(home / "VIEWCOMP.BAT"), builders_bat);
 }
 
 // Without a terminal the errors go to standard error as well.
