@@ -140,6 +140,22 @@ TEST(LocalConsole, MirrorsTheScreenAndReadsKeys) {
   EXPECT_TRUE(cooked(pty.settings()));
 }
 
+TEST(LocalConsole, AConsoleThatHangsUpIsLeftAlone) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::string err;
+  auto con = LocalConsole::open(pty.slave_path, {}, &err);
+  ASSERT_TRUE(con) << err;
+  EXPECT_GE(con->keyboard().wait_fd(), 0);
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_FALSE(con->keyboard().poll());
+  EXPECT_EQ(con->keyboard().wait_fd(), -1);  // nothing to wait on: no busy loop on POLLHUP
+  Screen s;
+  s.write("still fine");
+  con->show(s);  // drawing onto a hung-up terminal neither blocks nor fails loudly
+}
+
 TEST(LocalConsole, SelectFollowsTheSetting) {
   EXPECT_EQ(select_console("none", -1), "");
   EXPECT_EQ(select_console("NONE", -1), "");

@@ -17,7 +17,10 @@ class TtyKeyboard : public Keyboard {
   // Escape.
   explicit TtyKeyboard(int fd, int escape_ms = 40) : fd_(fd), escape_ms_(escape_ms) {}
   std::optional<KeyEvent> poll() override;
-  int wait_fd() const override { return fd_; }
+  // -1 once the terminal has hung up, so that nobody waits on a descriptor
+  // that is always "readable".
+  int wait_fd() const override { return gone_ ? -1 : fd_; }
+  bool gone() const { return gone_; }
 
   // Keys decoded but not yet taken are kept up to this many; more are dropped.
   static constexpr std::size_t kMaxQueued = 256;
@@ -25,9 +28,12 @@ class TtyKeyboard : public Keyboard {
  private:
   // Reads what is there now; false when nothing was read.
   bool read_some();
+  // Whether input waits within `timeout_ms`; notes a hang-up.
+  bool readable(int timeout_ms);
 
   int fd_;
   int escape_ms_;
+  bool gone_ = false;
   KeyDecoder decoder_;
   std::deque<KeyEvent> queue_;
 };
