@@ -115,8 +115,10 @@ void give_minutes(Caller& caller, int minutes) {
   const shared::CalendarDate today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   std::int64_t day = shared::date_to_day(today);
   std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + minutes * 60;
-  day += seconds / 86400;
-  seconds %= 86400;
+  // Past midnight (or, for a negative count, before it) the day moves too.
+  const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((86399 - seconds) / 86400);
+  day += days;
+  seconds -= days * 86400;
   caller.logoff_day = static_cast<std::int32_t>(day);
   caller.logoff_time = static_cast<std::int32_t>(seconds);
 }

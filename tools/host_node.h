@@ -28,7 +28,8 @@ inline constexpr const char* kHomeDir = "C:\\BBS";
 bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error);
 
 // The caller's log-off moved to `minutes` from now by the host's clock
-// (past midnight it falls on tomorrow's date).
+// (past midnight it falls on tomorrow's date; a negative count gives a
+// log-off already past).
 void give_minutes(Caller& caller, int minutes);
 
 // The DOS path of the archive to view. `arg` with a drive or a backslash is

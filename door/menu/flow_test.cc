@@ -1,0 +1,370 @@
+// The door's flow from the archive check to the end of the call, over the
+// fake terminal (scripted caller, fake clock), a DOS drive in a temporary
+// directory and a runner that plays the archiver.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "door/menu/exit_call.h"
+#include "door/menu/front.h"
+#include "door/menu/trap_guard.h"
+#include "door/terminal/terminal_fakes.h"
+#include "platform/dos/fake_runner.h"
+#include "platform/dos/temp_dir_for_test.h"
+
+namespace door {
+namespace {
+
+const std::string kZipListing =
+    "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n"
+    "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x.\r\n"
+    "\r\n"
+    "Searching ZIP: DEMO.ZIP\r\n"
+    "\r\n"
+    "  Length Method    Size  Ratio Date      Time    CRC-32 Attr Name\r\n"
+    " ------  ------  ------ -----  --------  ----- -------- ---- ------------\r\n"
+    "     120 Stored     120     0% 11-16-90  00:09 c5ac76b6 --w- README.TXT\r\n"
+    "    2028 Implode    673    67% 10-17-90  03:46 5fa4c7ac --w- MAPDEF\r\n"
+    " ------          ------  ----                                -----\r\n"
+    "    2148            793    63%                                    2\r\n";
+
+const std::string kOneMemberListing =
+    "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n"
+    "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x.\r\n"
+    "\r\n"
+    "Searching ZIP: DEMO.ZIP\r\n"
+    "\r\n"
+    "  Length Method    Size  Ratio Date      Time    CRC-32 Attr Name\r\n"
+    " ------  ------  ------ -----  --------  ----- -------- ---- ------------\r\n"
+    "     120 Stored     120     0% 11-16-90  00:09 c5ac76b6 --w- README.TXT\r\n"
+    " ------          ------  ----                                -----\r\n"
+    "     120            120     0%                                    1\r\n";
+
+// One call's parts: the fake terminal, C: in a temporary directory with
+// C:\BBS and C:\WORK, the log open, the door in the work directory.
+struct Rig {
+  dos::testing::TempDir tmp;
+  FakeTerminal ft;
+  std::unique_ptr<dos::Dos> dos;
+  dos::FakeRunner runner;
+  TrapGuard guard;
+  std::unique_ptr<Call> call;
+  std::string listing = kZipListing;
+
+  Rig() {
+    tmp.mkdir("BBS");
+    tmp.mkdir("WORK");
+    dos::DriveMap drives;
+    drives.set('C', tmp.path());
+    dos = std::make_unique<dos::Dos>(drives);
+    CallRecord& r = ft.call;
+    r.sysop_name = "JANE SYSOP";
+    r.bbs_phone = "555-1234";
+    r.bbs_dir = "C:\\BBS";
+    r.work_path = "C:\\WORK";
+    r.archive_path = "C:\\FILES\\DEMO.ZIP";
+    r.archive_name = "DEMO.ZIP";
+    r.myfile_path = "C:\\BBS\\MYF\\MYFILE01.";
+    r.myfile_area = "M";
+    r.node_number = 1;
+    r.com_port = 1;
+    r.colour_mode = 1;
+    r.colour_mode_other = 0;
+    r.files_left = 20;
+    call = std::make_unique<Call>(r, ft.term, *dos, runner, ft.clock, ft.port, guard);
+    guard.attach(ft.term);
+    call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
+    dos->change_directory("C:\\WORK");
+    runner.set_action([this](const dos::Command& c) {
+      if (c.program == "PKUNZIP" && !listing.empty()) dos->write_file(c.output_file, listing);
+      return 0;
+    });
+    ft.term.arm_carrier_watch();
+  }
+
+  // The call from the archive check to its end, as the top of the door runs it.
+  void run() {
+    try {
+      check_archive(*call);
+      run_menu(*call);
+    } catch (const CallEnd& end) {
+      exit_call(*call, end);
+    } catch (const LogAndExit& failure) {
+      log_and_exit(*call, failure);
+    }
+  }
+  void keys(double after, const std::string& bytes) { ft.caller_types_at(ft.clock.now + after, bytes); }
+  std::string log() const { return tmp.read("BBS/ARKSCOPE.LOG"); }
+  const std::string& sent() const { return ft.sent(); }
+  bool ends_with(const std::string& text) const {
+    return sent().size() >= text.size() && sent().compare(sent().size() - text.size(), text.size(), text) == 0;
+  }
+};
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+bool log_ends_with_exit(const std::string& log, const std::string& text) {
+  // hh:mm, the text, then the separator of 77 characters 196.
+  const std::string tail = text + "\r\n" + std::string(77, '\xC4') + "\r\n";
+  return log.size() >= tail.size() + 5 && log.compare(log.size() - tail.size(), tail.size(), tail) == 0 &&
+         log[log.size() - tail.size() - 3] == ':';
+}
+
+TEST(Flow, QuitThanksTheCallerAndCleansUp) {
+  Rig rig;
+  rig.keys(1, "q");
+  rig.run();
+  const std::string text = " Thank's for using ARKSCOPE / Returning to THE DEMO BBS";
+  EXPECT_TRUE(rig.ends_with("Q\r\n\r\n" + text)) << rig.sent().substr(rig.sent().size() - 100);
+  EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
+  EXPECT_NE(rig.sent().find(" 60\x1b[0;1;33;40m minute(s) left"), std::string::npos);
+  EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
+  EXPECT_TRUE(rig.tmp.has("BBS/VIEWCOMP.DAT"));
+  EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
+  EXPECT_TRUE(rig.ft.line->closed());
+  EXPECT_EQ(rig.dos->current_directory(), "C:\\BBS");
+  EXPECT_EQ(rig.ft.call.myfile_path, "C:\\BBS\\MYF\\MYFILE01.ZIP");
+  EXPECT_EQ(rig.ft.call.node_number, 0);
+}
+
+TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
+  // Nobody types: 240 seconds after the wait began.
+  {
+    Rig rig;
+    const double start = rig.ft.clock.now;
+    rig.run();
+    const std::string text = " 5 minutes without activity / Returning to THE DEMO BBS";
+    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text));
+    EXPECT_TRUE(log_ends_with_exit(rig.log(), text));
+    EXPECT_GT(rig.ft.clock.now - start, 240);
+    EXPECT_LT(rig.ft.clock.now - start, 241);
+  }
+  // The time limit comes first, and is checked before idleness.
+  {
+    Rig rig;
+    const double start = rig.ft.clock.now;
+    rig.ft.call.time_end = start + 150;
+    rig.run();
+    const std::string text = " Time expired, returning to THE DEMO BBS";
+    EXPECT_NE(rig.sent().find(" TWO MINUTES BEFORE ARKSCOPE EXPIRE !"), std::string::npos);
+    EXPECT_NE(rig.sent().find(" 2\x1b[0;1;33;40m minute(s) left"), std::string::npos);
+    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text));
+    EXPECT_TRUE(log_ends_with_exit(rig.log(), text));
+    EXPECT_GT(rig.ft.clock.now - start, 150);
+    EXPECT_LT(rig.ft.clock.now - start, 151);
+  }
+}
+
+TEST(Flow, TimeWarningsAboveThePrompt) {
+  struct Case {
+    double seconds_left;
+    const char* warning;  // "" for none
+    const char* minutes;
+  } cases[] = {
+      {150, " TWO MINUTES BEFORE ARKSCOPE EXPIRE !", " 2"},
+      {90, " ONE MINUTE BEFORE ARKSCOPE EXPIRE !", " 1"},
+      {59, " ARKSCOPE WILL EXPIRE IN LESS THAN A MINUTE !!!", " 0"},
+      {-1, "", "-1"},
+      {200, "", " 3"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.ft.call.colour_mode = 0;
+    rig.ft.call.time_end = rig.ft.clock.now + c.seconds_left;
+    rig.keys(0, "Q");
+    rig.run();
+    const std::string prompt = std::string(c.minutes) + " minute(s) left, ENTER ARKSCOPE command";
+    EXPECT_NE(rig.sent().find(prompt), std::string::npos) << c.seconds_left;
+    for (const char* w : {"TWO MINUTES", "ONE MINUTE", "LESS THAN A MINUTE"}) {
+      const bool expected = std::string(c.warning).find(w) != std::string::npos;
+      EXPECT_EQ(rig.sent().find(w) != std::string::npos, expected) << c.seconds_left << " " << w;
+    }
+    if (*c.warning) {
+      EXPECT_NE(rig.sent().find(std::string(c.warning) + "\r\n" + c.minutes), std::string::npos);
+    }
+  }
+}
+
+TEST(Flow, HangUpInTheMiddleOfTheBannerSendsNothingMore) {
+  Rig rig;
+  rig.ft.line->drop_after_sent(400);
+  rig.run();
+  EXPECT_EQ(rig.sent().size(), 400u);
+  EXPECT_EQ(rig.sent().find("Thank"), std::string::npos);
+  const std::string text = " User drop carrier / Returning to THE DEMO BBS";
+  EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
+  bool on_screen = false;
+  for (int row = 1; row <= 24; ++row)
+    if (rig.ft.screen.row_text(row).find(text) != std::string::npos) on_screen = true;
+  EXPECT_TRUE(on_screen);
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
+  EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
+  EXPECT_TRUE(rig.ft.line->closed());
+}
+
+TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
+  {
+    Rig rig;
+    rig.ft.call.colour_mode = 0;
+    rig.ft.call.colour_mode_other = 1;
+    rig.keys(1, "Q");
+    rig.run();
+    EXPECT_EQ(rig.sent().find('\x1b'), std::string::npos);
+    EXPECT_NE(rig.sent().find("Presented by:  JANE SYSOP"), std::string::npos);
+  }
+  {
+    Rig rig;
+    rig.keys(1, "G");
+    rig.keys(2, "g");
+    rig.keys(3, "Q");
+    rig.run();
+    // One banner per colour step: on, off, on again.
+    const std::string& s = rig.sent();
+    const std::size_t first = s.find('\x0c'), second = s.find('\x0c', first + 1),
+                      third = s.find('\x0c', second + 1);
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_EQ(s.find('\x0c', third + 1), std::string::npos);
+    EXPECT_NE(s.substr(first, second - first).find('\x1b'), std::string::npos);
+    EXPECT_EQ(s.substr(second, third - second).find('\x1b'), std::string::npos);
+    EXPECT_NE(s.substr(third).find("\x1b[0;5;40m"), std::string::npos);
+    EXPECT_NE(s.substr(0, second).rfind("ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): G"), std::string::npos);
+    EXPECT_EQ(rig.ft.call.colour_mode, 1);
+  }
+}
+
+TEST(Flow, ExpertModeSkipsTheFrontAndEBringsItBack) {
+  Rig rig;
+  rig.ft.call.expert_mode = 1;
+  rig.ft.call.expert_mode_other = 0;
+  rig.keys(1, "E");
+  rig.keys(2, "Q");
+  rig.run();
+  const std::string& s = rig.sent();
+  const std::size_t echo = s.find("(D/R/C/T/V/G/E/?/Q): E");
+  ASSERT_NE(echo, std::string::npos);
+  const std::string before = s.substr(0, echo);
+  EXPECT_EQ(before.find('\x0c'), std::string::npos);
+  EXPECT_EQ(before.find("Presented by"), std::string::npos);
+  EXPECT_EQ(before.find("[ D ]"), std::string::npos);
+  const std::string after = s.substr(echo);
+  EXPECT_NE(after.find('\x0c'), std::string::npos);
+  EXPECT_NE(after.find("Presented by:  JANE SYSOP"), std::string::npos);
+  EXPECT_NE(after.find("] ...... Display files in "), std::string::npos);
+  EXPECT_EQ(rig.ft.call.expert_mode, 0);
+}
+
+TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
+  Rig rig;
+  rig.ft.call.myfile_path = kPersonalOff;
+  rig.ft.call.colour_mode = 0;
+  rig.keys(1, "C");
+  rig.keys(2, "7");
+  rig.keys(3, "\r");
+  rig.keys(4, "D");  // not dispatched yet
+  rig.keys(5, "Q");
+  rig.run();
+  EXPECT_EQ(count_of(rig.sent(), "ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): "), 5u);
+  EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
+  EXPECT_EQ(count_of(rig.sent(), "[ C ]"), 0u);
+  EXPECT_NE(rig.sent().find("(D/R/T/V/G/E/?/Q): \r\n 60"), std::string::npos);
+  EXPECT_EQ(rig.ft.call.myfile_state, 2);
+}
+
+TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {
+  struct Case {
+    std::string name;
+    std::string listing;  // "" leaves no listing file (the archiver is missing)
+    std::string text;
+  } cases[] = {
+      {"DEMO.ZIP",
+       "PKUNZIP  ZIP extract utility\r\n\r\n\r\n\r\n\r\nPKUNZIP: can't find: C:\\FILES\\DEMO.ZIP\r\n",
+       " DEMO.ZIP is not available.  Returning to THE DEMO BBS"},
+      {"DEMO.ZIP", "", " DEMO.ZIP is not available.  Returning to THE DEMO BBS"},
+      {"DEMO.PKA", kZipListing, " DEMO.PKA, is not archive.  Returning to THE DEMO BBS"},
+      {"", kZipListing, " , is not archive.  Returning to THE DEMO BBS"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.ft.call.archive_name = c.name;
+    rig.listing = c.listing;
+    rig.run();
+    EXPECT_TRUE(rig.ends_with("\r\n" + c.text)) << c.text;
+    EXPECT_EQ(rig.sent().find('\x0c'), std::string::npos) << c.text;
+    EXPECT_EQ(rig.sent().find("minute(s) left"), std::string::npos) << c.text;
+    EXPECT_TRUE(log_ends_with_exit(rig.log(), c.text)) << rig.log();
+    EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
+  }
+}
+
+TEST(Flow, PersonalArchiveStateForTheStartArchive) {
+  struct Case {
+    std::string listing;
+    std::string myfile_path;
+    int state_before;
+    int state_after;
+  } cases[] = {
+      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", 0, 1},
+      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", 2, 2},
+      {kZipListing, kPersonalOff, 0, 2},
+      {kZipListing, "C:\\BBS\\MYF\\MYFILE01.", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.listing = c.listing;
+    rig.ft.call.myfile_path = c.myfile_path;
+    rig.ft.call.myfile_state = c.state_before;
+    rig.keys(1, "Q");
+    rig.run();
+    EXPECT_EQ(rig.ft.call.myfile_state, c.state_after) << c.myfile_path << " " << c.state_before;
+  }
+  Rig rig;
+  rig.keys(1, "Q");
+  rig.run();
+  EXPECT_EQ(rig.call->transferred_flags.size(), 4u);  // entries 0 to member_count
+}
+
+TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
+  Rig rig;
+  rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
+  rig.ft.call.caller_password = "Secret7";
+  rig.call->myfile_made = 1;
+  rig.tmp.write("WORK/QX!-CCC");
+  std::string handoff_seen, run_in;
+  rig.runner.set_action([&](const dos::Command& c) {
+    run_in = rig.dos->current_directory();
+    handoff_seen = rig.tmp.read("BBS/ARKS.DAT");
+    EXPECT_EQ(c.program, "ARKS.EXE");
+    return 0;
+  });
+  clean_up(*rig.call);
+  ASSERT_EQ(rig.runner.commands.size(), 1u);
+  EXPECT_EQ(run_in, "C:\\BBS");
+  EXPECT_NE(handoff_seen.find("Secret7\r\n"), std::string::npos);
+  EXPECT_FALSE(rig.tmp.has("BBS/ARKS.DAT"));
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-CCC"));
+  const std::string notice = rig.tmp.read("BBS/VIEWCOMP.DAT");
+  EXPECT_NE(notice.find("(MYFILE01.ZIP)"), std::string::npos);
+  EXPECT_EQ(notice.find("Secret7"), std::string::npos);
+  EXPECT_TRUE(rig.ft.line->closed());
+}
+
+TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
+  Rig rig;
+  rig.tmp.mkdir("BBS/VIEWCOMP.DAT");  // a directory: the notice cannot be created
+  clean_up(*rig.call);
+  const std::string log = rig.log();
+  EXPECT_NE(log.find(" 54 \r\n"), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, " 54 \r\n"), 1u);
+  EXPECT_TRUE(rig.ft.line->closed());
+  EXPECT_FALSE(rig.call->log.is_open());
+  EXPECT_TRUE(rig.runner.commands.empty());
+}
+
+}  // namespace
+}  // namespace door
