@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -91,6 +92,8 @@ TEST(TtyMode, RestoredWhenTheProgramDies) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and abort would leave a core file
       TtyMode mode;
       if (!mode.start(pty.slave, {}, nullptr)) ::_exit(99);
       if (c.how < 4) ::raise(c.signal);
