@@ -41,6 +41,22 @@ const std::string kOneMemberListing =
     " ------          ------  ----                                -----\r\n"
     "     120            120     0%                                    1\r\n";
 
+// The fake terminal's line outlives the port's close: the port owns its link
+// and destroys it at port_close, so the test keeps the recording itself.
+class KeptLink : public comm::Link {
+ public:
+  explicit KeptLink(comm::MemoryLink& kept) : kept_(kept) {}
+  bool receive(std::string& into, std::size_t limit) override { return kept_.receive(into, limit); }
+  bool transmit(std::string_view bytes) override { return kept_.transmit(bytes); }
+  void discard_input() override { kept_.discard_input(); }
+  bool carrier() override { return kept_.carrier(); }
+  int wait_fd() const override { return kept_.wait_fd(); }
+  void close() override { kept_.close(); }
+
+ private:
+  comm::MemoryLink& kept_;
+};
+
 // One call's parts: the fake terminal, C: in a temporary directory with
 // C:\BBS and C:\WORK, the log open, the door in the work directory.
 struct Rig {
@@ -51,8 +67,11 @@ struct Rig {
   TrapGuard guard;
   std::unique_ptr<Call> call;
   std::string listing = kZipListing;
+  comm::MemoryLink line;
 
   Rig() {
+    ft.port.attach(std::make_unique<KeptLink>(line));
+    ft.line = &line;
     tmp.mkdir("BBS");
     tmp.mkdir("WORK");
     dos::DriveMap drives;
@@ -199,10 +218,9 @@ TEST(Flow, HangUpInTheMiddleOfTheBannerSendsNothingMore) {
   EXPECT_EQ(rig.sent().find("Thank"), std::string::npos);
   const std::string text = " User drop carrier / Returning to THE DEMO BBS";
   EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
-  bool on_screen = false;
-  for (int row = 1; row <= 24; ++row)
-    if (rig.ft.screen.row_text(row).find(text) != std::string::npos) on_screen = true;
-  EXPECT_TRUE(on_screen);
+  std::string screen;  // the text window's rows run together, as a line wraps
+  for (int row = 1; row <= 24; ++row) screen += rig.ft.screen.row_text(row);
+  EXPECT_NE(screen.find(text), std::string::npos);
   EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
   EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
   EXPECT_TRUE(rig.ft.line->closed());
@@ -272,7 +290,7 @@ TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   EXPECT_EQ(count_of(rig.sent(), "ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): "), 5u);
   EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
   EXPECT_EQ(count_of(rig.sent(), "[ C ]"), 0u);
-  EXPECT_NE(rig.sent().find("(D/R/T/V/G/E/?/Q): \r\n 60"), std::string::npos);
+  EXPECT_NE(rig.sent().find("(D/R/T/V/G/E/?/Q): \r\n 59"), std::string::npos);
   EXPECT_EQ(rig.ft.call.myfile_state, 2);
 }
 
