@@ -155,8 +155,13 @@ Catalogue read_lzh(Bytes bytes) {
     std::uint64_t next = 0;
     const int got = read_header(bytes, pos, m, next);
     if (got == 0) {
-      // An empty file is no archive; a lone end mark is an empty one.
-      cat.readable = bytes.size > 0;
+      // An empty file is no archive; an end mark alone (with nothing but
+      // padding after it) is an empty one.
+      bool padding = true;
+      if (pos == 0) {
+        for (std::uint64_t i = 0; i < bytes.size; ++i) padding = padding && bytes.data[i] == 0;
+      }
+      cat.readable = bytes.size > 0 && padding;
       break;
     }
     if (got < 0) {

@@ -95,10 +95,16 @@ TEST(Readers, RealArchivesReadExactly) {
 TEST(Readers, NotArchivesAreUnreadable) {
   for (Format f : {Format::kZip, Format::kLzh, Format::kArc}) {
     for (const std::string& bytes : {std::string(), std::string("just some text\r\n"),
-                                     std::string(1000, '\xff')}) {
+                                     std::string(1000, '\xff'), std::string("\0MZ binary", 10)}) {
       EXPECT_FALSE(read(f, bytes).readable) << static_cast<int>(f) << " " << bytes.size();
     }
   }
+}
+
+TEST(Readers, EmptyArchivesAreReadable) {
+  EXPECT_TRUE(read_lzh(view(std::string(1, '\0'))).readable);
+  EXPECT_TRUE(read_arc(view(std::string("\x1a\0", 2))).readable);
+  EXPECT_TRUE(read_zip(view(testing::make_zip({}))).readable);
 }
 
 TEST(Readers, CutArchivesKeepWhatIsWhole) {
