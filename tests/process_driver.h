@@ -21,6 +21,13 @@ struct Launch {
   int rows = 25, cols = 80;
 };
 
+// A plain run of a program: the arguments, this environment, this directory, a pty.
+inline Launch program(std::vector<std::string> argv) {
+  Launch l;
+  l.argv = std::move(argv);
+  return l;
+}
+
 class Driven {
  public:
   explicit Driven(const Launch& launch);

@@ -1,0 +1,286 @@
+// Whole calls, end to end: bbshost plays the host, dos runs VIEWCOMP.BAT,
+// arkscope talks to the caller over a socket or a pseudo-terminal, the
+// archiver stand-ins list the archives, and a real telnet client and tmux
+// stand in for the people at either end.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ctime>
+#include <regex>
+
+#include "platform/dos/dos.h"
+#include "tests/process_driver.h"
+#include "tools/bbs_writer.h"
+#include "tools/host_node.h"
+
+namespace e2e {
+namespace {
+
+const std::string kBbsName = "THE DEMO BOARD";
+const std::string kSeparator(77, '\xC4');
+
+// A demo BBS made by `bbshost init`, in a directory of its own.
+struct DemoBbs {
+  Scratch scratch;
+  DemoBbs() {
+    Driven init(program({bin_dir() + "/bbshost", "init", scratch.path()}));
+    EXPECT_EQ(init.wait_exit(), 0) << init.output();
+  }
+  std::string root() const { return scratch.path(); }
+  std::string host(const std::string& rel) const { return root() + "/" + rel; }
+
+  // Changes the caller's files through the BBS builder.
+  template <class F>
+  void change_caller(F change) {
+    dos::DriveMap drives;
+    drives.set('C', root());
+    dos::Dos dos(drives);
+    bbs::Bbs b;
+    std::string error;
+    ASSERT_TRUE(bbs::read_back(dos, bbs::kHomeDir, b, &error)) << error;
+    change(b.caller);
+    bbs::write_caller_files(dos, b);
+  }
+
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> lines;
+    const std::string log = read_host_file(host("BBS/ARKSCOPE.LOG"));
+    std::size_t start = 0;
+    for (std::size_t at; (at = log.find("\r\n", start)) != std::string::npos; start = at + 2)
+      lines.push_back(log.substr(start, at - start));
+    return lines;
+  }
+
+  // What every call must leave: the exit line and the separator last in the
+  // log, an empty VIEWCOMP.DAT, no scratch file.
+  void expect_clean_end(const std::string& exit_text) const {
+    const auto lines = log_lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2],
+                                 std::regex("[0-2][0-9]:[0-5][0-9]" + std::regex_replace(
+                                     exit_text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"))))
+        << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), kSeparator);
+    EXPECT_TRUE(host_file_exists(host("BBS/VIEWCOMP.DAT")));
+    EXPECT_EQ(read_host_file(host("BBS/VIEWCOMP.DAT")), "");
+    EXPECT_TRUE(files_starting_with(host("WORK"), "QX!").empty());
+  }
+};
+
+Launch host_call(const DemoBbs& bbs, std::vector<std::string> args) {
+  Launch l;
+  l.argv = {bin_dir() + "/bbshost", "call", bbs.root()};
+  l.argv.insert(l.argv.end(), args.begin(), args.end());
+  l.argv.push_back("--cp437");
+  return l;
+}
+
+// arkscope started the way VIEWCOMP.BAT starts it, on a socket (a remote
+// call) or on this pseudo-terminal as the sysop's console (a local call).
+Launch direct_door(const DemoBbs& bbs, const std::string& archive, bool remote) {
+  Launch l;
+  l.argv = {bin_dir() + "/arkscope", archive};
+  l.env = {"DOS_DRIVE_C=" + bbs.root(), path_with_bin()};
+  if (remote) {
+    l.env.push_back("DOS_COM1=fd:3");
+    l.env.push_back("DOS_CONSOLE=none");
+  }
+  l.cwd = bbs.host("BBS");
+  l.socket_line = remote;
+  return l;
+}
+
+const std::string kPrompt = " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
+
+TEST(Call, QuitFromAnArchiveOfEachFamily) {
+  for (const std::string name : {"DEMO.ZIP", "DEMO.PAK", "GAMES.ICE"}) {
+    SCOPED_TRACE(name);
+    DemoBbs bbs;
+    Driven caller(host_call(bbs, {name}));
+    ASSERT_TRUE(caller.wait_for(kPrompt)) << caller.output();
+    const std::string shown = caller.output();
+
+    // The banner: twelve framed lines of 78 characters with the demo's names.
+    const std::size_t ff = shown.find('\x0c');
+    ASSERT_NE(ff, std::string::npos);
+    const auto lines = screen_lines(shown.substr(ff + 1));
+    ASSERT_GE(lines.size(), 24u);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(lines[i].size(), 78u) << i << ": " << lines[i];
+    EXPECT_NE(lines[1].find(" Presented by:  JANE SYSOP ]"), std::string::npos);
+    EXPECT_NE(lines[10].find("[ " + kBbsName + "   555-1234 ]"), std::string::npos);
+    // The menu, then the prompt with the minutes left.
+    EXPECT_EQ(lines[13], "                [ D ] ...... Display files in " + name);
+    EXPECT_EQ(lines[21], "                [ Q ] ...... Return to " + kBbsName);
+    std::smatch m;
+    const std::string prompt_line = lines.back();
+    ASSERT_TRUE(std::regex_search(prompt_line, m, std::regex(R"(^ (\d+) minute\(s\) left)"))) << prompt_line;
+    EXPECT_GE(std::stoi(m[1]), 58);
+    EXPECT_LE(std::stoi(m[1]), 60);
+
+    caller.send("q");
+    EXPECT_TRUE(caller.wait_for("Q\r\n\r\n Thank's for using ARKSCOPE / Returning to " + kBbsName));
+    EXPECT_EQ(caller.wait_exit(), 0);
+
+    const auto log = bbs.log_lines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_TRUE(std::regex_match(log[log.size() - 3],
+                                 std::regex(R"(\d\d:\d\d JOHN DOE Executed Arkscope with )" +
+                                            std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") +
+                                            R"( on \d\d-\d\d-\d{4})")))
+        << log[log.size() - 3];
+    bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
+  }
+}
+
+TEST(Call, ArchivesThatCannotBeViewedEndTheCallAtOnce) {
+  struct Case {
+    std::string arg;
+    std::string text;
+  } cases[] = {
+      {"C:\\FILES\\GENERAL\\NOPE.ZIP", " NOPE.ZIP is not available.  Returning to " + kBbsName},
+      {"C:\\BBS\\AREA-A.BBS", " AREA-A.BBS, is not archive.  Returning to " + kBbsName},
+      {"--no-archive", " , is not archive.  Returning to " + kBbsName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    DemoBbs bbs;
+    Driven caller(host_call(bbs, {c.arg}));
+    EXPECT_TRUE(caller.wait_for(c.text)) << caller.output();
+    EXPECT_EQ(caller.wait_exit(), 0);
+    EXPECT_EQ(caller.output().find("minute(s) left"), std::string::npos);
+    EXPECT_EQ(caller.output().find('\x0c'), std::string::npos);
+    bbs.expect_clean_end(c.text);
+  }
+  // Without an argument the name is empty everywhere.
+  DemoBbs bbs;
+  Driven caller(host_call(bbs, {"--no-archive"}));
+  EXPECT_TRUE(caller.wait_for("Retrieving... This might take long depending on the size of \r\n"));
+  caller.wait_exit();
+  const auto log = bbs.log_lines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_NE(log[log.size() - 3].find(" Executed Arkscope with  on "), std::string::npos);
+}
+
+TEST(Call, TimeExpiredAtTheFirstKeyWait) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (local.tm_hour == 0 && local.tm_min < 5) GTEST_SKIP() << "a log-off in the past would be yesterday's";
+  DemoBbs bbs;
+  bbs.change_caller([](bbs::Caller& c) { bbs::give_minutes(c, -2); });
+  Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+  const std::string text = " Time expired, returning to " + kBbsName;
+  EXPECT_TRUE(door.wait_for("\r\n\r\n" + text)) << door.output();
+  EXPECT_TRUE(std::regex_search(door.output(), std::regex(R"(-\d+\x1b\[0;1;33;40m minute\(s\) left)")));
+  EXPECT_EQ(door.wait_exit(), 0);
+  bbs.expect_clean_end(text);
+}
+
+TEST(Call, CallerHangsUpWhileTheBannerGoesOut) {
+  DemoBbs bbs;
+  Driven caller(host_call(bbs, {"DEMO.ZIP"}));
+  ASSERT_TRUE(caller.wait_for("Retrieving..."));
+  caller.hang_up();
+  EXPECT_EQ(caller.wait_exit(), 0);
+  bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
+}
+
+TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
+  struct Case {
+    int signal;
+    bool remote;
+  } cases[] = {{SIGHUP, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGHUP, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.remote ? " remote" : " local"));
+    DemoBbs bbs;
+    if (!c.remote) bbs.change_caller([](bbs::Caller& caller) { caller.local_call = true; });
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", c.remote));
+    ASSERT_TRUE(door.wait_for("ENTER ARKSCOPE command")) << door.output();
+    const std::size_t before = door.output().size();
+    kill(door.pid(), c.signal);
+    EXPECT_EQ(door.wait_exit(), 0);
+    if (c.remote) {
+      EXPECT_EQ(door.output().find("User drop carrier", before), std::string::npos);
+    }
+    bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
+  }
+}
+
+TEST(Call, ColourOffSendsNoEscapeByteAtAll) {
+  DemoBbs bbs;
+  bbs.change_caller([](bbs::Caller& c) { c.colour = false; });
+  Driven caller(host_call(bbs, {"TOOLS.ICE"}));
+  ASSERT_TRUE(caller.wait_for(kPrompt));
+  caller.send("Q");
+  EXPECT_TRUE(caller.wait_for("Returning to " + kBbsName));
+  EXPECT_EQ(caller.wait_exit(), 0);
+  EXPECT_NE(caller.output().find("Presented by:  JANE SYSOP"), std::string::npos);
+  EXPECT_EQ(caller.output().find('\x1b'), std::string::npos);
+}
+
+TEST(Call, TelnetClientCallsTheServer) {
+  DemoBbs bbs;
+  Driven server(
+      program({bin_dir() + "/bbshost", "serve", bbs.root(), "--listen", "127.0.0.1:0", "DEMO.ZIP"}));
+  ASSERT_TRUE(server.wait_for("\n")) << server.output();
+  std::smatch m;
+  const std::string banner = server.output();
+  ASSERT_TRUE(std::regex_search(banner, m, std::regex(R"(listening on 127\.0\.0\.1:(\d+))"))) << banner;
+
+  Driven telnet(program({"/usr/bin/telnet", "127.0.0.1", m[1].str()}));
+  ASSERT_TRUE(telnet.wait_for("Presented by:  JANE SYSOP")) << telnet.output();
+  ASSERT_TRUE(telnet.wait_for(kPrompt)) << telnet.output();
+  telnet.send("Q");
+  EXPECT_TRUE(telnet.wait_for(" Thank's for using ARKSCOPE / Returning to " + kBbsName)) << telnet.output();
+  EXPECT_TRUE(telnet.wait_for("Connection closed")) << telnet.output();
+  EXPECT_EQ(telnet.wait_exit(), 0);
+  const std::string log = read_host_file(bbs.host("NODE1/ARKSCOPE.LOG"));
+  EXPECT_NE(log.find(" Thank's for using ARKSCOPE / Returning to " + kBbsName), std::string::npos);
+  EXPECT_TRUE(files_starting_with(bbs.host("WORK1"), "QX!").empty());
+}
+
+// tmux on a private server, driven by its command line.
+struct Tmux {
+  std::string socket = "arks-call-" + std::to_string(getpid());
+  int run(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Driven t(program(argv));
+    return t.wait_exit();
+  }
+  std::string screen() {
+    Driven t(program({"/usr/bin/tmux", "-L", socket, "capture-pane", "-p", "-t", "demo"}));
+    t.wait_exit();
+    return t.output();
+  }
+  bool wait_screen(const std::string& text, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      if (screen().find(text) != std::string::npos) return true;
+      usleep(100000);
+    }
+    return false;
+  }
+  ~Tmux() { run({"kill-server"}); }
+};
+
+TEST(Demo, LocalCallInTmuxShowsTheBannerAndQRestoresTheTerminal) {
+  DemoBbs bbs;
+  Tmux tmux;
+  const std::string stty = bbs.host("stty.txt");
+  ASSERT_EQ(tmux.run({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25",
+                      bin_dir() + "/bbshost call " + bbs.root() + " --local; stty -a > " + stty +
+                          "; echo DEMO-DONE; sleep 30"}),
+            0);
+  ASSERT_TRUE(tmux.wait_screen("Presented by:  JANE SYSOP", 10000)) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_screen("ENTER ARKSCOPE command", 5000)) << tmux.screen();
+  tmux.run({"send-keys", "-t", "demo", "q"});
+  ASSERT_TRUE(tmux.wait_screen("DEMO-DONE", 10000)) << tmux.screen();
+  const std::string settings = read_host_file(stty);
+  EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+  EXPECT_NE(tmux.screen().find("Thank's for using ARKSCOPE"), std::string::npos) << tmux.screen();
+}
+
+}  // namespace
+}  // namespace e2e
