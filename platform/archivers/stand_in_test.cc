@@ -227,6 +227,39 @@ void check_extracts_like_reference(const Family& f, const fs::path& arch, const 
   }
 }
 
+// Damages one byte of the member's data and checks that only its row turns.
+void check_test_rows(const Family& f, const fs::path& arch, const fs::path& w,
+                     std::uint64_t damage_at, const std::string& damaged_member, std::size_t count) {
+  Ran t = run({f.test_prog, f.test_switch, arch.string()}, w);
+  auto rows = test_rows(f.fam, t.out);
+  ASSERT_EQ(rows.size(), count) << t.out;
+  for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name << "\n" << t.out;
+  EXPECT_EQ(t.status, 0);
+
+  std::string bytes = slurp(arch);
+  bytes[damage_at] = static_cast<char>(bytes[damage_at] ^ 0x5a);
+  const fs::path bad = arch.parent_path() / ("BAD" + arch.extension().string());
+  spit(bad, bytes);
+  t = run({f.test_prog, f.test_switch, bad.string()}, w);
+  rows = test_rows(f.fam, t.out);
+  ASSERT_EQ(rows.size(), count) << t.out;
+  for (const auto& [name, good] : rows) EXPECT_EQ(good, name != damaged_member) << name << "\n" << t.out;
+  // And the damaged member cannot be extracted: no file is left.
+  const Ran x = run({f.extract_prog, f.extract_switch, bad.string(), damaged_member}, w);
+  EXPECT_NE(x.status, 0) << x.out;
+  EXPECT_TRUE(fs::is_empty(w)) << x.out;
+}
+
+std::uint64_t zip_data_offset(const fs::path& arch, const std::string& stored) {
+  const std::string bytes = slurp(arch);
+  const Catalogue cat = read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  for (const Member& m : cat.members) {
+    if (m.stored_name == stored) return m.data_offset + m.packed / 2;
+  }
+  ADD_FAILURE() << stored;
+  return 0;
+}
+
 TEST(StandInNames, PersonalityFromTheProgramName) {
   const std::pair<const char*, Personality> cases[] = {
       {"PKUNZIP.EXE", Personality::kPkunzip}, {"/opt/bin/pkunzip", Personality::kPkunzip},
@@ -265,6 +298,8 @@ TEST_F(StandIn, InfoZipArchiveWithFoldersAndLongNames) {
                                 {{"readme.txt", "docs/deep/readme.txt", 0},
                                  {"ALONGF~1.TEX", "a long file name.text", 0},
                                  {"STORED.BIN", "STORED.BIN", 0}});
+  check_test_rows(kZip, arch, work("w"), zip_data_offset(arch, "docs/deep/readme.txt"), "readme.txt", 3);
+  check_test_rows(kZip, arch, work("w"), zip_data_offset(arch, "STORED.BIN"), "STORED.BIN", 3);
 }
 
 TEST_F(StandIn, LzhMembersExtractAsLhasaDoes) {
@@ -285,39 +320,6 @@ TEST_F(StandIn, ArcAndPakMembersExtractAsUnarDoes) {
                                                                 {"two.doc", "second member\r\n"}}));
   check_extracts_like_reference(kPak, arch, work("w"),
                                 {{"ONE.TXT", "", 0}, {"two.doc", "", 1}});
-}
-
-// Damages one byte of the member's data and checks that only its row turns.
-void check_test_rows(const Family& f, const fs::path& arch, const fs::path& w,
-                     std::uint64_t damage_at, const std::string& damaged_member, std::size_t count) {
-  Ran t = run({f.test_prog, f.test_switch, arch.string()}, w);
-  auto rows = test_rows(f.fam, t.out);
-  ASSERT_EQ(rows.size(), count) << t.out;
-  for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name << "\n" << t.out;
-  EXPECT_EQ(t.status, 0);
-
-  std::string bytes = slurp(arch);
-  bytes[damage_at] = static_cast<char>(bytes[damage_at] ^ 0x5a);
-  const fs::path bad = arch.parent_path() / ("BAD" + arch.extension().string());
-  spit(bad, bytes);
-  t = run({f.test_prog, f.test_switch, bad.string()}, w);
-  rows = test_rows(f.fam, t.out);
-  ASSERT_EQ(rows.size(), count) << t.out;
-  for (const auto& [name, good] : rows) EXPECT_EQ(good, name != damaged_member) << name << "\n" << t.out;
-  // And the damaged member cannot be extracted: no file is left.
-  const Ran x = run({f.extract_prog, f.extract_switch, bad.string(), damaged_member}, w);
-  EXPECT_NE(x.status, 0) << x.out;
-  EXPECT_TRUE(fs::is_empty(w)) << x.out;
-}
-
-std::uint64_t zip_data_offset(const fs::path& arch, const std::string& stored) {
-  const std::string bytes = slurp(arch);
-  const Catalogue cat = read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
-  for (const Member& m : cat.members) {
-    if (m.stored_name == stored) return m.data_offset + m.packed / 2;
-  }
-  ADD_FAILURE() << stored;
-  return 0;
 }
 
 TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
@@ -384,6 +386,19 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
     const fs::path out = work("out");
     EXPECT_EQ(run({c.f->extract_prog, c.f->extract_switch, personal.string(), "notes.txt"}, out).status, 0);
     EXPECT_EQ(slurp(out / "notes.txt"), "notes, replaced") << c.f->ext;
+
+    // Every member extracts as the reference tool extracts it (lhasa shows
+    // level 0 names in small letters; unar counts from 0 in archive order,
+    // where the replaced member went last).
+    const bool lzh = c.f->fam == Fam::kIce;
+    check_extracts_like_reference(*c.f, personal, work("w"),
+                                  {{"DATA.BIN", lzh ? "data.bin" : "DATA.BIN", 0},
+                                   {"README.DOC", lzh ? "readme.doc" : "README.DOC", 1},
+                                   {"NOTES.TXT", lzh ? "notes.txt" : "NOTES.TXT", 2}});
+    // And a damaged byte in one member's data shows in that member's row.
+    const std::uint64_t at = c.f->fam == Fam::kZip ? zip_data_offset(personal, "DATA.BIN")
+                                                   : slurp(personal).find(files.at("DATA.BIN")) + 2500;
+    check_test_rows(*c.f, personal, work("w"), at, "DATA.BIN", 3);
   }
 }
 
