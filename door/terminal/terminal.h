@@ -5,7 +5,7 @@
 //
 // The door is single-threaded. "Asynchronous" events are checked at fixed
 // points: the local keyboard (sysop traps) at the start of every public
-// print operation and on every empty poll of wait_key; the carrier inside
+// print operation and on every poll of wait_key; the carrier inside
 // every port operation. A trap handler runs there and the interrupted work
 // then goes on; out_text and line_end are saved around the handler and put
 // back after it, so the piece that was about to print still prints whole
@@ -52,6 +52,9 @@ struct TerminalParts {
 
 class Terminal {
  public:
+  // Hooks the handlers this class owns: F6 (trap 6) toggles the local
+  // display, Home (traps 21 to 24) switches the status window. Every trap
+  // starts off; draw_status_line turns them on as the window asks.
   explicit Terminal(TerminalParts parts);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
