@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,18 @@ int main(int argc, char** argv) {
   std::string out;
   int status = 1;
   try {
-    dos::Dos dos = dos::Dos::at_working_directory(dos::DriveMap::from_environment());
+    // Paths are DOS paths on the drives the settings map; when the DOS layer
+    // cannot start here, they are taken as host paths.
+    std::optional<dos::Dos> dos;
+    try {
+      dos.emplace(dos::Dos::at_working_directory(dos::DriveMap::from_environment()));
+    } catch (const std::exception&) {
+      dos.reset();
+    }
     auto resolve = [&dos](const std::string& path) -> std::string {
-      if (!path.empty() && path[0] == '/') return path;
+      if (!dos || (!path.empty() && path[0] == '/')) return path;
       try {
-        return dos.resolve(path);
+        return dos->resolve(path);
       } catch (const dos::DosError&) {
         return path;
       }
