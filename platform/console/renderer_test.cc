@@ -29,6 +29,21 @@ TEST(Cp437, UpperHalfMatchesTheSystemConverter) {
         << "code " << code;
 }
 
+TEST(Renderer, ShowsEveryUpperHalfCodeAsItsUnicodeCharacter) {
+  Screen s;
+  std::string codes;
+  for (int code = 128; code < 256; ++code) codes.push_back(static_cast<char>(code));
+  s.put(3, 1, codes.substr(0, 80), colour(7, 0));
+  s.put(4, 1, codes.substr(80), colour(7, 0));
+  Renderer r;
+  std::string out = r.frame(s);
+  std::string row3, row4;
+  for (int code = 128; code < 208; ++code) row3 += iconv_cp437(static_cast<unsigned char>(code));
+  for (int code = 208; code < 256; ++code) row4 += iconv_cp437(static_cast<unsigned char>(code));
+  EXPECT_NE(out.find(row3), std::string::npos);
+  EXPECT_NE(out.find(row4), std::string::npos);
+}
+
 TEST(Cp437, PictureCharactersAndReverseMapping) {
   EXPECT_EQ(cp437_to_utf8(16), "\u25BA");
   EXPECT_EQ(cp437_to_utf8(24), "\u2191");
