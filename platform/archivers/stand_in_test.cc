@@ -475,6 +475,22 @@ TEST_F(StandIn, ExtractionNeverWritesThroughALinkOrOutsideTheDirectory) {
   EXPECT_FALSE(fs::exists(w / "VICTIM.TXT"));
 }
 
+TEST_F(StandIn, EncryptedMembersFailWithoutAPrompt) {
+  const fs::path src = work("src");
+  spit(src / "SECRET.TXT", "top secret\r\n");
+  spit(src / "OPEN.TXT", "open\r\n");
+  const fs::path arch = root_ / "arch" / "LOCKED.ZIP";
+  ASSERT_EQ(run({"zip", "-q", "-P", "pw", arch.string(), "SECRET.TXT"}, src).status, 0);
+  ASSERT_EQ(run({"zip", "-q", arch.string(), "OPEN.TXT"}, src).status, 0);
+  const fs::path w = work("w");
+  const auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], std::make_pair(std::string("SECRET.TXT"), false));
+  EXPECT_EQ(rows[1], std::make_pair(std::string("OPEN.TXT"), true));
+  EXPECT_NE(run({"pkunzip", "-X", arch.string(), "SECRET.TXT"}, w).status, 0);
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
 TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
   const fs::path w = work("w");
   const std::string junk = "This is not an archive at all.\r\n";
