@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "platform/dos/dos.h"
@@ -160,6 +162,44 @@ TEST(Call, ArchivesThatCannotBeViewedEndTheCallAtOnce) {
   const auto log = bbs.log_lines();
   ASSERT_GE(log.size(), 3u);
   EXPECT_NE(log[log.size() - 3].find(" Executed Arkscope with  on "), std::string::npos);
+}
+
+TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
+  // No ARKSCOPE.CFG: the door does not know it is in a BBS; it leaves nothing.
+  {
+    DemoBbs bbs;
+    std::filesystem::remove(bbs.host("BBS/ARKSCOPE.CFG"));
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+    EXPECT_EQ(door.wait_exit(), 0);
+    EXPECT_FALSE(host_file_exists(bbs.host("BBS/ARKSCOPE.LOG")));
+    EXPECT_FALSE(host_file_exists(bbs.host("BBS/VIEWCOMP.DAT")));
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  }
+  // A short CALLINFO.BBS: logged, and an old notice does not survive.
+  {
+    DemoBbs bbs;
+    std::ofstream(bbs.host("BBS/CALLINFO.BBS"), std::ios::binary | std::ios::trunc) << "1\r\n2\r\n";
+    std::ofstream(bbs.host("BBS/VIEWCOMP.DAT"), std::ios::binary) << "an old notice\r\n";
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+    EXPECT_EQ(door.wait_exit(), 0);
+    const auto log = bbs.log_lines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(\d\d:\d\d ARKSCOPE cannot start: .*CALLINFO\.BBS.*)")))
+        << log[0];
+    EXPECT_EQ(log[1], kSeparator);
+    EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
+  }
+  // A security level the BBS does not know: the caller is told.
+  {
+    DemoBbs bbs;
+    bbs.change_caller([](bbs::Caller& c) { c.security_level = 999; });
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+    const std::string text = " Your security level has no access to ARKSCOPE / Returning to " + kBbsName;
+    EXPECT_TRUE(door.wait_for(text)) << door.output();
+    EXPECT_EQ(door.wait_exit(), 0);
+    EXPECT_EQ(door.output().find('\x0c'), std::string::npos);
+    bbs.expect_clean_end(text);
+  }
 }
 
 TEST(Call, TimeExpiredAtTheFirstKeyWait) {

@@ -18,7 +18,8 @@ constexpr const char* kNoticeName = "VIEWCOMP.DAT";
 constexpr int kOutsideSteps = 0;
 
 // ARKSCOPE.CFG or a host file is missing or damaged: the call cannot start.
-// Nothing has been made yet; a notice of an earlier call must not survive.
+// Nothing has been made yet; a notice of an earlier call must not survive
+// in the BBS directory.
 void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& problems) {
   const std::string message = " ARKSCOPE cannot start: " + failure.message;
   console::Screen& s = call.term.screen();
@@ -31,7 +32,11 @@ void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& prob
       call.log.line(call.clock.time_text().substr(0, 5) + message);
       call.log.line(separator_line());
     }
-    call.dos.write_file(kNoticeName, "");
+    // Only a BBS directory gets the notice: without ARKSCOPE.CFG the door
+    // does not know where it is.
+    const std::string& home = call.record.bbs_dir;
+    if (!home.empty())
+      call.dos.write_file(home + (home.back() == '\\' ? "" : "\\") + kNoticeName, "");
   } catch (const dos::DosError& e) {
     if (!call.has_console) problems << "arkscope: " << e.what() << "\n";
   }
