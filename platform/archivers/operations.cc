@@ -276,14 +276,14 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     }
     return true;
   };
-  bool ran = true;
+  bool ran = true, copied = true;
   int status = 0;
   if (!to_tool) {  // an LZH link: its text is its content
     write_failed = !write_all(fd, m.link_text.data(), m.link_text.size());
   } else {
     TempFile copy;
     if (!copy.write(repack(cat.format, bytes, {&m}), suffix_of(cat.format))) {
-      ran = false;
+      copied = false;
     } else if (cat.format == Format::kZip) {
       status = run_tool_streaming({"unzip", "-p", "-qq", copy.path(), repacked_name(1)}, sink, ran);
     } else if (cat.format == Format::kLzh) {
@@ -294,7 +294,9 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   }
   const bool closed = ::close(fd) == 0;
   const std::uint32_t crc = cat.format == Format::kZip ? crc32 : crc16;
-  if (!ran) {
+  if (!copied) {
+    outcome.message = "cannot write a temporary copy in TMPDIR";
+  } else if (!ran) {
     outcome.message = "the archiver's helper could not be run";
   } else if (write_failed || !closed) {
     outcome.message = "cannot write " + file_name;
