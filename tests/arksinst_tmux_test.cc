@@ -183,8 +183,10 @@ TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRowInColourOrNot) {
 }
 
 // The set-up as a sysop does it, in a BBS made by bbshost init: what the
-// sysop types gives the same files as the builder's own.
-TEST_F(ArksinstInTmux, InABuiltBbsTheAnswersGiveTheBuildersFiles) {
+// sysop types gives the same files as the builder's own, and the host's way
+// of starting the door (dos /C VIEWCOMP.BAT with an archive's DOS path)
+// then runs the door in the BBS directory with that archive.
+TEST_F(ArksinstInTmux, InABuiltBbsTheInstalledBatchFileStartsTheDoor) {
   fs::path demo = drive_ / "demo";
   std::string made = run_output(quoted(std::string(ARKS_BIN_DIR) + "/bbshost") + " init " +
                                 quoted(demo.string()) + " >/dev/null 2>&1; echo \"rc=$?\"");
@@ -195,23 +197,44 @@ TEST_F(ArksinstInTmux, InABuiltBbsTheAnswersGiveTheBuildersFiles) {
   fs::remove(home / "ARKSCOPE.CFG");
   fs::remove(home / "VIEWCOMP.BAT");
 
-  Pane pane(command_in(demo, home), 80, 25);
-  ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.wait_for(" BBS # : ")) << pane.capture();
-  pane.type("555-1234");
-  pane.key("Enter");
-  ASSERT_TRUE(pane.wait_for("Enter Full Work Area Path")) << pane.capture();
-  pane.type("c:\\work");
-  pane.key("Enter");
-  ASSERT_TRUE(pane.wait_for("Enter Full Path To MyFile")) << pane.capture();
-  pane.type("c:\\bbs\\myf");
-  pane.key("Enter");
-  ASSERT_TRUE(pane.wait_for("MyFile Area :")) << pane.capture();
-  pane.type("e");
-  ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
-  EXPECT_NE(pane.capture().find("rc=0"), std::string::npos) << pane.capture();
+  {
+    Pane pane(command_in(demo, home), 80, 25);
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.wait_for(" BBS # : ")) << pane.capture();
+    pane.type("555-1234");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for("Enter Full Work Area Path")) << pane.capture();
+    pane.type("c:\\work");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for("Enter Full Path To MyFile")) << pane.capture();
+    pane.type("c:\\bbs\\myf");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for("MyFile Area :")) << pane.capture();
+    pane.type("e");
+    ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
+    EXPECT_NE(pane.capture().find("rc=0"), std::string::npos) << pane.capture();
+  }
   EXPECT_EQ(slurp(home / "ARKSCOPE.CFG"), builders_cfg);
   EXPECT_EQ(slurp(home / "VIEWCOMP.BAT"), builders_bat);
+
+  // The host runs the batch file from elsewhere: it must find its own way
+  // to the BBS directory. The sysop watches on the local console and quits.
+  fs::path elsewhere = demo / "FILES";
+  Pane door("cd " + quoted(elsewhere.string()) + " && env DOS_DRIVE_C=" + quoted(demo.string()) +
+                " TERM=xterm-256color PATH=" + quoted(std::string(ARKS_BIN_DIR)) + ":\"$PATH\" " +
+                quoted(std::string(ARKS_BIN_DIR) + "/dos") +
+                " /C 'C:\\BBS\\VIEWCOMP.BAT' 'C:\\FILES\\GENERAL\\DEMO.ZIP'; "
+                "echo \"rc=$?\"; sleep 60",
+            80, 25);
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.wait_for("ENTER ARKSCOPE command")) << door.capture();
+  EXPECT_NE(door.capture().find("Display files in DEMO.ZIP"), std::string::npos) << door.capture();
+  door.type("Q");
+  ASSERT_TRUE(door.wait_for("rc=")) << door.capture();
+  EXPECT_NE(door.capture().find("rc=0"), std::string::npos) << door.capture();
+  EXPECT_NE(slurp(home / "ARKSCOPE.LOG").find(" Executed Arkscope with DEMO.ZIP on "),
+            std::string::npos)
+      << slurp(home / "ARKSCOPE.LOG");
 }
 
 // Without a terminal the errors go to standard error as well.
