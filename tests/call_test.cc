@@ -9,7 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 
 #include "platform/dos/dos.h"
 #include "tests/process_driver.h"
@@ -21,6 +21,27 @@ namespace {
 
 const std::string kBbsName = "THE DEMO BOARD";
 const std::string kSeparator(77, '\xC4');
+
+bool is_digits(const std::string& text, std::size_t from, std::size_t count) {
+  if (text.size() < from + count) return false;
+  for (std::size_t i = from; i < from + count; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// hh:mm at the start of a log line.
+bool starts_with_time(const std::string& line) {
+  return is_digits(line, 0, 2) && line.size() > 2 && line[2] == ':' && is_digits(line, 3, 2);
+}
+
+// The whole number that ends just before `at` (with its sign), or nothing.
+std::optional<int> number_before(const std::string& text, std::size_t at) {
+  std::size_t start = at;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  if (start == at) return std::nullopt;
+  const int value = std::stoi(text.substr(start, at - start));
+  return start > 0 && text[start - 1] == '-' ? -value : value;
+}
 
 // A demo BBS made by `bbshost init`, in a directory of its own.
 struct DemoBbs {
@@ -59,10 +80,8 @@ struct DemoBbs {
   void expect_clean_end(const std::string& exit_text) const {
     const auto lines = log_lines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2],
-                                 std::regex("[0-2][0-9]:[0-5][0-9]" + std::regex_replace(
-                                     exit_text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"))))
-        << lines[lines.size() - 2];
+    const std::string& exit_line = lines[lines.size() - 2];
+    EXPECT_TRUE(starts_with_time(exit_line) && exit_line.substr(5) == exit_text) << exit_line;
     EXPECT_EQ(lines.back(), kSeparator);
     EXPECT_TRUE(host_file_exists(host("BBS/VIEWCOMP.DAT")));
     EXPECT_EQ(read_host_file(host("BBS/VIEWCOMP.DAT")), "");
@@ -114,11 +133,14 @@ TEST(Call, QuitFromAnArchiveOfEachFamily) {
     // The menu, then the prompt with the minutes left.
     EXPECT_EQ(lines[13], "                [ D ] ...... Display files in " + name);
     EXPECT_EQ(lines[21], "                [ Q ] ...... Return to " + kBbsName);
-    std::smatch m;
     const std::string prompt_line = lines.back();
-    ASSERT_TRUE(std::regex_search(prompt_line, m, std::regex(R"(^ (\d+) minute\(s\) left)"))) << prompt_line;
-    EXPECT_GE(std::stoi(m[1]), 58);
-    EXPECT_LE(std::stoi(m[1]), 60);
+    const std::size_t unit = prompt_line.find(" minute(s) left");
+    ASSERT_NE(unit, std::string::npos) << prompt_line;
+    EXPECT_EQ(prompt_line[0], ' ');
+    const auto minutes = number_before(prompt_line, unit);
+    ASSERT_TRUE(minutes.has_value()) << prompt_line;
+    EXPECT_GE(*minutes, 58);
+    EXPECT_LE(*minutes, 60);
 
     caller.send("q");
     EXPECT_TRUE(caller.wait_for("Q\r\n\r\n Thank's for using ARKSCOPE / Returning to " + kBbsName));
@@ -126,11 +148,12 @@ TEST(Call, QuitFromAnArchiveOfEachFamily) {
 
     const auto log = bbs.log_lines();
     ASSERT_GE(log.size(), 3u);
-    EXPECT_TRUE(std::regex_match(log[log.size() - 3],
-                                 std::regex(R"(\d\d:\d\d JOHN DOE Executed Arkscope with )" +
-                                            std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") +
-                                            R"( on \d\d-\d\d-\d{4})")))
-        << log[log.size() - 3];
+    const std::string& start = log[log.size() - 3];
+    const std::string expected = " JOHN DOE Executed Arkscope with " + name + " on ";
+    EXPECT_TRUE(starts_with_time(start) && start.compare(5, expected.size(), expected) == 0 &&
+                start.size() == 5 + expected.size() + 10 &&
+                is_digits(start, 5 + expected.size(), 2) && is_digits(start, start.size() - 4, 4))
+        << start;
     bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
   }
 }
@@ -184,7 +207,9 @@ TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
     EXPECT_EQ(door.wait_exit(), 0);
     const auto log = bbs.log_lines();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(\d\d:\d\d ARKSCOPE cannot start: .*CALLINFO\.BBS.*)")))
+    EXPECT_TRUE(starts_with_time(log[0]) &&
+                log[0].compare(5, 24, " ARKSCOPE cannot start: ") == 0 &&
+                log[0].find("CALLINFO.BBS") != std::string::npos)
         << log[0];
     EXPECT_EQ(log[1], kSeparator);
     EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
@@ -212,7 +237,11 @@ TEST(Call, TimeExpiredAtTheFirstKeyWait) {
   Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
   const std::string text = " Time expired, returning to " + kBbsName;
   EXPECT_TRUE(door.wait_for("\r\n\r\n" + text)) << door.output();
-  EXPECT_TRUE(std::regex_search(door.output(), std::regex(R"(-\d+\x1b\[0;1;33;40m minute\(s\) left)")));
+  const std::size_t unit = door.output().find("\x1b[0;1;33;40m minute(s) left");
+  ASSERT_NE(unit, std::string::npos);
+  const auto minutes = number_before(door.output(), unit);
+  ASSERT_TRUE(minutes.has_value());
+  EXPECT_LT(*minutes, 0);
   EXPECT_EQ(door.wait_exit(), 0);
   bbs.expect_clean_end(text);
 }
@@ -264,11 +293,13 @@ TEST(Call, TelnetClientCallsTheServer) {
   Driven server(
       program({bin_dir() + "/bbshost", "serve", bbs.root(), "--listen", "127.0.0.1:0", "DEMO.ZIP"}));
   ASSERT_TRUE(server.wait_for("\n")) << server.output();
-  std::smatch m;
   const std::string banner = server.output();
-  ASSERT_TRUE(std::regex_search(banner, m, std::regex(R"(listening on 127\.0\.0\.1:(\d+))"))) << banner;
+  const std::string listening = "listening on 127.0.0.1:";
+  const std::size_t at = banner.find(listening);
+  ASSERT_NE(at, std::string::npos) << banner;
+  const std::string port = std::to_string(std::stoi(banner.substr(at + listening.size())));
 
-  Driven telnet(program({"/usr/bin/telnet", "127.0.0.1", m[1].str()}));
+  Driven telnet(program({"/usr/bin/telnet", "127.0.0.1", port}));
   ASSERT_TRUE(telnet.wait_for("Presented by:  JANE SYSOP")) << telnet.output();
   ASSERT_TRUE(telnet.wait_for(kPrompt)) << telnet.output();
   telnet.send("Q");
