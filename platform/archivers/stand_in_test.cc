@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
@@ -55,7 +56,14 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    bool replaced = false;
+    for (const std::string& mine : env) {
+      replaced = replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+    }
+    if (!replaced) envp.push_back(*e);
+  }
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
@@ -489,6 +497,22 @@ TEST_F(StandIn, EncryptedMembersFailWithoutAPrompt) {
   EXPECT_EQ(rows[1], std::make_pair(std::string("OPEN.TXT"), true));
   EXPECT_NE(run({"pkunzip", "-X", arch.string(), "SECRET.TXT"}, w).status, 0);
   EXPECT_TRUE(fs::is_empty(w));
+}
+
+TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
+  const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
+  const fs::path ice = copy_data("LH1.LZH", "LH1.ICE");
+  const fs::path arc = archive("A.ARC", testing::make_arc({{"A.TXT", "a"}}));
+  const fs::path w = work("w"), empty = work("empty");
+  const std::vector<std::string> no_tools = {"PATH=" + empty.string()};
+  for (const auto& [f, path, member] : {std::tuple{&kZip, zip, "MAPDEF"}, std::tuple{&kIce, ice, "GPL-2"},
+                                        std::tuple{&kPak, arc, "A.TXT"}}) {
+    const auto rows = test_rows(f->fam, run({f->test_prog, f->test_switch, path.string()}, w, no_tools).out);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& [name, good] : rows) EXPECT_FALSE(good) << name;
+    EXPECT_NE(run({f->extract_prog, f->extract_switch, path.string(), member}, w, no_tools).status, 0);
+    EXPECT_TRUE(fs::is_empty(w));
+  }
 }
 
 TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
