@@ -75,6 +75,16 @@ TEST(Readers, ZipFallsBackToLocalHeadersWithoutADirectory) {
   }
 }
 
+TEST(Readers, ZipBehindAnotherProgramKeepsItsOffsets) {
+  const std::string zip = testing::make_zip({{"ONE.TXT", "one"}, {"TWO.TXT", "two two"}});
+  const std::string sfx = std::string(777, 'M') + zip;  // offsets not adjusted
+  const Catalogue cat = read_zip(view(sfx));
+  ASSERT_TRUE(cat.readable);
+  ASSERT_EQ(cat.members.size(), 2u);
+  for (const Member& m : cat.members) EXPECT_TRUE(m.header_ok) << m.stored_name;
+  EXPECT_EQ(sfx.substr(cat.members[1].data_offset, cat.members[1].packed), "two two");
+}
+
 TEST(Readers, RealArchivesReadExactly) {
   const std::string zip = file("IMPLODE5.ZIP");
   const Catalogue z = read_zip(view(zip));
