@@ -4,11 +4,10 @@
 // reads it, gives one verdict per member.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,7 +88,8 @@ std::vector<bool> verdicts(const Family& f, const std::string& out, int data_sta
   while (!reader.at_end()) {
     if (f.family == door::ArchiveFamily::kZip) {
       reader.read_line(line);
-      if (line.rfind("Testing:", 0) == 0) good.push_back(line.size() >= 25 && line.substr(23, 2) == "OK");
+      if (line.rfind("Testing:", 0) == 0)
+        good.push_back(line.size() >= 25 && line.substr(23, 2) == "OK");
     } else if (f.family == door::ArchiveFamily::kPak) {
       std::string first, second;
       reader.read_field(first);
@@ -106,9 +106,11 @@ std::vector<bool> verdicts(const Family& f, const std::string& out, int data_sta
 }
 
 TEST(ArchiversForTheDoor, ListingFillsTheTableWithExtractableNames) {
-  const std::vector<Entry> entries = {
-      {"docs/README.DOC", "read me\r\n"}, {"a long name.txt", "long"}, {"x/README.DOC", "again"},
-      {"SETUP.EXE", std::string(100, 'e')}, {"b>c.txt", "odd"}};
+  const std::vector<Entry> entries = {{"docs/README.DOC", "read me\r\n"},
+                                      {"a long name.txt", "long"},
+                                      {"x/README.DOC", "again"},
+                                      {"SETUP.EXE", std::string(100, 'e')},
+                                      {"b>c.txt", "odd"}};
   for (const Family& f : kFamilies) {
     e2e::Scratch scratch;
     const std::string arch = scratch.path() + "/ARCHIVE" + f.ext;
@@ -116,7 +118,8 @@ TEST(ArchiversForTheDoor, ListingFillsTheTableWithExtractableNames) {
     door::MemberTable table;
     const std::string listing = run(f.program, {f.list, arch}, scratch.path());
     ASSERT_EQ(door::parse_listing_text(f.family, listing, table), door::ListingResult::kListed)
-        << f.ext << "\n" << listing;
+        << f.ext << "\n"
+        << listing;
     ASSERT_EQ(table.members(), 5) << f.ext << "\n" << listing;
     if (f.family != door::ArchiveFamily::kPak) {
       EXPECT_EQ(table.data_start, f.family == door::ArchiveFamily::kZip ? 8 : 6);
@@ -137,8 +140,8 @@ TEST(ArchiversForTheDoor, ListingFillsTheTableWithExtractableNames) {
     EXPECT_EQ(names.count("README.DOC"), 1u) << f.ext;
 
     // The integrity test's rows, one per member, all good.
-    const std::vector<bool> good = verdicts(f, run(f.program, {f.test, arch}, scratch.path()),
-                                            table.data_start);
+    const std::vector<bool> good =
+        verdicts(f, run(f.program, {f.test, arch}, scratch.path()), table.data_start);
     EXPECT_EQ(good, std::vector<bool>(5, true)) << f.ext;
   }
 }
@@ -150,8 +153,9 @@ TEST(ArchiversForTheDoor, FailuresGiveResultOne) {
     write(junk, "MZ this is no archive\r\n");
     for (const std::string& arch : {junk, scratch.path() + "/MISSING" + f.ext}) {
       door::MemberTable table;
-      EXPECT_EQ(door::parse_listing_text(f.family, run(f.program, {f.list, arch}, scratch.path()), table),
-                door::ListingResult::kNotAvailable)
+      EXPECT_EQ(
+          door::parse_listing_text(f.family, run(f.program, {f.list, arch}, scratch.path()), table),
+          door::ListingResult::kNotAvailable)
           << arch;
     }
   }
@@ -165,8 +169,9 @@ TEST(ArchiversForTheDoor, AThousandMembersFillTheTable) {
     const std::string arch = scratch.path() + "/BIG" + f.ext;
     write(arch, build(f, entries));
     door::MemberTable table;
-    ASSERT_EQ(door::parse_listing_text(f.family, run(f.program, {f.list, arch}, scratch.path()), table),
-              door::ListingResult::kListed);
+    ASSERT_EQ(
+        door::parse_listing_text(f.family, run(f.program, {f.list, arch}, scratch.path()), table),
+        door::ListingResult::kListed);
     EXPECT_EQ(table.member_count, 998) << f.ext;
     EXPECT_EQ(table.members(), 997);
   }

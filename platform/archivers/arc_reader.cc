@@ -71,17 +71,25 @@ Catalogue read_arc(Bytes b) {
 const char* arc_method_name(int method) {
   switch (method) {
     case 1:
-    case 2: return "Stored";
-    case 3: return "Packed";
-    case 4: return "Squeezed";
+    case 2:
+      return "Stored";
+    case 3:
+      return "Packed";
+    case 4:
+      return "Squeezed";
     case 5:
     case 6:
     case 7:
-    case 8: return "Crunched";
-    case 9: return "Squashed";
-    case 10: return "Crushed";
-    case 11: return "Distill";
-    default: return "Unknown";
+    case 8:
+      return "Crunched";
+    case 9:
+      return "Squashed";
+    case 10:
+      return "Crushed";
+    case 11:
+      return "Distill";
+    default:
+      return "Unknown";
   }
 }
 

@@ -17,18 +17,18 @@ struct Member {
   bool is_link = false;     // a symbolic link: extracted as a file holding its text
   std::string link_text;    // LZH links keep their target in the header
   bool encrypted = false;
-  bool truncated = false;   // its data run past the end of the file
-  bool header_ok = true;    // ZIP: the local header matched the directory
-  int method = 0;           // ZIP and ARC method number; LZH: the digit of -lhN-
-  std::string method_id;    // LZH: "-lh5-" as stored
-  std::uint16_t flags = 0;  // ZIP general-purpose flags
+  bool truncated = false;             // its data run past the end of the file
+  bool header_ok = true;              // ZIP: the local header matched the directory
+  int method = 0;                     // ZIP and ARC method number; LZH: the digit of -lhN-
+  std::string method_id;              // LZH: "-lh5-" as stored
+  std::uint16_t flags = 0;            // ZIP general-purpose flags
   std::uint16_t version_needed = 20;  // ZIP
-  std::uint64_t length = 0;  // uncompressed
-  std::uint64_t packed = 0;  // compressed data bytes
-  std::uint32_t crc = 0;     // CRC-32 (ZIP) or CRC-16 (ARC, LZH)
+  std::uint64_t length = 0;           // uncompressed
+  std::uint64_t packed = 0;           // compressed data bytes
+  std::uint32_t crc = 0;              // CRC-32 (ZIP) or CRC-16 (ARC, LZH)
   std::uint16_t dos_date = 0;
   std::uint16_t dos_time = 0;
-  std::uint8_t attributes = 0x20;  // DOS attribute byte
+  std::uint8_t attributes = 0x20;   // DOS attribute byte
   std::uint64_t header_offset = 0;  // where the member's (local) header starts
   std::uint64_t data_offset = 0;    // where its compressed data start
 };

@@ -17,7 +17,8 @@ void set_unix_time(Member& m, std::uint32_t t) {
   std::time_t when = static_cast<std::time_t>(t);
   std::tm tm{};
   if (localtime_r(&when, &tm) == nullptr || tm.tm_year < 80) return;
-  m.dos_date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  m.dos_date =
+      static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   m.dos_time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 

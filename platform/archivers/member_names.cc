@@ -8,7 +8,8 @@ namespace archivers {
 namespace {
 
 constexpr std::string_view kAllowedPunctuation = "!#$%'()-@^_{}~";
-constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONFIG$"};
+constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
+                                                      "NUL", "CLOCK$", "CONFIG$"};
 
 bool allowed_char(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
@@ -43,7 +44,8 @@ std::string clean(std::string_view text, std::size_t limit) {
 
 std::string make_alias(std::string_view name, const std::unordered_set<std::string>& taken) {
   const std::size_t dot = name.rfind('.');
-  const std::string_view stem_part = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  const std::string_view stem_part =
+      (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
   const std::string_view ext_part =
       (dot == std::string_view::npos || dot == 0) ? std::string_view() : name.substr(dot + 1);
   std::string stem = clean(stem_part, 6);
@@ -52,7 +54,8 @@ std::string make_alias(std::string_view name, const std::unordered_set<std::stri
   for (unsigned n = 1;; ++n) {
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "~%u", n);
-    const std::size_t keep = std::min<std::size_t>(stem.size(), 8 - static_cast<std::size_t>(digits));
+    const std::size_t keep =
+        std::min<std::size_t>(stem.size(), 8 - static_cast<std::size_t>(digits));
     std::string alias = stem.substr(0, keep) + number;
     if (!ext.empty()) alias += "." + ext;
     if (taken.count(alias) == 0) return alias;
@@ -75,7 +78,8 @@ std::string_view base_name(std::string_view path) {
 bool is_valid_dos_name(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view stem = name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   if (stem.empty() || stem.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string_view::npos && ext.empty()) return false;
   for (char c : stem) {

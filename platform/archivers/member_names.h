@@ -36,7 +36,6 @@ const Member* find_member(const std::vector<Member>& members, std::string_view d
 // An upper-case 8.3 name for a file to be stored under `name`: the name
 // itself, upper-cased, when it is valid (a member of that name is then
 // replaced), else an alias that is not in `taken` (upper-cased names).
-std::string storable_dos_name(std::string_view name,
-                              const std::unordered_set<std::string>& taken);
+std::string storable_dos_name(std::string_view name, const std::unordered_set<std::string>& taken);
 
 }  // namespace archivers

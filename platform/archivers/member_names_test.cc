@@ -24,22 +24,22 @@ TEST(MemberNames, ShowsEachMemberTheDosWay) {
     std::string stored, shown;
   } cases[] = {
       {"README.DOC", "README.DOC"},
-      {"readme.doc", "readme.doc"},          // a valid name keeps its case
-      {"docs/sub/MAPDEF", "MAPDEF"},         // the file name only
-      {"DOCS\\NOTES.TXT", "NOTES.TXT"},      // DOS separators too
+      {"readme.doc", "readme.doc"},      // a valid name keeps its case
+      {"docs/sub/MAPDEF", "MAPDEF"},     // the file name only
+      {"DOCS\\NOTES.TXT", "NOTES.TXT"},  // DOS separators too
       {"A_B-{1}!.$$$", "A_B-{1}!.$$$"},
       {"long file name.text", "LONGFI~1.TEX"},
       {"../../etc/passwd", "passwd"},
       {"/abs/x.txt", "x.txt"},
       {"a>b|c&d.t;t", "ABCD~1.TT"},
       {"say \"hi\".txt", "SAYHI~1.TXT"},
-      {"CON", "CON~1"},                      // device names never stay
+      {"CON", "CON~1"},  // device names never stay
       {"lpt1.txt", "LPT1~1.TXT"},
       {".profile", "PROFIL~1"},
       {"a.b.c", "AB~1.C"},
       {"caf\xc3\xa9.txt", "CAF~1.TXT"},
       {"...", "NONAME~1"},
-      {"tail/", ""},                          // a folder entry
+      {"tail/", ""},  // a folder entry
   };
   for (const Case& c : cases) {
     const std::vector<Member> m = members_named({c.stored});
@@ -49,8 +49,14 @@ TEST(MemberNames, ShowsEachMemberTheDosWay) {
 
 TEST(MemberNames, DuplicatesAndCollisionsGetUniqueAliases) {
   const std::vector<Member> m = members_named({
-      "a/README.TXT", "b/readme.txt", "README~1.TXT", "c/README.TXT", "very long name one.txt",
-      "very long name two.txt", std::string(300, 'x') + ".txt", std::string(300, 'x') + ".txt",
+      "a/README.TXT",
+      "b/readme.txt",
+      "README~1.TXT",
+      "c/README.TXT",
+      "very long name one.txt",
+      "very long name two.txt",
+      std::string(300, 'x') + ".txt",
+      std::string(300, 'x') + ".txt",
   });
   std::set<std::string> seen;
   for (const Member& x : m) {

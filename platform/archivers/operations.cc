@@ -22,9 +22,12 @@ constexpr std::uint64_t kZip32Limit = 0xffffffffu;
 
 const char* suffix_of(Format f) {
   switch (f) {
-    case Format::kZip: return ".zip";
-    case Format::kLzh: return ".lzh";
-    case Format::kArc: return ".arc";
+    case Format::kZip:
+      return ".zip";
+    case Format::kLzh:
+      return ".lzh";
+    case Format::kArc:
+      return ".arc";
   }
   return "";
 }
@@ -66,11 +69,14 @@ bool index_at(std::string_view text, std::size_t p, std::size_t count, std::size
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
-bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+bool contains(std::string_view s, std::string_view what) {
+  return s.find(what) != std::string_view::npos;
+}
 
 // Splits text at every CR and LF.
 template <typename F>
@@ -248,7 +254,9 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   Condition condition = Condition::kNotTested;
   const bool to_tool = precheck(cat, m, condition);
   if (!to_tool && !(cat.format == Format::kLzh && m.is_link)) {
-    outcome.message = m.encrypted ? "encrypted" : condition == Condition::kUnsupported ? "too large" : "damaged";
+    outcome.message = m.encrypted                            ? "encrypted"
+                      : condition == Condition::kUnsupported ? "too large"
+                                                             : "damaged";
     outcome.message = m.dos_name + " is " + outcome.message + ", not extracted";
     return outcome;
   }
@@ -300,9 +308,10 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     outcome.message = "the archiver's helper could not be run";
   } else if (write_failed || !closed) {
     outcome.message = "cannot write " + file_name;
-  } else if (to_tool && (written != m.length || crc != m.crc ||
-                         (cat.format == Format::kZip && status != 0))) {
-    outcome.message = written != m.length ? m.dos_name + " is damaged" : m.dos_name + " has a CRC error";
+  } else if (to_tool &&
+             (written != m.length || crc != m.crc || (cat.format == Format::kZip && status != 0))) {
+    outcome.message =
+        written != m.length ? m.dos_name + " is damaged" : m.dos_name + " has a CRC error";
   } else {
     outcome.ok = true;
     return outcome;

@@ -79,7 +79,8 @@ void linef(std::string& out, const char* format, ...) {
   va_start(args, format);
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  out.append(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+  out.append(buffer,
+             static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
   out.append(kCrLf);
 }
 
@@ -87,14 +88,15 @@ struct Stamp {
   int year, month, day, hour, minute, second;
 };
 Stamp stamp(const Member& m) {
-  return {1980 + (m.dos_date >> 9), (m.dos_date >> 5) & 15, m.dos_date & 31, m.dos_time >> 11,
-          (m.dos_time >> 5) & 63, (m.dos_time & 31) * 2};
+  return {1980 + (m.dos_date >> 9), (m.dos_date >> 5) & 15, m.dos_date & 31,
+          m.dos_time >> 11,         (m.dos_time >> 5) & 63, (m.dos_time & 31) * 2};
 }
 
 // Percent saved, as the ZIP and ARC listings show it.
 int saved_percent(std::uint64_t length, std::uint64_t packed) {
   if (length == 0) return 0;
-  const long double saved = 100.0L - static_cast<long double>(packed) * 100.0L / static_cast<long double>(length);
+  const long double saved =
+      100.0L - static_cast<long double>(packed) * 100.0L / static_cast<long double>(length);
   return static_cast<int>(std::clamp(saved, -999.0L, 100.0L) + (saved >= 0 ? 0.5L : -0.5L));
 }
 
@@ -158,8 +160,8 @@ std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sor
     const Stamp s = stamp(*m);
     linef(out, "%8" PRIu64 " %-7s %6" PRIu64 "%6d%% %02d-%02d-%02d  %02d:%02d %08" PRIx32 " %s %s",
           m->length, zip_method_name(*m), m->packed, saved_percent(m->length, m->packed), s.month,
-          s.day, s.year % 100, s.hour, s.minute, m->crc, attribute_text(m->attributes, false).c_str(),
-          m->dos_name.c_str());
+          s.day, s.year % 100, s.hour, s.minute, m->crc,
+          attribute_text(m->attributes, false).c_str(), m->dos_name.c_str());
     total_length += m->length;
     total_packed += m->packed;
   }
@@ -185,7 +187,10 @@ std::string zip_unreadable(std::string_view archive) {
   line(out, "");
   out.append("Searching ZIP: ").append(archive).append(kCrLf);
   line(out, "");
-  out.append("PKUNZIP: ").append(archive).append(" is not a ZIP archive or is damaged").append(kCrLf);
+  out.append("PKUNZIP: ")
+      .append(archive)
+      .append(" is not a ZIP archive or is damaged")
+      .append(kCrLf);
   return out;
 }
 
@@ -269,7 +274,9 @@ std::string ice_listing(const Catalogue& cat) {
   for (const Member* m : list) {
     const Stamp s = stamp(*m);
     const std::string method = m->method_id.empty() ? "-lh0-" : m->method_id;
-    linef(out, "  %-12s%10" PRIu64 "%10" PRIu64 "%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
+    linef(out,
+          "  %-12s%10" PRIu64 "%10" PRIu64
+          "%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
           m->dos_name.c_str(), m->length, m->packed, ratio(m->length, m->packed), s.month, s.day,
           s.year % 100, s.hour, s.minute, s.second, attribute_text(m->attributes, true).c_str(),
           method.c_str(), m->crc & 0xffff);

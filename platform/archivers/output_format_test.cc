@@ -112,7 +112,8 @@ TEST(OutputFormat, IceListingColumns) {
 }
 
 TEST(OutputFormat, TestRowsCarryTheirVerdictWhereTheDoorReadsIt) {
-  const std::vector<TestRow> rows = {{"4MAP.DOC", Condition::kOk}, {"MAPDEF", Condition::kCrcError}};
+  const std::vector<TestRow> rows = {{"4MAP.DOC", Condition::kOk},
+                                     {"MAPDEF", Condition::kCrcError}};
   // ZIP: data_start (8) - 4 preamble lines, then "OK" in columns 24-25.
   const std::vector<std::string> z = lines_of(zip_test("A.ZIP", rows));
   ASSERT_EQ(z.size(), 6u);

@@ -27,9 +27,12 @@ Bytes view(const std::string& s) {
 
 Catalogue read(Format f, const std::string& s) {
   switch (f) {
-    case Format::kZip: return read_zip(view(s));
-    case Format::kLzh: return read_lzh(view(s));
-    case Format::kArc: return read_arc(view(s));
+    case Format::kZip:
+      return read_zip(view(s));
+    case Format::kLzh:
+      return read_lzh(view(s));
+    case Format::kArc:
+      return read_arc(view(s));
   }
   return {};
 }
@@ -40,11 +43,11 @@ std::string file(const std::string& name) {
 }
 
 TEST(Readers, LzhLevelsZeroOneAndTwoWithFolders) {
-  const std::string archive = testing::lzh_end(
-      testing::lzh_level0({"DOCS\\ZERO.TXT", "level zero"}) +
-      testing::lzh_level1({"ONE.TXT", "level one data"}, "docs/sub") +
-      testing::lzh_level2({"two.txt", "level two, longer data"}, "a/b") +
-      testing::lzh_level2({"link", "target/file", S_IFLNK | 0777}, ""));
+  const std::string archive =
+      testing::lzh_end(testing::lzh_level0({"DOCS\\ZERO.TXT", "level zero"}) +
+                       testing::lzh_level1({"ONE.TXT", "level one data"}, "docs/sub") +
+                       testing::lzh_level2({"two.txt", "level two, longer data"}, "a/b") +
+                       testing::lzh_level2({"link", "target/file", S_IFLNK | 0777}, ""));
   Catalogue cat = read_lzh(view(archive));
   ASSERT_TRUE(cat.readable);
   EXPECT_FALSE(cat.damaged_tail);

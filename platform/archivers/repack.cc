@@ -129,9 +129,12 @@ std::string repacked_name(std::size_t n) {
 
 std::string repack(Format format, Bytes bytes, const std::vector<const Member*>& members) {
   switch (format) {
-    case Format::kZip: return repack_zip(bytes, members);
-    case Format::kLzh: return repack_lzh(bytes, members);
-    case Format::kArc: return repack_arc(bytes, members);
+    case Format::kZip:
+      return repack_zip(bytes, members);
+    case Format::kLzh:
+      return repack_lzh(bytes, members);
+    case Format::kArc:
+      return repack_arc(bytes, members);
   }
   return {};
 }
@@ -142,7 +145,8 @@ TempFile::~TempFile() {
 
 bool TempFile::write(const std::string& bytes, const std::string& suffix) {
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/arks-XXXXXX" + suffix;
+  std::string pattern =
+      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/arks-XXXXXX" + suffix;
   const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return false;
   path_ = pattern;

@@ -18,7 +18,8 @@ namespace archivers {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kPkzipBanner = "PKZIP  ZIP compression utility  version 1.10 for this host";
+constexpr std::string_view kPkzipBanner =
+    "PKZIP  ZIP compression utility  version 1.10 for this host";
 
 enum class Operation { kList, kListSorted, kTest, kExtract, kAdd, kNone };
 
@@ -72,9 +73,12 @@ Operation operation_of(Personality p, std::string_view word) {
 
 Format format_of(Personality p) {
   switch (p) {
-    case Personality::kPak: return Format::kArc;
-    case Personality::kIce: return Format::kLzh;
-    default: return Format::kZip;
+    case Personality::kPak:
+      return Format::kArc;
+    case Personality::kIce:
+      return Format::kLzh;
+    default:
+      return Format::kZip;
   }
 }
 
@@ -100,9 +104,15 @@ void open_archive(Format format, const std::string& host_path, Opened& opened) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
   switch (format) {
-    case Format::kZip: opened.cat = read_zip(opened.file.bytes()); break;
-    case Format::kLzh: opened.cat = read_lzh(opened.file.bytes()); break;
-    case Format::kArc: opened.cat = read_arc(opened.file.bytes()); break;
+    case Format::kZip:
+      opened.cat = read_zip(opened.file.bytes());
+      break;
+    case Format::kLzh:
+      opened.cat = read_lzh(opened.file.bytes());
+      break;
+    case Format::kArc:
+      opened.cat = read_arc(opened.file.bytes());
+      break;
   }
   assign_dos_names(opened.cat.members);
 }
@@ -134,11 +144,16 @@ void frame(Personality p, const std::string& archive, std::string& out) {
 
 std::string prefix_of(Personality p) {
   switch (p) {
-    case Personality::kPkunzip: return "PKUNZIP: ";
-    case Personality::kPkzip: return "PKZIP: ";
-    case Personality::kPak: return "PAK: ";
-    case Personality::kIce: return "ICE: ";
-    case Personality::kUnknown: break;
+    case Personality::kPkunzip:
+      return "PKUNZIP: ";
+    case Personality::kPkzip:
+      return "PKZIP: ";
+    case Personality::kPak:
+      return "PAK: ";
+    case Personality::kIce:
+      return "ICE: ";
+    case Personality::kUnknown:
+      break;
   }
   return "";
 }
@@ -187,9 +202,15 @@ int test(Personality p, const std::string& argument, const std::string& host, st
     if (a.cat.damaged_tail) rows.push_back({name.substr(0, 12), Condition::kDamaged});
   }
   switch (format) {
-    case Format::kZip: out += zip_test(name, rows); break;
-    case Format::kArc: out += pak_test(rows); break;
-    case Format::kLzh: out += ice_test(rows); break;
+    case Format::kZip:
+      out += zip_test(name, rows);
+      break;
+    case Format::kArc:
+      out += pak_test(rows);
+      break;
+    case Format::kLzh:
+      out += ice_test(rows);
+      break;
   }
   for (const TestRow& r : rows) {
     if (r.condition != Condition::kOk) return 1;
@@ -261,10 +282,18 @@ int add(Personality p, const std::string& argument, const std::string& host,
 
 void usage(Personality p, std::string& out) {
   switch (p) {
-    case Personality::kPkunzip: put_line(out, "usage: PKUNZIP -v[n] | -t | -x | -e ARCHIVE [MEMBER...]"); break;
-    case Personality::kPkzip: put_line(out, "usage: PKZIP -u ARCHIVE FILE..."); break;
-    case Personality::kPak: put_line(out, "usage: PAK v | t | e | u ARCHIVE [MEMBER...]"); break;
-    case Personality::kIce: put_line(out, "usage: ICE l | T | X | A ARCHIVE [MEMBER...]"); break;
+    case Personality::kPkunzip:
+      put_line(out, "usage: PKUNZIP -v[n] | -t | -x | -e ARCHIVE [MEMBER...]");
+      break;
+    case Personality::kPkzip:
+      put_line(out, "usage: PKZIP -u ARCHIVE FILE...");
+      break;
+    case Personality::kPak:
+      put_line(out, "usage: PAK v | t | e | u ARCHIVE [MEMBER...]");
+      break;
+    case Personality::kIce:
+      put_line(out, "usage: ICE l | T | X | A ARCHIVE [MEMBER...]");
+      break;
     case Personality::kUnknown:
       put_line(out, "run as pkunzip, pkzip, pak or ice");
       break;
@@ -286,8 +315,8 @@ Personality personality_of(std::string_view program) {
 
 int run_stand_in(Personality p, const std::vector<std::string>& args, const PathResolver& resolve,
                  std::string& out) {
-  const Operation op = (p == Personality::kUnknown || args.size() < 2) ? Operation::kNone
-                                                                         : operation_of(p, args[0]);
+  const Operation op =
+      (p == Personality::kUnknown || args.size() < 2) ? Operation::kNone : operation_of(p, args[0]);
   const bool needs_names = op == Operation::kExtract || op == Operation::kAdd;
   if (op == Operation::kNone || (needs_names && args.size() < 3)) {
     usage(p, out);
@@ -297,12 +326,18 @@ int run_stand_in(Personality p, const std::vector<std::string>& args, const Path
   const std::string host = resolve(archive);
   const std::vector<std::string> names(args.begin() + 2, args.end());
   switch (op) {
-    case Operation::kList: return list(p, archive, host, false, out);
-    case Operation::kListSorted: return list(p, archive, host, true, out);
-    case Operation::kTest: return test(p, archive, host, out);
-    case Operation::kExtract: return extract(p, archive, host, names, out);
-    case Operation::kAdd: return add(p, archive, host, names, resolve, out);
-    case Operation::kNone: break;
+    case Operation::kList:
+      return list(p, archive, host, false, out);
+    case Operation::kListSorted:
+      return list(p, archive, host, true, out);
+    case Operation::kTest:
+      return test(p, archive, host, out);
+    case Operation::kExtract:
+      return extract(p, archive, host, names, out);
+    case Operation::kAdd:
+      return add(p, archive, host, names, resolve, out);
+    case Operation::kNone:
+      break;
   }
   return 1;
 }

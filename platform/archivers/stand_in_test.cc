@@ -6,11 +6,10 @@
 #include "platform/archivers/stand_in.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,8 +50,10 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -60,7 +61,8 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
     const std::string_view entry(*e);
     bool replaced = false;
     for (const std::string& mine : env) {
-      replaced = replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+      replaced =
+          replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
     }
     if (!replaced) envp.push_back(*e);
   }
@@ -134,7 +136,8 @@ struct Family {
   std::string list_prog, list_switch, extract_prog, extract_switch, test_prog, test_switch;
   std::string add_prog, add_switch, ext;
 };
-const Family kZip{Fam::kZip, "PKUNZIP", "-vn", "pkunzip", "-X", "PKUNZIP", "-T", "pkzip", "-u", ".ZIP"};
+const Family kZip{Fam::kZip, "PKUNZIP", "-vn",   "pkunzip", "-X",
+                  "PKUNZIP", "-T",      "pkzip", "-u",      ".ZIP"};
 const Family kPak{Fam::kPak, "pak", "v", "pak", "e", "pak", "t", "pak", "u", ".PAK"};
 const Family kIce{Fam::kIce, "ICE", "l", "ICE", "X", "ICE", "T", "ICE", "A", ".ICE"};
 
@@ -237,7 +240,8 @@ void check_extracts_like_reference(const Family& f, const fs::path& arch, const 
 
 // Damages one byte of the member's data and checks that only its row turns.
 void check_test_rows(const Family& f, const fs::path& arch, const fs::path& w,
-                     std::uint64_t damage_at, const std::string& damaged_member, std::size_t count) {
+                     std::uint64_t damage_at, const std::string& damaged_member,
+                     std::size_t count) {
   Ran t = run({f.test_prog, f.test_switch, arch.string()}, w);
   auto rows = test_rows(f.fam, t.out);
   ASSERT_EQ(rows.size(), count) << t.out;
@@ -251,7 +255,8 @@ void check_test_rows(const Family& f, const fs::path& arch, const fs::path& w,
   t = run({f.test_prog, f.test_switch, bad.string()}, w);
   rows = test_rows(f.fam, t.out);
   ASSERT_EQ(rows.size(), count) << t.out;
-  for (const auto& [name, good] : rows) EXPECT_EQ(good, name != damaged_member) << name << "\n" << t.out;
+  for (const auto& [name, good] : rows)
+    EXPECT_EQ(good, name != damaged_member) << name << "\n" << t.out;
   // And the damaged member cannot be extracted: no file is left.
   const Ran x = run({f.extract_prog, f.extract_switch, bad.string(), damaged_member}, w);
   EXPECT_NE(x.status, 0) << x.out;
@@ -260,7 +265,8 @@ void check_test_rows(const Family& f, const fs::path& arch, const fs::path& w,
 
 std::uint64_t zip_data_offset(const fs::path& arch, const std::string& stored) {
   const std::string bytes = slurp(arch);
-  const Catalogue cat = read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  const Catalogue cat =
+      read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
   for (const Member& m : cat.members) {
     if (m.stored_name == stored) return m.data_offset + m.packed / 2;
   }
@@ -270,8 +276,8 @@ std::uint64_t zip_data_offset(const fs::path& arch, const std::string& stored) {
 
 TEST(StandInNames, PersonalityFromTheProgramName) {
   const std::pair<const char*, Personality> cases[] = {
-      {"PKUNZIP.EXE", Personality::kPkunzip}, {"/opt/bin/pkunzip", Personality::kPkunzip},
-      {"PkZip", Personality::kPkzip},         {"pak.exe", Personality::kPak},
+      {"PKUNZIP.EXE", Personality::kPkunzip},  {"/opt/bin/pkunzip", Personality::kPkunzip},
+      {"PkZip", Personality::kPkzip},          {"pak.exe", Personality::kPak},
       {"C:\\BIN\\ICE.EXE", Personality::kIce}, {"unzip", Personality::kUnknown},
   };
   for (const auto& [name, p] : cases) EXPECT_EQ(personality_of(name), p) << name;
@@ -280,8 +286,10 @@ TEST(StandInNames, PersonalityFromTheProgramName) {
 TEST_F(StandIn, RealZipMembersExtractAsUnzipDoes) {
   const fs::path arch = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
   check_extracts_like_reference(kZip, arch, work("w"),
-                                {{"EDIT.ZIP", "EDIT.ZIP", 0}, {"4MAP.DOC", "4MAP.DOC", 1},
-                                 {"4MAP.EXE", "4MAP.EXE", 2}, {"PUTMAP.EXE", "PUTMAP.EXE", 3},
+                                {{"EDIT.ZIP", "EDIT.ZIP", 0},
+                                 {"4MAP.DOC", "4MAP.DOC", 1},
+                                 {"4MAP.EXE", "4MAP.EXE", 2},
+                                 {"PUTMAP.EXE", "PUTMAP.EXE", 3},
                                  {"MAPDEF", "MAPDEF", 4}});
 }
 
@@ -294,7 +302,8 @@ TEST_F(StandIn, InfoZipArchiveWithFoldersAndLongNames) {
   spit(src / "a long file name.text", text.substr(0, 999));
   spit(src / "STORED.BIN", std::string("\x00\x01\x02\xff stored", 12));
   const fs::path arch = root_ / "arch" / "MADE.ZIP";
-  ASSERT_EQ(run({"zip", "-q", "-r", arch.string(), "docs", "a long file name.text"}, src).status, 0);
+  ASSERT_EQ(run({"zip", "-q", "-r", arch.string(), "docs", "a long file name.text"}, src).status,
+            0);
   ASSERT_EQ(run({"zip", "-q", "-0", arch.string(), "STORED.BIN"}, src).status, 0);
   // Reached as a DOS path on a mapped drive, in the wrong case.
   const fs::path w = work("w");
@@ -306,7 +315,8 @@ TEST_F(StandIn, InfoZipArchiveWithFoldersAndLongNames) {
                                 {{"readme.txt", "docs/deep/readme.txt", 0},
                                  {"ALONGF~1.TEX", "a long file name.text", 0},
                                  {"STORED.BIN", "STORED.BIN", 0}});
-  check_test_rows(kZip, arch, work("w"), zip_data_offset(arch, "docs/deep/readme.txt"), "readme.txt", 3);
+  check_test_rows(kZip, arch, work("w"), zip_data_offset(arch, "docs/deep/readme.txt"),
+                  "readme.txt", 3);
   check_test_rows(kZip, arch, work("w"), zip_data_offset(arch, "STORED.BIN"), "STORED.BIN", 3);
 }
 
@@ -317,17 +327,15 @@ TEST_F(StandIn, LzhMembersExtractAsLhasaDoes) {
       "LEVELS.ICE", testing::lzh_end(testing::lzh_level0({"ZERO.TXT", "level zero data"}) +
                                      testing::lzh_level1({"ONE.TXT", "level one data"}, "sub") +
                                      testing::lzh_level2({"two.txt", "level two data"}, "a/b")));
-  check_extracts_like_reference(kIce, built, work("w"),
-                                {{"ZERO.TXT", "zero.txt", 0},
-                                 {"ONE.TXT", "sub/ONE.TXT", 0},
-                                 {"two.txt", "a/b/two.txt", 0}});
+  check_extracts_like_reference(
+      kIce, built, work("w"),
+      {{"ZERO.TXT", "zero.txt", 0}, {"ONE.TXT", "sub/ONE.TXT", 0}, {"two.txt", "a/b/two.txt", 0}});
 }
 
 TEST_F(StandIn, ArcAndPakMembersExtractAsUnarDoes) {
   const fs::path arch = archive("BUILT.ARC", testing::make_arc({{"ONE.TXT", std::string(3000, 'x')},
                                                                 {"two.doc", "second member\r\n"}}));
-  check_extracts_like_reference(kPak, arch, work("w"),
-                                {{"ONE.TXT", "", 0}, {"two.doc", "", 1}});
+  check_extracts_like_reference(kPak, arch, work("w"), {{"ONE.TXT", "", 0}, {"two.doc", "", 1}});
 }
 
 TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
@@ -338,8 +346,9 @@ TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
   const std::string one = std::string(500, 'a'), two = std::string(700, 'b');
   const fs::path arc = archive("TWO.PAK", testing::make_arc({{"ONE.TXT", one}, {"TWO.TXT", two}}));
   check_test_rows(kPak, arc, work("w"), slurp(arc).find(two) + 100, "TWO.TXT", 2);
-  const fs::path lzh = archive("TWO.ICE", testing::lzh_end(testing::lzh_level0({"ONE.TXT", one}) +
-                                                           testing::lzh_level2({"TWO.TXT", two}, "")));
+  const fs::path lzh =
+      archive("TWO.ICE", testing::lzh_end(testing::lzh_level0({"ONE.TXT", one}) +
+                                          testing::lzh_level2({"TWO.TXT", two}, "")));
   check_test_rows(kIce, lzh, work("w"), slurp(lzh).find(one) + 10, "ONE.TXT", 2);
 }
 
@@ -392,7 +401,9 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
               (std::vector<std::string>{"DATA.BIN", "NOTES.TXT", "README.DOC"}))
         << c.f->ext;
     const fs::path out = work("out");
-    EXPECT_EQ(run({c.f->extract_prog, c.f->extract_switch, personal.string(), "notes.txt"}, out).status, 0);
+    EXPECT_EQ(
+        run({c.f->extract_prog, c.f->extract_switch, personal.string(), "notes.txt"}, out).status,
+        0);
     EXPECT_EQ(slurp(out / "notes.txt"), "notes, replaced") << c.f->ext;
 
     // Every member extracts as the reference tool extracts it (lhasa shows
@@ -404,8 +415,9 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
                                    {"README.DOC", lzh ? "readme.doc" : "README.DOC", 1},
                                    {"NOTES.TXT", lzh ? "notes.txt" : "NOTES.TXT", 2}});
     // And a damaged byte in one member's data shows in that member's row.
-    const std::uint64_t at = c.f->fam == Fam::kZip ? zip_data_offset(personal, "DATA.BIN")
-                                                   : slurp(personal).find(files.at("DATA.BIN")) + 2500;
+    const std::uint64_t at = c.f->fam == Fam::kZip
+                                 ? zip_data_offset(personal, "DATA.BIN")
+                                 : slurp(personal).find(files.at("DATA.BIN")) + 2500;
     check_test_rows(*c.f, personal, work("w"), at, "DATA.BIN", 3);
   }
 }
@@ -413,10 +425,13 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
 TEST_F(StandIn, HostileMembersAreExtractedAsOneSafeFile) {
   const std::string long_name = std::string(300, 'n') + ".txt";
   const std::vector<Entry> entries = {
-      {"../../escape.txt", "up"},       {"/tmp/absolute.txt", "abs"},
+      {"../../escape.txt", "up"},
+      {"/tmp/absolute.txt", "abs"},
       {"link", "/etc/passwd", S_IFLNK | 0777},
-      {"a>b|c&d;e\"f g.txt", "shell"},  {long_name, "long"},
-      {"dup.txt", "first"},             {"x/dup.txt", "second"},
+      {"a>b|c&d;e\"f g.txt", "shell"},
+      {long_name, "long"},
+      {"dup.txt", "first"},
+      {"x/dup.txt", "second"},
       {"dir/../../../up2.txt", "up2"},
   };
   std::vector<Entry> arc_entries;  // ARC names hold 12 characters
@@ -424,7 +439,8 @@ TEST_F(StandIn, HostileMembersAreExtractedAsOneSafeFile) {
     arc_entries.push_back({n, std::string("arc ") + n});
   }
   std::string lzh;
-  for (const Entry& e : entries) lzh += testing::lzh_level2(e, e.name == "x/dup.txt" ? "../.." : "");
+  for (const Entry& e : entries)
+    lzh += testing::lzh_level2(e, e.name == "x/dup.txt" ? "../.." : "");
   struct Case {
     const Family* f;
     fs::path arch;
@@ -505,12 +521,15 @@ TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
   const fs::path arc = archive("A.ARC", testing::make_arc({{"A.TXT", "a"}}));
   const fs::path w = work("w"), empty = work("empty");
   const std::vector<std::string> no_tools = {"PATH=" + empty.string()};
-  for (const auto& [f, path, member] : {std::tuple{&kZip, zip, "MAPDEF"}, std::tuple{&kIce, ice, "GPL-2"},
-                                        std::tuple{&kPak, arc, "A.TXT"}}) {
-    const auto rows = test_rows(f->fam, run({f->test_prog, f->test_switch, path.string()}, w, no_tools).out);
+  for (const auto& [f, path, member] :
+       {std::tuple{&kZip, zip, "MAPDEF"}, std::tuple{&kIce, ice, "GPL-2"},
+        std::tuple{&kPak, arc, "A.TXT"}}) {
+    const auto rows =
+        test_rows(f->fam, run({f->test_prog, f->test_switch, path.string()}, w, no_tools).out);
     ASSERT_FALSE(rows.empty());
     for (const auto& [name, good] : rows) EXPECT_FALSE(good) << name;
-    EXPECT_NE(run({f->extract_prog, f->extract_switch, path.string(), member}, w, no_tools).status, 0);
+    EXPECT_NE(run({f->extract_prog, f->extract_switch, path.string(), member}, w, no_tools).status,
+              0);
     EXPECT_TRUE(fs::is_empty(w));
   }
 }
@@ -540,7 +559,8 @@ TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
   EXPECT_EQ(run({"ICE", "l", ice.string()}, w).out, "\r\n");
 
   // Testing them shows an error row, never a clean bill.
-  for (const auto& [f, path] : {std::pair{&kZip, zip}, std::pair{&kPak, arc}, std::pair{&kIce, ice}}) {
+  for (const auto& [f, path] :
+       {std::pair{&kZip, zip}, std::pair{&kPak, arc}, std::pair{&kIce, ice}}) {
     const auto rows = test_rows(f->fam, run({f->test_prog, f->test_switch, path.string()}, w).out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0].second);

@@ -129,7 +129,8 @@ inline std::string lzh_level1(const Entry& e, const std::string& folder) {
   h += first;
   unsigned sum = 0;
   for (unsigned char c : h) sum += c;
-  return std::string(1, static_cast<char>(h.size())) + static_cast<char>(sum & 0xff) + h + rest + e.data;
+  return std::string(1, static_cast<char>(h.size())) + static_cast<char>(sum & 0xff) + h + rest +
+         e.data;
 }
 
 // One -lh0- member (or, for a link, -lhd-) with a level 2 header holding

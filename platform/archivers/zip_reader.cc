@@ -68,7 +68,8 @@ bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalog
   for (std::uint64_t i = 0; i < count; ++i) {
     if (!b.has(pos, kCentralSize) || !sig_at(b, pos, kCentralSig)) return false;
     const unsigned char* p = b.at(pos);
-    const std::uint64_t name_len = le16(p + 28), extra_len = le16(p + 30), comment_len = le16(p + 32);
+    const std::uint64_t name_len = le16(p + 28), extra_len = le16(p + 30),
+                        comment_len = le16(p + 32);
     if (!b.has(pos + kCentralSize, name_len + extra_len + comment_len)) return false;
     Member m;
     const unsigned made_by_host = p[5];
@@ -224,18 +225,30 @@ Catalogue read_zip(Bytes bytes) {
 const char* zip_method_name(const Member& m) {
   static const char* const kDeflate[] = {"DeflatN", "DeflatX", "DeflatF", "DeflatS"};
   switch (m.method) {
-    case 0: return "Stored";
-    case 1: return "Shrunk";
-    case 2: return "Reduce1";
-    case 3: return "Reduce2";
-    case 4: return "Reduce3";
-    case 5: return "Reduce4";
-    case 6: return "Implode";
-    case 8: return kDeflate[(m.flags >> 1) & 3];
-    case 9: return "Deflt64";
-    case 12: return "BZip2";
-    case 14: return "LZMA";
-    default: return "Unknown";
+    case 0:
+      return "Stored";
+    case 1:
+      return "Shrunk";
+    case 2:
+      return "Reduce1";
+    case 3:
+      return "Reduce2";
+    case 4:
+      return "Reduce3";
+    case 5:
+      return "Reduce4";
+    case 6:
+      return "Implode";
+    case 8:
+      return kDeflate[(m.flags >> 1) & 3];
+    case 9:
+      return "Deflt64";
+    case 12:
+      return "BZip2";
+    case 14:
+      return "LZMA";
+    default:
+      return "Unknown";
   }
 }
 
