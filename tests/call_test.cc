@@ -118,9 +118,16 @@ TEST(Call, QuitFromAnArchiveOfEachFamily) {
   for (const std::string name : {"DEMO.ZIP", "DEMO.PAK", "GAMES.ICE"}) {
     SCOPED_TRACE(name);
     DemoBbs bbs;
+    // The work directory is made when missing; the node's personal archive
+    // of an earlier call goes, another node's stays.
+    std::filesystem::remove_all(bbs.host("WORK"));
+    for (const char* old : {"MYFILE01.ZIP", "MYFILE01.PAK", "MYFILE02.ZIP"})
+      std::ofstream(bbs.host("BBS/MYF/") + old) << "old";
     Driven caller(host_call(bbs, {name}));
     ASSERT_TRUE(caller.wait_for(kPrompt)) << caller.output();
     const std::string shown = caller.output();
+    EXPECT_TRUE(std::filesystem::is_directory(bbs.host("WORK")));
+    EXPECT_EQ(files_starting_with(bbs.host("BBS/MYF"), "MYFILE"), std::vector<std::string>{"MYFILE02.ZIP"});
 
     // The banner: twelve framed lines of 78 characters with the demo's names.
     const std::size_t ff = shown.find('\x0c');
@@ -299,16 +306,26 @@ TEST(Call, TelnetClientCallsTheServer) {
   ASSERT_NE(at, std::string::npos) << banner;
   const std::string port = std::to_string(std::stoi(banner.substr(at + listening.size())));
 
-  Driven telnet(program({"/usr/bin/telnet", "127.0.0.1", port}));
-  ASSERT_TRUE(telnet.wait_for("Presented by:  JANE SYSOP")) << telnet.output();
-  ASSERT_TRUE(telnet.wait_for(kPrompt)) << telnet.output();
-  telnet.send("Q");
-  EXPECT_TRUE(telnet.wait_for(" Thank's for using ARKSCOPE / Returning to " + kBbsName)) << telnet.output();
-  EXPECT_TRUE(telnet.wait_for("Connection closed")) << telnet.output();
-  EXPECT_EQ(telnet.wait_exit(), 0);
-  const std::string log = read_host_file(bbs.host("NODE1/ARKSCOPE.LOG"));
-  EXPECT_NE(log.find(" Thank's for using ARKSCOPE / Returning to " + kBbsName), std::string::npos);
+  // Two callers at once, each on a node of its own.
+  Driven first(program({"/usr/bin/telnet", "127.0.0.1", port}));
+  ASSERT_TRUE(first.wait_for("Presented by:  JANE SYSOP")) << first.output();
+  ASSERT_TRUE(first.wait_for(kPrompt)) << first.output();
+  Driven second(program({"/usr/bin/telnet", "127.0.0.1", port}));
+  ASSERT_TRUE(second.wait_for(kPrompt)) << second.output();
+  for (Driven* telnet : {&second, &first}) {
+    telnet->send("Q");
+    EXPECT_TRUE(telnet->wait_for(" Thank's for using ARKSCOPE / Returning to " + kBbsName))
+        << telnet->output();
+    EXPECT_TRUE(telnet->wait_for("Connection closed")) << telnet->output();
+    EXPECT_EQ(telnet->wait_exit(), 0);
+  }
+  for (const char* node : {"NODE1", "NODE2"}) {
+    const std::string log = read_host_file(bbs.host(std::string(node) + "/ARKSCOPE.LOG"));
+    EXPECT_NE(log.find(" Thank's for using ARKSCOPE / Returning to " + kBbsName), std::string::npos)
+        << node;
+  }
   EXPECT_TRUE(files_starting_with(bbs.host("WORK1"), "QX!").empty());
+  EXPECT_TRUE(files_starting_with(bbs.host("WORK2"), "QX!").empty());
 }
 
 // tmux on a private server, driven by its command line.
