@@ -132,12 +132,10 @@ TEST_F(ArksinstInTmux, TheSysopAnswersAndBothFilesAreWritten) {
   pane.type("c:\\bbs\\myf");
   pane.key("Enter");
   ASSERT_TRUE(pane.wait_for("MyFile Area :")) << pane.capture();
+  // Ignored until a letter comes (Escape is left to the unit tests: right
+  // before a letter a terminal's Escape reads as Alt+letter).
   pane.type("7");
   pane.key("Enter");
-  pane.key("Escape");
-  // A letter right behind Escape would read as Alt+letter: let the Escape
-  // stand alone first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   pane.type("m");
   ASSERT_TRUE(pane.wait_for("rc=")) << pane.capture();
   ASSERT_TRUE(pane.wait_for("icanon")) << pane.capture();
