@@ -41,19 +41,23 @@ constexpr MenuCommand kCommands[] = {
     {'Q', quit, false},
 };
 
+// The colour printer of each ink; `keep` is show_text.
+struct InkRow {
+  Ink ink;
+  Colour colour;
+};
+constexpr InkRow kInks[] = {
+    {Ink::blue, Colour::blue},     {Ink::green, Colour::green}, {Ink::cyan, Colour::cyan},
+    {Ink::red, Colour::red},       {Ink::magenta, Colour::magenta},
+    {Ink::yellow, Colour::yellow}, {Ink::white, Colour::white}, {Ink::blink, Colour::blink},
+    {Ink::alert, Colour::alert},
+};
+
 void print_in(Terminal& t, Ink ink) {
-  switch (ink) {
-    case Ink::keep: t.show_text(); break;
-    case Ink::blue: t.print_blue(); break;
-    case Ink::green: t.print_green(); break;
-    case Ink::cyan: t.print_cyan(); break;
-    case Ink::red: t.print_red(); break;
-    case Ink::magenta: t.print_magenta(); break;
-    case Ink::yellow: t.print_yellow(); break;
-    case Ink::white: t.print_white(); break;
-    case Ink::blink: t.print_blink(); break;
-    case Ink::alert: t.print_alert(); break;
+  for (const InkRow& row : kInks) {
+    if (row.ink == ink) return t.print(row.colour);
   }
+  t.show_text();
 }
 
 void apply_colours(Call& call) {
