@@ -277,6 +277,24 @@ TEST(Flow, ExpertModeSkipsTheFrontAndEBringsItBack) {
   EXPECT_EQ(rig.ft.call.expert_mode, 0);
 }
 
+TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {
+  Rig rig;
+  rig.ft.call.local_display = 0;
+  rig.ft.call.local_display_other = 1;
+  rig.keys(1, "Q");
+  rig.run();
+  const console::Screen& screen = rig.ft.screen;
+  EXPECT_EQ(screen.row_text(8).substr(25, 28), "LOCAL SCREEN WRITTING IS OFF");
+  EXPECT_NE(screen.row_text(16).find("ARKSCOPE IN PROGRESS   [ DEMO.ZIP ]"), std::string::npos);
+  // The prompt wrote its minutes over the status screen's, at row 17 column 28.
+  EXPECT_EQ(screen.row_text(17).substr(27, 4), " 60 ");
+  std::string all;
+  for (int row = 1; row <= 24; ++row) all += screen.row_text(row);
+  EXPECT_EQ(all.find("Presented by"), std::string::npos);
+  EXPECT_NE(all.find(" Thank's for using ARKSCOPE / Returning to THE DEMO BBS"), std::string::npos);
+  EXPECT_NE(rig.sent().find("Presented by:  JANE SYSOP"), std::string::npos);
+}
+
 TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   Rig rig;
   rig.ft.call.myfile_path = kPersonalOff;
