@@ -352,15 +352,19 @@ struct Tmux {
   ~Tmux() { run({"kill-server"}); }
 };
 
-TEST(Demo, LocalCallInTmuxShowsTheBannerAndQRestoresTheTerminal) {
-  DemoBbs bbs;
+// ./run demo itself, on this build (it finds nothing to build) and a demo
+// BBS of the test's own.
+TEST(Demo, RunDemoInTmuxShowsTheBannerAndQRestoresTheTerminal) {
+  Scratch scratch;
   Tmux tmux;
-  const std::string stty = bbs.host("stty.txt");
+  const std::string build_dir = bin_dir().substr(0, bin_dir().rfind('/'));
+  const std::string stty = scratch.path() + "/stty.txt";
   ASSERT_EQ(tmux.run({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25",
-                      bin_dir() + "/bbshost call " + bbs.root() + " --local; stty -a > " + stty +
-                          "; echo DEMO-DONE; sleep 30"}),
+                      "cd " + std::string(ARKS_SOURCE_DIR) + " && ARKS_BUILD_DIR=" + build_dir +
+                          " ARKS_DEMO_DIR=" + scratch.path() + "/demo ./run demo; stty -a > " +
+                          stty + "; echo DEMO-DONE; sleep 30"}),
             0);
-  ASSERT_TRUE(tmux.wait_screen("Presented by:  JANE SYSOP", 10000)) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_screen("Presented by:  JANE SYSOP", 60000)) << tmux.screen();
   EXPECT_TRUE(tmux.wait_screen("ENTER ARKSCOPE command", 5000)) << tmux.screen();
   tmux.run({"send-keys", "-t", "demo", "q"});
   ASSERT_TRUE(tmux.wait_screen("DEMO-DONE", 10000)) << tmux.screen();
