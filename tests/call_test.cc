@@ -127,7 +127,8 @@ TEST(Call, QuitFromAnArchiveOfEachFamily) {
     ASSERT_TRUE(caller.wait_for(kPrompt)) << caller.output();
     const std::string shown = caller.output();
     EXPECT_TRUE(std::filesystem::is_directory(bbs.host("WORK")));
-    EXPECT_EQ(files_starting_with(bbs.host("BBS/MYF"), "MYFILE"), std::vector<std::string>{"MYFILE02.ZIP"});
+    EXPECT_EQ(files_starting_with(bbs.host("BBS/MYF"), "MYFILE"),
+              std::vector<std::string>{"MYFILE02.ZIP"});
 
     // The banner: twelve framed lines of 78 characters with the demo's names.
     const std::size_t ff = shown.find('\x0c');
@@ -226,7 +227,8 @@ TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
     DemoBbs bbs;
     bbs.change_caller([](bbs::Caller& c) { c.security_level = 999; });
     Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
-    const std::string text = " Your security level has no access to ARKSCOPE / Returning to " + kBbsName;
+    const std::string text =
+        " Your security level has no access to ARKSCOPE / Returning to " + kBbsName;
     EXPECT_TRUE(door.wait_for(text)) << door.output();
     EXPECT_EQ(door.wait_exit(), 0);
     EXPECT_EQ(door.output().find('\x0c'), std::string::npos);
@@ -238,7 +240,8 @@ TEST(Call, TimeExpiredAtTheFirstKeyWait) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  if (local.tm_hour == 0 && local.tm_min < 5) GTEST_SKIP() << "a log-off in the past would be yesterday's";
+  if (local.tm_hour == 0 && local.tm_min < 5)
+    GTEST_SKIP() << "a log-off in the past would be yesterday's";
   DemoBbs bbs;
   bbs.change_caller([](bbs::Caller& c) { bbs::give_minutes(c, -2); });
   Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
@@ -297,8 +300,8 @@ TEST(Call, ColourOffSendsNoEscapeByteAtAll) {
 
 TEST(Call, TelnetClientCallsTheServer) {
   DemoBbs bbs;
-  Driven server(
-      program({bin_dir() + "/bbshost", "serve", bbs.root(), "--listen", "127.0.0.1:0", "DEMO.ZIP"}));
+  Driven server(program(
+      {bin_dir() + "/bbshost", "serve", bbs.root(), "--listen", "127.0.0.1:0", "DEMO.ZIP"}));
   ASSERT_TRUE(server.wait_for("\n")) << server.output();
   const std::string banner = server.output();
   const std::string listening = "listening on 127.0.0.1:";

@@ -14,10 +14,10 @@
 namespace e2e {
 
 struct Launch {
-  std::vector<std::string> argv;      // argv[0] is the program's host path
-  std::vector<std::string> env;       // NAME=VALUE added to (or replacing in) the environment
-  std::string cwd;                    // "" keeps the test's
-  bool socket_line = false;           // false: a pty; true: a socket pair, the child's end as fd 3
+  std::vector<std::string> argv;  // argv[0] is the program's host path
+  std::vector<std::string> env;   // NAME=VALUE added to (or replacing in) the environment
+  std::string cwd;                // "" keeps the test's
+  bool socket_line = false;       // false: a pty; true: a socket pair, the child's end as fd 3
   int rows = 25, cols = 80;
 };
 
@@ -62,8 +62,8 @@ class Driven {
 };
 
 // Environment values for the tests' programs.
-std::string bin_dir();                  // ARKS_BIN_DIR
-std::string path_with_bin();            // "PATH=" + bin + ":" + PATH
+std::string bin_dir();        // ARKS_BIN_DIR
+std::string path_with_bin();  // "PATH=" + bin + ":" + PATH
 // A fresh directory under /tmp, removed by the Scratch's destructor.
 class Scratch {
  public:

@@ -81,14 +81,15 @@ int exit_code_of(int status) {
 
 int relay_call(int line, pid_t child, const RelayOptions& options) {
   g_hang_up = 0;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
-  struct sigaction old_hup{}, old_term{}, old_int{}, old_pipe{};
+  struct sigaction old_hup {
+  }, old_term{}, old_int{}, old_pipe{};
   sigaction(SIGHUP, &sa, &old_hup);
   sigaction(SIGTERM, &sa, &old_term);
   sigaction(SIGINT, &sa, &old_int);
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old_pipe);
 
@@ -124,7 +125,8 @@ int relay_call(int line, pid_t child, const RelayOptions& options) {
         const ssize_t got = read(line, buf, sizeof buf);
         if (got > 0) {
           const std::string_view bytes(buf, static_cast<std::size_t>(got));
-          write_all(options.out_fd, options.translate ? cp437_for_terminal(bytes) : std::string(bytes));
+          write_all(options.out_fd,
+                    options.translate ? cp437_for_terminal(bytes) : std::string(bytes));
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
           line_open = false;
         }

@@ -16,9 +16,9 @@ namespace bbs {
 std::string cp437_for_terminal(std::string_view bytes);
 
 struct RelayOptions {
-  int in_fd = 0;           // the caller's keys
-  int out_fd = 1;          // the caller's screen
-  bool translate = true;   // through cp437_for_terminal; false passes the bytes unchanged
+  int in_fd = 0;          // the caller's keys
+  int out_fd = 1;         // the caller's screen
+  bool translate = true;  // through cp437_for_terminal; false passes the bytes unchanged
 };
 
 // Relays between the caller (in_fd/out_fd) and `line` (the host's end of

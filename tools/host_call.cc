@@ -71,7 +71,8 @@ int host_call_command(const std::vector<std::string>& args) {
   }
   if (dir.empty()) return usage();
   if (local && !isatty(0)) {
-    std::cerr << "bbshost call: --local makes this terminal the BBS's local screen; run it on one\n";
+    std::cerr
+        << "bbshost call: --local makes this terminal the BBS's local screen; run it on one\n";
     return 2;
   }
   dir = absolute(dir);

@@ -76,8 +76,8 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
   for (int i = 0; i < cw.value.area_count; ++i)
     out.areas.push_back({cw.value.area_names[i], cw.value.area_paths[i], {}});
   for (int i = 0; i < cw.value.level_count; ++i)
-    out.levels.push_back({cw.value.level_numbers[i], cw.value.level_file_limits[i],
-                          cw.value.level_area_sets[i]});
+    out.levels.push_back(
+        {cw.value.level_numbers[i], cw.value.level_file_limits[i], cw.value.level_area_sets[i]});
 
   const std::string nodeinfo_path = out.nodeinfo_dir + door::nodeinfo::kFileName;
   if (!read_file(dos, nodeinfo_path, bytes, error)) return false;
@@ -191,7 +191,8 @@ pid_t start_door(const DoorStart& start, std::string* error) {
   const char* path = std::getenv("PATH");
   env.push_back("DOS_DRIVE_C=" + start.drive_c);
   env.push_back("PATH=" + start.bin_dir + (path && *path ? ":" + std::string(path) : ""));
-  if (start.line_fd >= 0) env.push_back(std::string("DOS_COM1=") + (start.telnet ? "telnet:3" : "fd:3"));
+  if (start.line_fd >= 0)
+    env.push_back(std::string("DOS_COM1=") + (start.telnet ? "telnet:3" : "fd:3"));
   if (!start.console) env.push_back("DOS_CONSOLE=none");
 
   std::vector<std::string> args = {"dos", "/C", shared::kViewcompBatName, start.archive};

@@ -49,13 +49,13 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node);
 
 // How to start the door for one call.
 struct DoorStart {
-  std::string drive_c;      // host directory of drive C
-  std::string bin_dir;      // where dos, arkscope and the archivers are
-  std::string bbs_dir;      // DOS path of the directory VIEWCOMP.BAT is in
-  std::string archive;      // DOS path handed to VIEWCOMP.BAT
-  int line_fd = -1;         // the caller's line, passed as descriptor 3; -1 for none
-  bool telnet = false;      // the line is a telnet socket
-  bool console = false;     // the door may take this terminal as the sysop's console
+  std::string drive_c;   // host directory of drive C
+  std::string bin_dir;   // where dos, arkscope and the archivers are
+  std::string bbs_dir;   // DOS path of the directory VIEWCOMP.BAT is in
+  std::string archive;   // DOS path handed to VIEWCOMP.BAT
+  int line_fd = -1;      // the caller's line, passed as descriptor 3; -1 for none
+  bool telnet = false;   // the line is a telnet socket
+  bool console = false;  // the door may take this terminal as the sysop's console
 };
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with

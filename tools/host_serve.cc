@@ -147,8 +147,7 @@ int host_serve_command(const std::vector<std::string>& args) {
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
-  std::cout << "listening on " << address.substr(0, address.rfind(':')) << ":" << port
-            << std::endl;
+  std::cout << "listening on " << address.substr(0, address.rfind(':')) << ":" << port << std::endl;
 
   std::map<pid_t, int> node_of;  // running children and their nodes
   for (;;) {

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       console::select_console(std::getenv("DOS_CONSOLE"), caller_line_fd());
   if (!console_path.empty()) {
     console::TtyMode::Options options;
-    options.handle_sighup = false;  // a hang-up ends the call, not the program
+    options.handle_sighup = false;   // a hang-up ends the call, not the program
     options.handle_sigterm = false;  // so does SIGTERM (call_signals.h)
     std::string error;
     console = console::LocalConsole::open(console_path, options, &error);

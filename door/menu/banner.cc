@@ -37,7 +37,9 @@ constexpr char kDoubleV = '\xBA';
 
 Piece block(Ink ink, bool end = false) { return {ink, kBlock, end}; }
 
-std::string run_of(int count, char ch) { return count > 0 ? std::string(count, ch) : std::string(); }
+std::string run_of(int count, char ch) {
+  return count > 0 ? std::string(count, ch) : std::string();
+}
 
 void edge(Pieces& out, Ink first, Ink second) {
   for (int i = 0; i < 19; ++i) {

@@ -76,9 +76,9 @@ TEST(Banner, SideBlocksAlternateFromLineToLine) {
     if (line_start) sides.push_back(p.ink);
     line_start = p.end_line;
   }
-  const std::vector<Ink> expected = {Ink::alert, Ink::blink, Ink::alert, Ink::blink, Ink::alert,
-                                     Ink::blink, Ink::alert, Ink::blink, Ink::alert, Ink::blink,
-                                     Ink::alert};
+  const std::vector<Ink> expected = {Ink::alert, Ink::blink, Ink::alert, Ink::blink,
+                                     Ink::alert, Ink::blink, Ink::alert, Ink::blink,
+                                     Ink::alert, Ink::blink, Ink::alert};
   EXPECT_EQ(sides, expected);
   EXPECT_EQ(pieces.front().ink, Ink::blink);
   EXPECT_EQ(pieces.back().ink, Ink::alert);

@@ -26,7 +26,12 @@ class Terminal;
 struct Call {
   Call(CallRecord& record, Terminal& term, dos::Dos& dos, dos::ProgramRunner& runner,
        dos::Clock& clock, comm::Port& port, StepGuard& guard)
-      : record(record), term(term), dos(dos), runner(runner), clock(clock), port(port),
+      : record(record),
+        term(term),
+        dos(dos),
+        runner(runner),
+        clock(clock),
+        port(port),
         guard(guard) {}
 
   CallRecord& record;
@@ -42,7 +47,7 @@ struct Call {
   // One entry per member-table entry, "Y" once that member went into the
   // personal archive from the current archive.
   std::vector<std::string> transferred_flags;
-  int myfile_made = 0;  // 1 once a member was put into the personal archive
+  int myfile_made = 0;       // 1 once a member was put into the personal archive
   bool has_console = false;  // a sysop terminal mirrors the local screen
 };
 

@@ -87,7 +87,8 @@ TEST(Notice, BoxNamesTheArchiveAndHidesThePassword) {
   EXPECT_EQ(lines[1], " ");
   for (int i = 2; i < 8; ++i) EXPECT_EQ(lines[i].size(), 73u) << i;
   EXPECT_EQ(lines[2], " \xC9" + std::string(70, '\xCD') + "\xBB");
-  EXPECT_EQ(lines[3], " \xBA You created a file (MYFILE01.ZIP) which requires a password in order \xBA");
+  EXPECT_EQ(lines[3],
+            " \xBA You created a file (MYFILE01.ZIP) which requires a password in order \xBA");
   EXPECT_NE(lines[4].find(".  You must download"), std::string::npos);
   EXPECT_EQ(lines[5].rfind(" \xBA MYFILE01.ZIP before terminating", 0), 0u);
   EXPECT_EQ(lines[7], " \xC8" + std::string(70, '\xCD') + "\xBC");
@@ -96,8 +97,8 @@ TEST(Notice, BoxNamesTheArchiveAndHidesThePassword) {
 
 TEST(Notice, HandOffLines) {
   const auto lines = crlf_lines(handoff_text(personal_call()));
-  const std::vector<std::string> expected = {"JOHN SYSOP", "Secret7", "C:\\BBS\\FILESPEC.DAT",
-                                             "C:\\BBS\\MYF\\MYFILE01.ZIP", "M", " "};
+  const std::vector<std::string> expected = {
+      "JOHN SYSOP", "Secret7", "C:\\BBS\\FILESPEC.DAT", "C:\\BBS\\MYF\\MYFILE01.ZIP", "M", " "};
   EXPECT_EQ(lines, expected);
 }
 

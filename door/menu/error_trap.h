@@ -22,13 +22,13 @@ enum class TrapPlace {
 };
 
 enum class TrapAction {
-  carrier_lost,      // end the call as the carrier-loss handler does
-  create_work_dir,   // create the work directory, change to it, go on
-  finish_clean_up,   // go on with the port close and the exit
-  next_step,         // skip the failing step, go on with the next one
-  after_read_loop,   // go on after the reading loop
-  damaged_member,    // report the member as damaged
-  log_and_exit,      // log the error and step numbers, clean up, exit
+  carrier_lost,     // end the call as the carrier-loss handler does
+  create_work_dir,  // create the work directory, change to it, go on
+  finish_clean_up,  // go on with the port close and the exit
+  next_step,        // skip the failing step, go on with the next one
+  after_read_loop,  // go on after the reading loop
+  damaged_member,   // report the member as damaged
+  log_and_exit,     // log the error and step numbers, clean up, exit
 };
 
 // The trap's decision. Rows are tried in order: the places' own rows, then

@@ -113,11 +113,14 @@ struct Rig {
       log_and_exit(*call, failure);
     }
   }
-  void keys(double after, const std::string& bytes) { ft.caller_types_at(ft.clock.now + after, bytes); }
+  void keys(double after, const std::string& bytes) {
+    ft.caller_types_at(ft.clock.now + after, bytes);
+  }
   std::string log() const { return tmp.read("BBS/ARKSCOPE.LOG"); }
   const std::string& sent() const { return ft.sent(); }
   bool ends_with(const std::string& text) const {
-    return sent().size() >= text.size() && sent().compare(sent().size() - text.size(), text.size(), text) == 0;
+    return sent().size() >= text.size() &&
+           sent().compare(sent().size() - text.size(), text.size(), text) == 0;
   }
 };
 
@@ -130,7 +133,8 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 bool log_ends_with_exit(const std::string& log, const std::string& text) {
   // hh:mm, the text, then the separator of 77 characters 196.
   const std::string tail = text + "\r\n" + std::string(77, '\xC4') + "\r\n";
-  return log.size() >= tail.size() + 5 && log.compare(log.size() - tail.size(), tail.size(), tail) == 0 &&
+  return log.size() >= tail.size() + 5 &&
+         log.compare(log.size() - tail.size(), tail.size(), tail) == 0 &&
          log[log.size() - tail.size() - 3] == ':';
 }
 
@@ -251,7 +255,8 @@ TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
     EXPECT_NE(s.substr(first, second - first).find('\x1b'), std::string::npos);
     EXPECT_EQ(s.substr(second, third - second).find('\x1b'), std::string::npos);
     EXPECT_NE(s.substr(third).find("\x1b[0;5;40m"), std::string::npos);
-    EXPECT_NE(s.substr(0, second).rfind("ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): G"), std::string::npos);
+    EXPECT_NE(s.substr(0, second).rfind("ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): G"),
+              std::string::npos);
     EXPECT_EQ(rig.ft.call.colour_mode, 1);
   }
 }
@@ -319,7 +324,8 @@ TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {
     std::string text;
   } cases[] = {
       {"DEMO.ZIP",
-       "PKUNZIP  ZIP extract utility\r\n\r\n\r\n\r\n\r\nPKUNZIP: can't find: C:\\FILES\\DEMO.ZIP\r\n",
+       "PKUNZIP  ZIP extract utility\r\n\r\n\r\n\r\n\r\nPKUNZIP: can't find: "
+       "C:\\FILES\\DEMO.ZIP\r\n",
        " DEMO.ZIP is not available.  Returning to THE DEMO BBS"},
       {"DEMO.ZIP", "", " DEMO.ZIP is not available.  Returning to THE DEMO BBS"},
       {"DEMO.PKA", kZipListing, " DEMO.PKA, is not archive.  Returning to THE DEMO BBS"},

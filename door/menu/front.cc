@@ -47,10 +47,9 @@ struct InkRow {
   Colour colour;
 };
 constexpr InkRow kInks[] = {
-    {Ink::blue, Colour::blue},     {Ink::green, Colour::green}, {Ink::cyan, Colour::cyan},
-    {Ink::red, Colour::red},       {Ink::magenta, Colour::magenta},
-    {Ink::yellow, Colour::yellow}, {Ink::white, Colour::white}, {Ink::blink, Colour::blink},
-    {Ink::alert, Colour::alert},
+    {Ink::blue, Colour::blue},   {Ink::green, Colour::green},     {Ink::cyan, Colour::cyan},
+    {Ink::red, Colour::red},     {Ink::magenta, Colour::magenta}, {Ink::yellow, Colour::yellow},
+    {Ink::white, Colour::white}, {Ink::blink, Colour::blink},     {Ink::alert, Colour::alert},
 };
 
 void print_in(Terminal& t, Ink ink) {
@@ -93,8 +92,8 @@ void check_archive(Call& call) {
                  [&] { result = parse_listing(r, call.members, call.dos, call.runner); });
   t.new_line();
   if (result == ListingResult::kNotAvailable || result == ListingResult::kNotArchive) {
-    const ExitReason reason =
-        result == ListingResult::kNotAvailable ? ExitReason::not_available : ExitReason::not_archive;
+    const ExitReason reason = result == ListingResult::kNotAvailable ? ExitReason::not_available
+                                                                     : ExitReason::not_archive;
     t.out_text = exit_text(reason, r.archive_name, r.bbs_name);
     end_call(ExitEntry::sending, t.out_text);
   }

@@ -21,10 +21,13 @@ std::string notice_text(const CallRecord& call) {
   out += std::string(" ") + kCrLf;
   out += std::string(" ") + kCrLf;
   out += " \xC9" + std::string(70, '\xCD') + "\xBB" + kCrLf;
-  out += " " + v + " You created a file (" + name + ") which requires a password in order " + v + kCrLf;
+  out += " " + v + " You created a file (" + name + ") which requires a password in order " + v +
+         kCrLf;
   out += line5 + kCrLf;
-  out += " " + v + " " + name + " before terminating your call or before using ARKSCOPE   " + v + kCrLf;
-  out += " " + v + " again.  Failure to do so will delete the file and start all over.    " + v + kCrLf;
+  out += " " + v + " " + name + " before terminating your call or before using ARKSCOPE   " + v +
+         kCrLf;
+  out += " " + v + " again.  Failure to do so will delete the file and start all over.    " + v +
+         kCrLf;
   out += " \xC8" + std::string(70, '\xCD') + "\xBC" + kCrLf;
   return out;
 }

@@ -21,8 +21,7 @@ void on_call_signal(int) {
 void watch_call_signals() {
   struct sigaction old {};
   if (sigaction(SIGHUP, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
-      old.sa_handler != on_call_signal && old.sa_handler != SIG_DFL &&
-      old.sa_handler != SIG_IGN) {
+      old.sa_handler != on_call_signal && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
     g_chained = old.sa_handler;
   }
   struct sigaction sa {};

@@ -46,11 +46,13 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
 
   if (call.com_port != 0) guard.run(Step::arm_carrier, [&] { term.arm_carrier_watch(); });
 
-  guard.run(Step::archive_name, [&] { call.archive_name = derive_archive_name(call.archive_path); });
+  guard.run(Step::archive_name,
+            [&] { call.archive_name = derive_archive_name(call.archive_path); });
 
   guard.run(Step::retrieving_text, [&] {
     term.screen().clear_all();
-    term.out_text = "Retrieving... This might take long depending on the size of " + call.archive_name;
+    term.out_text =
+        "Retrieving... This might take long depending on the size of " + call.archive_name;
     term.show_text();
   });
 
@@ -63,8 +65,8 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
   guard.run(Step::level_lookup, [&] {
     const auto level = find_level(call);
     if (!level) {
-      throw StartupFailure{"security level " + std::to_string(call.security_level) +
-                               " of " + call.caller_name + " is not in CONFIGWC.BBS's level table",
+      throw StartupFailure{"security level " + std::to_string(call.security_level) + " of " +
+                               call.caller_name + " is not in CONFIGWC.BBS's level table",
                            true};
     }
     call.files_left = call.level_file_limits[*level];
