@@ -286,6 +286,20 @@ TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
   }
 }
 
+TEST(Call, SignalsToTheHostOfALocalCallEndItThroughTheDoor) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    DemoBbs bbs;
+    Launch l = program({bin_dir() + "/bbshost", "call", bbs.root(), "DEMO.ZIP", "--local"});
+    Driven host(l);
+    ASSERT_TRUE(host.wait_for("ENTER ARKSCOPE command")) << host.output();
+    kill(host.pid(), sig);
+    EXPECT_EQ(host.wait_exit(), 0);
+    EXPECT_NE(host.output().find("--- what the door left ---"), std::string::npos);
+    bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
+  }
+}
+
 TEST(Call, ColourOffSendsNoEscapeByteAtAll) {
   DemoBbs bbs;
   bbs.change_caller([](bbs::Caller& c) { c.colour = false; });

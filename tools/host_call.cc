@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,14 @@ namespace bbs {
 namespace {
 
 constexpr int kCallMinutes = 60;
+
+volatile sig_atomic_t g_forwarded = 0;  // set from the signal handler only
+
+void forward_to_group(int) {
+  if (g_forwarded) return;
+  g_forwarded = 1;
+  kill(0, SIGTERM);
+}
 
 int usage() {
   std::cerr << "usage: bbshost call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]\n";
@@ -118,6 +127,13 @@ int host_call_command(const std::vector<std::string>& args) {
 
   int status = 0;
   if (local) {
+    // The door has this terminal; a SIGTERM, SIGHUP or SIGINT to the host
+    // becomes a SIGTERM to the door's process group, which ends the call as
+    // a hang-up, and the host waits for it.
+    struct sigaction forward {};
+    forward.sa_handler = forward_to_group;
+    sigemptyset(&forward.sa_mask);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &forward, nullptr);
     const pid_t pid = start_door(start, &error);
     if (pid < 0) return std::cerr << "bbshost call: " << error << "\n", 1;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

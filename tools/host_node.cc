@@ -1,6 +1,7 @@
 #include "tools/host_node.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -208,6 +209,11 @@ pid_t start_door(const DoorStart& start, std::string* error) {
     return -1;
   }
   if (pid == 0) {
+    // The batch shell in between must outlive the door: only the door acts
+    // on a hang-up or a SIGTERM (it installs its own handlers), so that the
+    // host gets the shell back after the door's clean-up, not before.
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
     if (chdir(cwd.c_str()) != 0) _exit(127);
     if (start.line_fd >= 0) {
       if (start.line_fd != 3) {

@@ -60,8 +60,9 @@ struct DoorStart {
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
 // DOS_DRIVE_C, PATH (bin_dir first), DOS_COM1 (fd:3 or telnet:3) and
-// DOS_CONSOLE (none unless `console`). Never through a shell. Returns the
-// child's pid, or -1 with a message.
+// DOS_CONSOLE (none unless `console`). Never through a shell. The child
+// starts with SIGHUP and SIGTERM ignored, which the door (and only the door)
+// takes back. Returns the child's pid, or -1 with a message.
 pid_t start_door(const DoorStart& start, std::string* error);
 
 // The directory of the running program (for bin_dir).
