@@ -76,8 +76,8 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
     call.level_area_sets.clear();
   });
 
-  // Colour and expert mode came with CALLINFO.BBS (read_host_files).
-  guard.run(Step::caller_modes, [] {});
+  // Colour and expert mode (step 13) were set with their partners while
+  // CALLINFO.BBS was read.
 
   guard.run(Step::files_left, [&] { apply_allowance(call); });
 
