@@ -46,13 +46,19 @@ void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& prob
 
 }  // namespace
 
-int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems) {
+void hook_sysop_keys(Call& call) {
   Terminal& t = call.term;
   CallRecord& r = call.record;
-  t.keys().set_handler(10, [&] {
+  t.keys().set_handler(10, [&t, &r] {
     t.out_text = exit_text(ExitReason::sysop_closed, r.archive_name, r.bbs_name);
     end_call(ExitEntry::sending, t.out_text);
   });
+}
+
+int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems) {
+  Terminal& t = call.term;
+  CallRecord& r = call.record;
+  hook_sysop_keys(call);
   try {
     try {
       StartupParts parts{call.dos, call.clock, call.port, t, call.log, call.guard};

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "door/menu/door.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"
 #include "door/menu/trap_guard.h"
@@ -228,6 +229,30 @@ TEST(Flow, HangUpInTheMiddleOfTheBannerSendsNothingMore) {
   EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
   EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
   EXPECT_TRUE(rig.ft.line->closed());
+}
+
+TEST(Flow, F10ClosesTheDoorOnlyOnceTheSysopWindowIsUp) {
+  const console::KeyEvent home = console::extended_key(71), f10 = console::extended_key(68);
+  {
+    Rig rig;
+    hook_sysop_keys(*rig.call);
+    rig.ft.term.draw_status_line();  // the caller window: F10 is dead
+    rig.ft.keyboard.push(f10);
+    rig.keys(1, "Q");
+    rig.run();
+    EXPECT_TRUE(rig.ends_with(" Thank's for using ARKSCOPE / Returning to THE DEMO BBS"));
+  }
+  {
+    Rig rig;
+    hook_sysop_keys(*rig.call);
+    rig.ft.term.draw_status_line();
+    rig.ft.keyboard.push(home);
+    rig.ft.keyboard.push(f10);
+    rig.run();
+    const std::string text = " SYSOP closed ARKSCOPE......returning to THE DEMO BBS";
+    EXPECT_TRUE(rig.ends_with(text));
+    EXPECT_TRUE(log_ends_with_exit(rig.log(), text));
+  }
 }
 
 TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
