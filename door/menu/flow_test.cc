@@ -42,22 +42,6 @@ const std::string kOneMemberListing =
     " ------          ------  ----                                -----\r\n"
     "     120            120     0%                                    1\r\n";
 
-// The fake terminal's line outlives the port's close: the port owns its link
-// and destroys it at port_close, so the test keeps the recording itself.
-class KeptLink : public comm::Link {
- public:
-  explicit KeptLink(comm::MemoryLink& kept) : kept_(kept) {}
-  bool receive(std::string& into, std::size_t limit) override { return kept_.receive(into, limit); }
-  bool transmit(std::string_view bytes) override { return kept_.transmit(bytes); }
-  void discard_input() override { kept_.discard_input(); }
-  bool carrier() override { return kept_.carrier(); }
-  int wait_fd() const override { return kept_.wait_fd(); }
-  void close() override { kept_.close(); }
-
- private:
-  comm::MemoryLink& kept_;
-};
-
 // One call's parts: the fake terminal, C: in a temporary directory with
 // C:\BBS and C:\WORK, the log open, the door in the work directory.
 struct Rig {
@@ -68,11 +52,9 @@ struct Rig {
   TrapGuard guard;
   std::unique_ptr<Call> call;
   std::string listing = kZipListing;
-  comm::MemoryLink line;
+  comm::MemoryLink& line = ft.memory_line;
 
   Rig() {
-    ft.port.attach(std::make_unique<KeptLink>(line));
-    ft.line = &line;
     tmp.mkdir("BBS");
     tmp.mkdir("WORK");
     dos::DriveMap drives;

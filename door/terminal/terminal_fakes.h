@@ -16,8 +16,9 @@ struct FakeTerminal {
   dos::FakeClock clock{10 * 3600.0};  // 10:00:00
   console::Screen screen;
   console::MemoryKeyboard keyboard;
+  comm::MemoryLink memory_line;  // outlives the port, so it can be read after a close
+  comm::MemoryLink* line = &memory_line;
   comm::Port port;
-  comm::MemoryLink* line = nullptr;  // owned by `port`
   ClockWaiter waiter{clock};
   CallRecord call;
   Terminal term;
@@ -25,9 +26,7 @@ struct FakeTerminal {
   FakeTerminal()
       : port([](const std::string&) { return std::nullopt; }),
         term(TerminalParts{port, screen, keyboard, clock, waiter, call}) {
-    auto link = std::make_unique<comm::MemoryLink>();
-    line = link.get();
-    port.attach(std::move(link));
+    port.attach(std::make_unique<comm::BorrowedLink>(memory_line));
     call.bbs_name = "THE DEMO BBS";
     call.caller_name = "JOHN DOE";
     call.local_display = 1;

@@ -42,4 +42,22 @@ class MemoryLink : public Link {
   int discards_ = 0;
 };
 
+// A link that forwards to another one it does not own, so that a test can
+// keep looking at a MemoryLink after the port that used it has closed.
+class BorrowedLink : public Link {
+ public:
+  explicit BorrowedLink(Link& target) : target_(target) {}
+  bool receive(std::string& into, std::size_t limit) override {
+    return target_.receive(into, limit);
+  }
+  bool transmit(std::string_view bytes) override { return target_.transmit(bytes); }
+  void discard_input() override { target_.discard_input(); }
+  bool carrier() override { return target_.carrier(); }
+  int wait_fd() const override { return target_.wait_fd(); }
+  void close() override { target_.close(); }
+
+ private:
+  Link& target_;
+};
+
 }  // namespace comm
