@@ -2,6 +2,8 @@
 // program runner, the port, the local screen and console, the terminal)
 // together and runs one call.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -19,18 +21,28 @@
 
 namespace {
 
-// The descriptor of an inherited caller's line (DOS_COMn = fd:N or
-// telnet:N), so that it is never taken as the sysop's console; -1 for none.
-int caller_line_fd() {
+// Whether standard input is one of the caller's lines (DOS_COMn = fd:N,
+// telnet:N or a tty device, /dev/ttyS0 to /dev/ttyS3 when unset), so that a
+// caller's line is never taken as the sysop's console.
+bool caller_line_is_stdin() {
+  struct stat in {};
+  if (::fstat(0, &in) != 0) return false;
   for (int n = 1; n <= 4; ++n) {
     const char* spec = std::getenv(("DOS_COM" + std::to_string(n)).c_str());
-    if (!spec) continue;
-    const std::string s(spec);
+    const std::string s = spec ? spec : "/dev/ttyS" + std::to_string(n - 1);
+    struct stat line {};
+    bool known = false;
     for (const char* prefix : {"fd:", "telnet:"}) {
-      if (s.rfind(prefix, 0) == 0) return std::atoi(s.c_str() + std::string(prefix).size());
+      if (s.rfind(prefix, 0) == 0) {
+        known = ::fstat(std::atoi(s.c_str() + std::string(prefix).size()), &line) == 0;
+      }
     }
+    if (!known && s.rfind('/', 0) == 0) known = ::stat(s.c_str(), &line) == 0;
+    if (!known) continue;
+    if (line.st_dev == in.st_dev && line.st_ino == in.st_ino) return true;
+    if (S_ISCHR(line.st_mode) && S_ISCHR(in.st_mode) && line.st_rdev == in.st_rdev) return true;
   }
-  return -1;
+  return false;
 }
 
 }  // namespace
@@ -46,7 +58,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<console::LocalConsole> console;
   const std::string console_path =
-      console::select_console(std::getenv("DOS_CONSOLE"), caller_line_fd());
+      console::select_console(std::getenv("DOS_CONSOLE"), caller_line_is_stdin() ? 0 : -1);
   if (!console_path.empty()) {
     console::TtyMode::Options options;
     options.handle_sighup = false;   // a hang-up ends the call, not the program
