@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/dos/error_map.h"
+#include "platform/dos/host_path.h"
 
 namespace dos {
 
@@ -32,21 +33,6 @@ std::string upper_text(std::string_view s) {
 bool valid_letter(char letter) {
   char u = upper(letter);
   return u >= 'A' && u <= 'Z';
-}
-
-std::string working_directory() {
-  std::string buf(PATH_MAX, '\0');
-  if (::getcwd(buf.data(), buf.size()) == nullptr) return "";
-  buf.resize(std::char_traits<char>::length(buf.c_str()));
-  return buf;
-}
-
-std::string real_path(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (r == nullptr) return path;
-  std::string out(r);
-  std::free(r);
-  return out;
 }
 
 std::string join_host(const std::string& root, const std::vector<std::string>& parts) {
@@ -85,7 +71,7 @@ std::string join_stored(const std::vector<std::string>& parts) {
 // The components of `path` below `root`, when it lies there.
 bool relative_parts(const std::string& root, const std::string& path,
                     std::vector<std::string>& parts) {
-  for (const std::string& r : {root, real_path(root)}) {
+  for (const std::string& r : {root, host_real_path(root)}) {
     std::string_view rest;
     if (r == "/") {
       if (!path.starts_with('/')) continue;
@@ -147,7 +133,7 @@ bool write_all(int fd, std::string_view bytes) {
 Dos::Dos(DriveMap drives, char drive) : drives_(std::move(drives)), drive_(upper(drive)) {
   if (!valid_letter(drive_)) drive_ = 'C';
   std::vector<std::string> parts;
-  std::string cwd = working_directory();
+  std::string cwd = host_working_directory();
   if (!cwd.empty() && relative_parts(drives_.host_root(drive_), cwd, parts)) {
     dirs_[drive_ - 'A'] = join_stored(parts);
   } else {
@@ -159,7 +145,7 @@ Dos::Dos(DriveMap drives, char drive) : drives_(std::move(drives)), drive_(upper
 }
 
 Dos Dos::at_working_directory(DriveMap drives) {
-  std::string cwd = working_directory();
+  std::string cwd = host_working_directory();
   char letter = drives.drive_of(cwd.empty() ? "/" : cwd);
   return Dos(std::move(drives), letter);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_path.h"
 
 namespace dos {
 
@@ -22,21 +23,6 @@ int letter_index(char letter) {
 std::string strip_trailing_slashes(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
-}
-
-std::string working_directory() {
-  std::string buf(PATH_MAX, '\0');
-  if (::getcwd(buf.data(), buf.size()) == nullptr) return "/";
-  buf.resize(std::char_traits<char>::length(buf.c_str()));
-  return buf;
-}
-
-std::string real_path(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (r == nullptr) return path;
-  std::string out(r);
-  std::free(r);
-  return out;
 }
 
 // Length of `root` when it is a directory prefix of `path`, else -1.
@@ -91,7 +77,7 @@ DriveMap DriveMap::from_environment() {
     const char* v = std::getenv(name.c_str());
     if (v == nullptr || *v == '\0') continue;
     std::string dir(v);
-    if (dir[0] != '/') dir = working_directory() + "/" + dir;
+    if (dir[0] != '/') dir = host_working_directory() + "/" + dir;
     map.set(c, dir);
   }
   return map;
@@ -123,7 +109,7 @@ char DriveMap::drive_of(std::string_view host_path) const {
     bool is_mapped = mapped(letter);
     std::string root = host_root(letter);
     int len = prefix_length(root, host_path);
-    if (len < 0 && is_mapped) len = prefix_length(real_path(root), host_path);
+    if (len < 0 && is_mapped) len = prefix_length(host_real_path(root), host_path);
     if (len < 0) continue;
     if (len > best_len || (len == best_len && is_mapped && !best_mapped)) {
       best_len = len;
@@ -138,7 +124,7 @@ std::string DriveMap::to_dos(std::string_view host_path) const {
   char letter = drive_of(host_path);
   std::string root = host_root(letter);
   int len = prefix_length(root, host_path);
-  if (len < 0) len = prefix_length(real_path(root), host_path);
+  if (len < 0) len = prefix_length(host_real_path(root), host_path);
   std::string rest = len < 0 ? std::string(host_path) : std::string(host_path.substr(len));
   std::string out{letter, ':', '\\'};
   for (char c : rest) {
