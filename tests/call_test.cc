@@ -265,6 +265,17 @@ TEST(Call, CallerHangsUpWhileTheBannerGoesOut) {
   bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
 }
 
+TEST(Call, TheHostReportsANoticeItCannotRead) {
+  // VIEWCOMP.DAT is a directory: the door cannot write it, the host cannot
+  // read it; the host says so and still gives the door's exit code.
+  DemoBbs bbs;
+  std::filesystem::create_directory(bbs.host("BBS/VIEWCOMP.DAT"));
+  Driven caller(host_call(bbs, {"C:\\FILES\\GENERAL\\NOPE.ZIP"}));
+  EXPECT_EQ(caller.wait_exit(), 0) << caller.output();
+  EXPECT_NE(caller.output().find("VIEWCOMP.DAT: cannot be read"), std::string::npos)
+      << caller.output();
+}
+
 TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
   struct Case {
     int signal;

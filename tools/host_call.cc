@@ -42,12 +42,17 @@ std::string absolute(const std::string& path) {
 void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
   const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
   std::cout << "\r\n--- what the door left ---\r\n";
-  if (!dos.exists(notice)) {
-    std::cout << "VIEWCOMP.DAT: none\r\n";
-  } else {
-    const std::string bytes = dos.read_file(notice);
-    std::cout << "VIEWCOMP.DAT: " << bytes.size() << " bytes\r\n"
-              << (translate ? cp437_for_terminal(bytes) : bytes);
+  try {
+    if (!dos.exists(notice)) {
+      std::cout << "VIEWCOMP.DAT: none\r\n";
+    } else {
+      const std::string bytes = dos.read_file(notice);
+      std::cout << "VIEWCOMP.DAT: " << bytes.size() << " bytes\r\n"
+                << (translate ? cp437_for_terminal(bytes) : bytes);
+    }
+  } catch (const dos::DosError& e) {
+    // The call is over; a notice that cannot be read is reported, not fatal.
+    std::cout << "VIEWCOMP.DAT: cannot be read (" << e.what() << ")\r\n";
   }
   std::cout << "ARKSCOPE.LOG, last lines:\r\n";
   for (const std::string& line : last_lines(dos.resolve(bbs.bbs_dir + "\\ARKSCOPE.LOG"), 4))
