@@ -311,6 +311,39 @@ TEST(Call, SignalsToTheHostOfALocalCallEndItThroughTheDoor) {
   }
 }
 
+// The arkscope process whose drive C is `root`, or -1.
+pid_t door_of(const std::string& root) {
+  const std::string wanted = "DOS_DRIVE_C=" + root;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string program;
+    if (!std::getline(comm, program) || program != "arkscope") continue;
+    std::ifstream environ_file(entry.path() / "environ", std::ios::binary);
+    for (std::string var; std::getline(environ_file, var, '\0');)
+      if (var == wanted) return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
+TEST(Call, ALocalDoorKilledMidCallLeavesTheTerminalRestored) {
+  DemoBbs bbs;
+  const std::string stty = bbs.host("stty.txt");
+  Driven host(program({"/bin/sh", "-c",
+                       bin_dir() + "/bbshost call " + bbs.root() + " DEMO.ZIP --local; stty -a > " +
+                           stty + "; echo HOST-DONE"}));
+  ASSERT_TRUE(host.wait_for("ENTER ARKSCOPE command")) << host.output();
+  const pid_t door = door_of(bbs.root());
+  ASSERT_GT(door, 0);
+  kill(door, SIGKILL);  // no clean-up of its own at all
+  ASSERT_TRUE(host.wait_for("HOST-DONE")) << host.output();
+  const std::string settings = read_host_file(stty);
+  EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+  EXPECT_NE(host.output().find("\x1b[?1049l"), std::string::npos);
+}
+
 TEST(Call, ColourOffSendsNoEscapeByteAtAll) {
   DemoBbs bbs;
   bbs.change_caller([](bbs::Caller& c) { c.colour = false; });

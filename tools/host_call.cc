@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,35 @@ std::string absolute(const std::string& path) {
   if (realpath(path.c_str(), buf)) return buf;
   return path;
 }
+
+// This terminal's settings from before a local call, put back afterwards if
+// the door left them changed: a door that dies without its clean-up (a
+// crash, a kill) must not leave the sysop's shell in raw mode or on the
+// door's alternate screen.
+class TerminalGuard {
+ public:
+  explicit TerminalGuard(int fd) : fd_(fd) { saved_ok_ = tcgetattr(fd, &saved_) == 0; }
+  ~TerminalGuard() {
+    termios now {};
+    if (!saved_ok_ || tcgetattr(fd_, &now) != 0) return;
+    if (now.c_lflag == saved_.c_lflag && now.c_iflag == saved_.c_iflag &&
+        now.c_oflag == saved_.c_oflag && now.c_cflag == saved_.c_cflag)
+      return;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    // Colours off, cursor on, back from the alternate screen.
+    static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
+    if (write(fd_, kReset, sizeof kReset - 1) < 0) {
+    }
+    std::cerr << "bbshost call: the door left the terminal changed; it is restored\n";
+  }
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool saved_ok_ = false;
+};
 
 void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
   const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
@@ -139,6 +169,7 @@ int host_call_command(const std::vector<std::string>& args) {
     forward.sa_handler = forward_to_group;
     sigemptyset(&forward.sa_mask);
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &forward, nullptr);
+    const TerminalGuard terminal(0);
     const pid_t pid = start_door(start, &error);
     if (pid < 0) return std::cerr << "bbshost call: " << error << "\n", 1;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
