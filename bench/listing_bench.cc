@@ -1,7 +1,8 @@
 // Times the archiver stand-ins' listings against the host tools that list
-// the same archives: PKUNZIP -vn against `unzip -v` on a 998-member ZIP, and
-// ICE l against `lhasa v` on a 998-member LZH. Each run is a whole process,
-// as the door starts it.
+// the same archives: PKUNZIP -vn against `unzip -v` on a 998-member ZIP, on
+// one whose 998 long names all need 8.3 aliases of one stem, and ICE l against
+// `lhasa v` on a 998-member LZH. Each run is a whole process, as the door
+// starts it.
 //
 //   listing_bench [--reps N] [--bin DIR] [--members N] [--keep]
 
@@ -61,12 +62,20 @@ int run(const std::vector<std::string>& argv, const fs::path& dir, const std::st
 
 void must_run(const std::vector<std::string>& argv, const fs::path& dir,
               const std::string& out = "/dev/null") {
-  if (run(argv, dir, out) != 0) throw std::runtime_error("failed: " + argv.at(0) + " " + argv.at(1));
+  if (run(argv, dir, out) != 0)
+    throw std::runtime_error("failed: " + argv.at(0) + " " + argv.at(1));
 }
 
 std::string member_name(int i) {
   char name[16];
   std::snprintf(name, sizeof name, "M%04d.TXT", i);
+  return name;
+}
+
+// A name no DOS would take, the same first six letters for every member.
+std::string long_name(int i) {
+  char name[40];
+  std::snprintf(name, sizeof name, "a long member name %04d.text", i);
   return name;
 }
 
@@ -132,7 +141,8 @@ Options parse_options(int argc, char** argv) {
     } else if (a == "--keep") {
       o.keep = true;
     } else {
-      throw std::runtime_error("usage: listing_bench [--reps N] [--members N] [--bin DIR] [--keep]");
+      throw std::runtime_error(
+          "usage: listing_bench [--reps N] [--members N] [--bin DIR] [--keep]");
     }
   }
   if (o.reps < 1 || o.members < 1 || o.members > 9999) throw std::runtime_error("bad count");
@@ -153,36 +163,46 @@ int main(int argc, char** argv) {
     TempDir temp(o.keep);
     const fs::path& dir = temp.path;
     std::vector<std::string> zip_make = {"zip", "-q", "-X", "BIG.ZIP"};
+    std::vector<std::string> long_make = {"zip", "-q", "-X", "LONG.ZIP"};
     for (int i = 1; i <= o.members; ++i) {
       std::ofstream(dir / member_name(i), std::ios::binary)
           << "member " << i << "\r\n"
           << std::string(100 + i % 300, static_cast<char>('a' + i % 26)) << "\r\n";
       zip_make.push_back(member_name(i));
+      std::ofstream(dir / long_name(i), std::ios::binary) << "member " << i << "\r\n";
+      long_make.push_back(long_name(i));
     }
 
     std::printf("making %d-member archives in %s\n", o.members, dir.c_str());
     must_run(zip_make, dir);
+    must_run(long_make, dir);
     for (int i = 1; i <= o.members; ++i) must_run({ice, "A", "BIG.ICE", member_name(i)}, dir);
 
     const std::vector<std::string> zip_stand_in = {pkunzip, "-vn", "BIG.ZIP"};
     const std::vector<std::string> zip_host = {"unzip", "-v", "BIG.ZIP"};
+    const std::vector<std::string> long_stand_in = {pkunzip, "-vn", "LONG.ZIP"};
+    const std::vector<std::string> long_host = {"unzip", "-v", "LONG.ZIP"};
     const std::vector<std::string> ice_stand_in = {ice, "l", "BIG.ICE"};
     const std::vector<std::string> ice_host = {"lhasa", "v", "BIG.ICE"};
     must_run(zip_host, dir);
     must_run(ice_host, dir);
     const int expected = std::min(o.members, door::kMaxEntries - 1);
     const int zip_offered = offered_members(zip_stand_in, dir, door::ArchiveFamily::kZip);
+    const int long_offered = offered_members(long_stand_in, dir, door::ArchiveFamily::kZip);
     const int ice_offered = offered_members(ice_stand_in, dir, door::ArchiveFamily::kIce);
-    std::printf("parsed listings offer %d (ZIP) and %d (ICE) members, expected %d\n", zip_offered,
-                ice_offered, expected);
+    std::printf(
+        "parsed listings offer %d (ZIP), %d (long names) and %d (ICE) members, expected %d\n",
+        zip_offered, long_offered, ice_offered, expected);
 
     std::printf("%d runs each, whole processes:\n", o.reps);
     report("PKUNZIP -vn  vs  unzip -v", time_runs(zip_stand_in, dir, o.reps),
            time_runs(zip_host, dir, o.reps));
+    report("PKUNZIP -vn  vs  unzip -v, aliases", time_runs(long_stand_in, dir, o.reps),
+           time_runs(long_host, dir, o.reps));
     report("ICE l        vs  lhasa v", time_runs(ice_stand_in, dir, o.reps),
            time_runs(ice_host, dir, o.reps));
 
-    return zip_offered == expected && ice_offered == expected ? 0 : 1;
+    return zip_offered == expected && long_offered == expected && ice_offered == expected ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "listing_bench: %s\n", e.what());
     return 2;

@@ -1,7 +1,9 @@
 #include "platform/archivers/member_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unordered_map>
 
 namespace archivers {
 
@@ -42,7 +44,13 @@ std::string clean(std::string_view text, std::size_t limit) {
   return out;
 }
 
-std::string make_alias(std::string_view name, const std::unordered_set<std::string>& taken) {
+// Where the search for a free number of each stem and extension starts: every
+// smaller number of that pair is in use already, so a thousand members of one
+// long name cost a thousand look-ups, not half a million.
+using NextNumbers = std::unordered_map<std::string, unsigned>;
+
+std::string make_alias(std::string_view name, const std::unordered_set<std::string>& taken,
+                       NextNumbers& next) {
   const std::size_t dot = name.rfind('.');
   const std::string_view stem_part =
       (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
@@ -51,14 +59,18 @@ std::string make_alias(std::string_view name, const std::unordered_set<std::stri
   std::string stem = clean(stem_part, 6);
   if (stem.empty()) stem = "NONAME";
   const std::string ext = clean(ext_part, 3);
-  for (unsigned n = 1;; ++n) {
+  unsigned& first = next[stem + "." + ext];
+  for (unsigned n = std::max(first, 1u);; ++n) {
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "~%u", n);
     const std::size_t keep =
-        std::min<std::size_t>(stem.size(), 8 - static_cast<std::size_t>(digits));
+        std::min<std::size_t>(stem.size(), 8 - std::min<std::size_t>(digits, 8));
     std::string alias = stem.substr(0, keep) + number;
     if (!ext.empty()) alias += "." + ext;
-    if (taken.count(alias) == 0) return alias;
+    if (taken.count(alias) == 0) {
+      first = n + 1;
+      return alias;
+    }
   }
 }
 
@@ -94,6 +106,7 @@ bool is_valid_dos_name(std::string_view name) {
 void assign_dos_names(std::vector<Member>& members) {
   std::unordered_set<std::string> taken;
   taken.reserve(members.size() * 2);
+  NextNumbers next;
   std::vector<bool> keeps(members.size(), false);
   for (std::size_t i = 0; i < members.size(); ++i) {
     Member& m = members[i];
@@ -108,7 +121,7 @@ void assign_dos_names(std::vector<Member>& members) {
   for (std::size_t i = 0; i < members.size(); ++i) {
     Member& m = members[i];
     if (m.is_dir || keeps[i]) continue;
-    m.dos_name = make_alias(base_name(m.stored_name), taken);
+    m.dos_name = make_alias(base_name(m.stored_name), taken, next);
     taken.insert(m.dos_name);
   }
 }
@@ -124,7 +137,8 @@ const Member* find_member(const std::vector<Member>& members, std::string_view d
 std::string storable_dos_name(std::string_view name, const std::unordered_set<std::string>& taken) {
   const std::string_view base = base_name(name);
   if (is_valid_dos_name(base)) return upper(base);
-  return make_alias(base, taken);
+  NextNumbers next;
+  return make_alias(base, taken, next);
 }
 
 }  // namespace archivers

@@ -76,6 +76,22 @@ TEST(MemberNames, AliasesKeepEightCharactersPastNineDuplicates) {
   for (const Member& x : m) EXPECT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
 }
 
+TEST(MemberNames, TwoStemsThatMeetPastNineStayApart) {
+  // ABCDEF~1 .. ABCDEF~9 and ABCDE~1 .. ABCDE~9 differ, but the tenth of
+  // each is ABCDE~10.TXT: the second stem must go on to ~11.
+  std::vector<std::string> names(10, "abcdef g.txt");
+  names.insert(names.end(), 10, "abc de.txt");
+  const std::vector<Member> m = members_named(names);
+  std::set<std::string> seen;
+  for (const Member& x : m) {
+    EXPECT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
+    EXPECT_TRUE(seen.insert(x.dos_name).second) << "duplicate " << x.dos_name;
+  }
+  EXPECT_EQ(m[9].dos_name, "ABCDE~10.TXT");
+  EXPECT_EQ(m[18].dos_name, "ABCDE~9.TXT");
+  EXPECT_EQ(m[19].dos_name, "ABCDE~11.TXT");
+}
+
 TEST(MemberNames, FindsMembersCaseInsensitivelyAndNeverFolders) {
   const std::vector<Member> m = members_named({"DIR/", "Mixed.Txt", "long name.txt"});
   ASSERT_NE(find_member(m, "MIXED.TXT"), nullptr);
