@@ -276,6 +276,17 @@ TEST(Call, TheHostReportsANoticeItCannotRead) {
       << caller.output();
 }
 
+TEST(Call, TheHostWithoutTheDosProgramSaysSo) {
+  DemoBbs bbs;
+  Scratch alone;  // bbshost by itself, with no dos beside it
+  const std::string host = alone.path() + "/bbshost";
+  std::filesystem::copy_file(bin_dir() + "/bbshost", host);
+  Driven caller(program({host, "call", bbs.root(), "DEMO.ZIP"}));
+  EXPECT_EQ(caller.wait_exit(), 1);
+  EXPECT_NE(caller.output().find("/dos: No such file or directory"), std::string::npos)
+      << caller.output();
+}
+
 TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
   struct Case {
     int signal;

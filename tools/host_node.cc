@@ -180,6 +180,10 @@ pid_t start_door(const DoorStart& start, std::string* error) {
   dos::Dos dos(drives);
   const std::string cwd = dos.resolve(start.bbs_dir);
   const std::string program = start.bin_dir + "/dos";
+  if (access(program.c_str(), X_OK) != 0) {
+    *error = program + ": " + std::strerror(errno) + " (the dos program belongs beside bbshost)";
+    return -1;
+  }
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
