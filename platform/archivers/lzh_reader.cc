@@ -8,9 +8,14 @@ namespace archivers {
 
 namespace {
 
+// "-lh5-", "-lzs-", "-pm2-" ...: the fourth character is a digit or a small
+// letter in every method there is, and a control byte there would end the
+// listing's line early.
 bool valid_method(std::string_view id) {
-  return id.size() == 5 && id[0] == '-' && id[4] == '-' &&
-         (id.substr(1, 2) == "lh" || id.substr(1, 2) == "lz" || id.substr(1, 2) == "pm");
+  if (id.size() != 5 || id[0] != '-' || id[4] != '-') return false;
+  const char kind = id[3];
+  return (id.substr(1, 2) == "lh" || id.substr(1, 2) == "lz" || id.substr(1, 2) == "pm") &&
+         ((kind >= '0' && kind <= '9') || (kind >= 'a' && kind <= 'z'));
 }
 
 void set_unix_time(Member& m, std::uint32_t t) {

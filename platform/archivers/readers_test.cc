@@ -120,6 +120,27 @@ TEST(Readers, EmptyArchivesAreReadable) {
   EXPECT_TRUE(read_zip(view(testing::make_zip({}))).readable);
 }
 
+TEST(Readers, AControlByteInAnLzhMethodIsNoMethod) {
+  std::string lzh = testing::lzh_end(testing::lzh_level0({"A.TXT", "data"}) +
+                                     testing::lzh_level0({"B.TXT", "more"}));
+  const std::size_t second = lzh.find("-lh0-", 3) - 2;
+  lzh[second + 5] = '\r';  // "-lh\r-", its checksum kept right
+  lzh[second + 1] = static_cast<char>(lzh[second + 1] + ('\r' - '0'));
+  const Catalogue cat = read_lzh(view(lzh));
+  ASSERT_EQ(cat.members.size(), 1u);
+  EXPECT_TRUE(cat.damaged_tail);
+  // Every line of the listing ends where the listing says, with CR LF.
+  const std::string listing = ice_listing(cat);
+  std::size_t line_ends = 0;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i] == '\r') {
+      ASSERT_EQ(listing[i + 1], '\n');
+      ++line_ends;
+    }
+  }
+  EXPECT_EQ(line_ends, 8u);
+}
+
 TEST(Readers, CutArchivesKeepWhatIsWhole) {
   const std::string arc = testing::make_arc({{"ONE.TXT", "first member"}, {"TWO.TXT", "second"}});
   const Catalogue cut = read_arc(view(arc.substr(0, arc.size() - 4)));
