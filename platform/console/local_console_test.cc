@@ -82,10 +82,12 @@ TEST(TtyMode, RawWhileActiveAndRestoredOnStop) {
 TEST(TtyMode, RestoredWhenTheProgramDies) {
   struct Case {
     const char* name;
-    int how;  // 0..3 a signal, 4 an uncaught exception, 5 exit()
+    int how;  // 0..3 a signal, 4 an uncaught exception, 5 exit(), 6 abort(), 7 a crash signal
     int signal;
   } cases[] = {{"SIGINT", 0, SIGINT},   {"SIGTERM", 1, SIGTERM},    {"SIGHUP", 2, SIGHUP},
-               {"SIGQUIT", 3, SIGQUIT}, {"exception", 4, SIGABRT}, {"exit", 5, 0}};
+               {"SIGQUIT", 3, SIGQUIT}, {"exception", 4, SIGABRT}, {"exit", 5, 0},
+               {"abort", 6, SIGABRT},   {"SIGSEGV", 7, SIGSEGV},    {"SIGBUS", 7, SIGBUS},
+               {"SIGFPE", 7, SIGFPE},   {"SIGILL", 7, SIGILL}};
   for (const Case& c : cases) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
@@ -98,11 +100,17 @@ TEST(TtyMode, RestoredWhenTheProgramDies) {
       if (!mode.start(pty.slave, {}, nullptr)) ::_exit(99);
       if (c.how < 4) ::raise(c.signal);
       if (c.how == 4) uncaught();
+      if (c.how == 6) std::abort();
+      if (c.how == 7) ::raise(c.signal);
       std::exit(7);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (c.signal != 0) {
+    if (c.how == 7 && WIFEXITED(status)) {
+      // A sanitizer's own crash handler, chained after the restore, reports
+      // and exits instead of dying by the signal.
+      EXPECT_NE(WEXITSTATUS(status), 7) << c.name;
+    } else if (c.signal != 0) {
       ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
       EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
     } else {

@@ -19,7 +19,12 @@ constexpr const char kEnterPlain[] = "\x1b[?1l\x1b>";
 constexpr const char kLeaveAlt[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr const char kLeavePlain[] = "\x1b[0m\x1b[?25h\r\n";
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+// The signals that end the program while the terminal is raw: the ones
+// sent to it, then the crash signals (abort, a bad access, a bad
+// instruction), which a fault in the program raises.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr int kFirstCrashSignal = 4;
 
 // The one terminal that a signal, exit() or std::terminate must put back.
 // Written only while no handler is installed for it.
@@ -28,8 +33,8 @@ struct Slot {
   int fd = -1;
   termios saved{};
   bool alternate = false;
-  struct sigaction previous[4]{};
-  bool installed[4]{};
+  struct sigaction previous[kSignalCount]{};
+  bool installed[kSignalCount]{};
   std::terminate_handler previous_terminate = nullptr;
 };
 Slot g_slot;
@@ -52,10 +57,24 @@ void restore_slot() {
   write_all(g_slot.fd, g_slot.alternate ? kLeaveAlt : kLeavePlain);
 }
 
+// A crash signal goes on to the handler that was there before ours, when
+// there was one (a sanitizer's report, say); every other signal gets its
+// default action. Either way it is delivered again once this handler returns.
 void on_signal(int sig) {
   restore_slot();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);  // delivered with the default action once this handler returns
+  bool chained = false;
+  for (int i = kFirstCrashSignal; i < kSignalCount; ++i) {
+    const struct sigaction& before = g_slot.previous[i];
+    bool handler = (before.sa_flags & SA_SIGINFO) ? before.sa_sigaction != nullptr
+                                                  : before.sa_handler != SIG_DFL &&
+                                                        before.sa_handler != SIG_IGN;
+    if (kSignals[i] == sig && g_slot.installed[i] && handler) {
+      ::sigaction(sig, &before, nullptr);
+      chained = true;
+    }
+  }
+  if (!chained) ::signal(sig, SIG_DFL);
+  ::raise(sig);
 }
 
 void on_terminate() {
@@ -78,7 +97,7 @@ void make_raw(termios& t) {
 }
 
 void install_handlers(const TtyMode::Options& options) {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kSignalCount; ++i) {
     g_slot.installed[i] = false;
     if (kSignals[i] == SIGHUP && !options.handle_sighup) continue;
     if (kSignals[i] == SIGTERM && !options.handle_sigterm) continue;
@@ -92,7 +111,7 @@ void install_handlers(const TtyMode::Options& options) {
 }
 
 void remove_handlers() {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kSignalCount; ++i) {
     if (g_slot.installed[i]) ::sigaction(kSignals[i], &g_slot.previous[i], nullptr);
     g_slot.installed[i] = false;
   }

@@ -1,9 +1,11 @@
 #pragma once
 // Raw mode on the sysop's terminal, with the terminal put back on every way
-// out: the destructor, exit(), an uncaught exception (std::terminate), and
-// the signals SIGINT, SIGTERM, SIGQUIT and SIGHUP, after which the signal is
-// raised again with its default action. SIGHUP and SIGTERM can be left to
-// the program (Options).
+// out: the destructor, exit(), an uncaught exception (std::terminate), the
+// signals SIGINT, SIGTERM, SIGQUIT and SIGHUP, and the crash signals SIGABRT
+// (abort), SIGSEGV, SIGBUS, SIGFPE and SIGILL. The signal is then raised
+// again with its default action, or, for a crash signal, with the handler
+// that was there before (a sanitizer's report). SIGHUP and SIGTERM can be
+// left to the program (Options).
 //
 // Raw mode: no echo, no line editing, no signals from keys (Ctrl+C arrives
 // as character 3), no output processing, 8-bit characters. The terminal is
