@@ -78,30 +78,32 @@ std::string build(const Family& f, const std::vector<Entry>& entries) {
   return archivers::testing::lzh_end(lzh);
 }
 
-// The verdicts of a test output, read as the integrity test reads them.
+// The verdicts of a test output, read as the integrity test reads them: a
+// row is read first, the end looked for after it, so every read must find
+// what it reads.
 std::vector<bool> verdicts(const Family& f, const std::string& out, int data_start) {
   dos::TextReader reader(out);
   std::string line;
   const int skip = f.family == door::ArchiveFamily::kPak ? 1 : data_start - 4;
   for (int i = 0; i < skip; ++i) EXPECT_TRUE(reader.read_line(line));
   std::vector<bool> good;
-  while (!reader.at_end()) {
+  do {
     if (f.family == door::ArchiveFamily::kZip) {
-      reader.read_line(line);
+      EXPECT_TRUE(reader.read_line(line)) << out;
       if (line.rfind("Testing:", 0) == 0)
         good.push_back(line.size() >= 25 && line.substr(23, 2) == "OK");
     } else if (f.family == door::ArchiveFamily::kPak) {
       std::string first, second;
-      reader.read_field(first);
-      EXPECT_TRUE(reader.read_field(second));
+      EXPECT_TRUE(reader.read_field(first)) << out;
+      EXPECT_TRUE(reader.read_field(second)) << out;
       good.push_back(second.size() >= 3 && second.substr(second.size() - 3) == "OK!");
     } else {
       std::string field;
-      reader.read_field(field);
+      EXPECT_TRUE(reader.read_field(field)) << out;
       EXPECT_GE(field.size(), 8u);
       good.push_back(field.size() >= 7 && field.substr(field.size() - 7) == "Tested ");
     }
-  }
+  } while (!reader.at_end());
   return good;
 }
 
@@ -143,6 +145,24 @@ TEST(ArchiversForTheDoor, ListingFillsTheTableWithExtractableNames) {
     const std::vector<bool> good =
         verdicts(f, run(f.program, {f.test, arch}, scratch.path()), table.data_start);
     EXPECT_EQ(good, std::vector<bool>(5, true)) << f.ext;
+  }
+}
+
+TEST(ArchiversForTheDoor, AnEmptyArchiveListsNoMemberAndTestsAsOneGoodRow) {
+  for (const Family& f : kFamilies) {
+    e2e::Scratch scratch;
+    const std::string arch = scratch.path() + "/EMPTY" + f.ext;
+    // A ZIP of one folder entry shows no member either.
+    const bool zip = f.family == door::ArchiveFamily::kZip;
+    write(arch, build(f, zip ? std::vector<Entry>{{"FOLDER/", ""}} : std::vector<Entry>{}));
+    door::MemberTable table;
+    const std::string listing = run(f.program, {f.list, arch}, scratch.path());
+    ASSERT_EQ(door::parse_listing_text(f.family, listing, table), door::ListingResult::kListed)
+        << listing;
+    EXPECT_EQ(table.members(), 0) << f.ext;
+    EXPECT_EQ(verdicts(f, run(f.program, {f.test, arch}, scratch.path()), table.data_start),
+              std::vector<bool>{true})
+        << f.ext;
   }
 }
 

@@ -200,6 +200,9 @@ int test(Personality p, const std::string& argument, const std::string& host, st
     rows = test_members(a.cat, a.file.bytes());
     // A damaged header cuts the archive short: say so in a row of its own.
     if (a.cat.damaged_tail) rows.push_back({name.substr(0, 12), Condition::kDamaged});
+    // An archive without members (or with folders only) still gives the one
+    // row that a reader of the test output takes before it looks for the end.
+    if (rows.empty()) rows.push_back({name.substr(0, 12), Condition::kOk});
   }
   switch (format) {
     case Format::kZip:
