@@ -291,7 +291,8 @@ TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
   struct Case {
     int signal;
     bool remote;
-  } cases[] = {{SIGHUP, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGHUP, false}};
+  } cases[] = {{SIGHUP, true},   {SIGTERM, true}, {SIGINT, true},
+               {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.remote ? " remote" : " local"));
     DemoBbs bbs;

@@ -30,6 +30,7 @@ void watch_call_signals() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGHUP, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
 }
 
 bool call_signal_raised() { return g_raised != 0; }

@@ -1,6 +1,9 @@
 #pragma once
-// SIGHUP and SIGTERM end the call the way a carrier loss does, on remote
-// and local calls alike.
+// SIGHUP, SIGTERM and SIGINT end the call the way a carrier loss does, on
+// remote and local calls alike, so that the clean-up always runs (a Ctrl+C
+// at the terminal of a host serving several nodes reaches every door in
+// its process group; with the sysop's console in raw mode Ctrl+C is a key,
+// not a signal).
 //
 // The handlers only note the signal (a signal handler can reach nothing but
 // process-wide state, so the note is process-wide). A remote line sees the
@@ -18,7 +21,7 @@ class Terminal;
 // Installs the handlers. Call it again after the port is opened, since the
 // serial kit installs its own SIGHUP handler then; the one found is chained.
 void watch_call_signals();
-// True once SIGHUP or SIGTERM has arrived.
+// True once SIGHUP, SIGTERM or SIGINT has arrived.
 bool call_signal_raised();
 
 // A waiter that ends the call through the terminal's carrier-loss handler
