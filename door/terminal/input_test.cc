@@ -165,6 +165,48 @@ TEST(Input, ACallPastMidnightStillExpires) {
   }
 }
 
+// A caller who never stops sending: every read finds more bytes, and each
+// read takes a little time. After `limit` reads the line goes quiet.
+class FloodLink : public comm::Link {
+ public:
+  FloodLink(dos::FakeClock& clock, std::string bytes, int limit)
+      : clock_(clock), bytes_(std::move(bytes)), limit_(limit) {}
+  bool receive(std::string& into, std::size_t limit) override {
+    if (reads_ >= limit_) return true;
+    ++reads_;
+    clock_.advance(0.01);
+    into.append(bytes_, 0, std::min(bytes_.size(), limit > into.size() ? limit - into.size() : 0));
+    return true;
+  }
+  bool transmit(std::string_view) override { return true; }
+  void discard_input() override {}
+  bool carrier() override { return true; }
+  int wait_fd() const override { return -1; }
+  void close() override {}
+
+ private:
+  dos::FakeClock& clock_;
+  std::string bytes_;
+  int limit_;
+  int reads_ = 0;
+};
+
+TEST(Input, AFloodingCallerStillMeetsTheTimeLimit) {
+  // Escapes (each restarts the wait) and an ordinary key the menu ignores.
+  for (std::string flood : {std::string("\x1b"), std::string("x")}) {
+    FakeTerminal f;
+    f.call.time_end = f.clock.now + 30;
+    f.port.attach(std::make_unique<FloodLink>(f.clock, flood, 1000000));
+    try {
+      for (int i = 0; i < 1000000; ++i) f.term.wait_key();
+      FAIL() << "no call end";
+    } catch (const CallEnd& end) {
+      EXPECT_EQ(end.text, " Time expired, returning to THE DEMO BBS");
+    }
+    EXPECT_LT(f.clock.now, f.call.time_end + 1) << "the flood kept the call past its time";
+  }
+}
+
 TEST(Input, FilterChars) {
   EXPECT_EQ(Terminal::filter_chars("1a2", "0123456789", ""), "12");
   EXPECT_EQ(Terminal::filter_chars("AB.C", "ABC", "-"), "AB-C");

@@ -96,7 +96,10 @@ class Terminal {
   // ---- input
   // Waits for a key from the caller or the local keyboard (see the .cc for
   // the steps); Escape is ignored and restarts the wait; a-z come back as
-  // capitals. Runs check_time on every empty poll.
+  // capitals. Runs check_time on every empty poll, and once a key has
+  // arrived when the time limit has passed (a caller who floods the line
+  // never leaves a poll empty); a key that arrives after the limit is not
+  // delivered.
   void wait_key();
   void press_return();               // new_line, the prompt, wait_key
   void press_return_no_new_line();   // the prompt, wait_key

@@ -27,6 +27,9 @@ bool Terminal::poll_once() {
 // 1. A new idle deadline. 2. Empty key, drop what the caller typed ahead.
 // 3. Poll the caller, then the local keyboard. 4. Nothing: check the time
 // and wait a moment. 5. Escape starts again. 6. Capitals.
+// A caller whose bytes never stop (a flood, or a stream of escapes) would
+// never leave a poll empty, so the time limit alone is also checked when a
+// key arrived; the idle limit is not, since a key is activity.
 void Terminal::wait_key() {
   for (;;) {
     idle_deadline = parts_.clock.seconds() + kIdleLimit;
@@ -37,6 +40,7 @@ void Terminal::wait_key() {
       present();
       parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
     }
+    if (parts_.clock.seconds() > parts_.call.time_end) check_time();
     if (key == "\x1b") continue;
     if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
     return;
