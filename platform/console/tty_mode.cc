@@ -22,7 +22,8 @@ constexpr const char kLeavePlain[] = "\x1b[0m\x1b[?25h\r\n";
 // The signals that end the program while the terminal is raw: the ones
 // sent to it, then the crash signals (abort, a bad access, a bad
 // instruction), which a fault in the program raises.
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGQUIT, SIGHUP, SIGABRT,
+                            SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr int kFirstCrashSignal = 4;
 
@@ -65,9 +66,9 @@ void on_signal(int sig) {
   bool chained = false;
   for (int i = kFirstCrashSignal; i < kSignalCount; ++i) {
     const struct sigaction& before = g_slot.previous[i];
-    bool handler = (before.sa_flags & SA_SIGINFO) ? before.sa_sigaction != nullptr
-                                                  : before.sa_handler != SIG_DFL &&
-                                                        before.sa_handler != SIG_IGN;
+    bool handler = (before.sa_flags & SA_SIGINFO)
+                       ? before.sa_sigaction != nullptr
+                       : before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN;
     if (kSignals[i] == sig && g_slot.installed[i] && handler) {
       ::sigaction(sig, &before, nullptr);
       chained = true;
