@@ -323,20 +323,25 @@ TEST(Call, SignalsToTheHostOfALocalCallEndItThroughTheDoor) {
   }
 }
 
-// The arkscope process whose drive C is `root`, or -1.
-pid_t door_of(const std::string& root) {
-  const std::string wanted = "DOS_DRIVE_C=" + root;
+// The running `program` one of whose `list` entries ("environ" or
+// "cmdline") is `wanted`, or -1.
+pid_t process_of(const std::string& program, const char* list, const std::string& wanted) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream comm(entry.path() / "comm");
-    std::string program;
-    if (!std::getline(comm, program) || program != "arkscope") continue;
-    std::ifstream environ_file(entry.path() / "environ", std::ios::binary);
-    for (std::string var; std::getline(environ_file, var, '\0');)
-      if (var == wanted) return static_cast<pid_t>(std::stol(name));
+    std::string found;
+    if (!std::getline(comm, found) || found != program) continue;
+    std::ifstream entries(entry.path() / list, std::ios::binary);
+    for (std::string e; std::getline(entries, e, '\0');)
+      if (e == wanted) return static_cast<pid_t>(std::stol(name));
   }
   return -1;
+}
+
+// The arkscope process whose drive C is `root`, or -1.
+pid_t door_of(const std::string& root) {
+  return process_of("arkscope", "environ", "DOS_DRIVE_C=" + root);
 }
 
 TEST(Call, ALocalDoorKilledMidCallLeavesTheTerminalRestored) {
@@ -354,6 +359,21 @@ TEST(Call, ALocalDoorKilledMidCallLeavesTheTerminalRestored) {
   EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
   EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
   EXPECT_NE(host.output().find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST(Call, ASignalToTheHostOfALocalCallReachesOnlyTheDoor) {
+  // The host runs inside a shell script's job: the script goes on after the call.
+  DemoBbs bbs;
+  Driven shell(program({"/bin/sh", "-c",
+                        bin_dir() + "/bbshost call " + bbs.root() +
+                            " DEMO.ZIP --local; echo SHELL-GOES-ON"}));
+  ASSERT_TRUE(shell.wait_for("ENTER ARKSCOPE command")) << shell.output();
+  const pid_t host = process_of("bbshost", "cmdline", bbs.root());
+  ASSERT_GT(host, 0);
+  kill(host, SIGTERM);
+  EXPECT_TRUE(shell.wait_for("SHELL-GOES-ON")) << shell.output();
+  EXPECT_EQ(shell.wait_exit(), 0);
+  bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
 }
 
 TEST(Call, ColourOffSendsNoEscapeByteAtAll) {

@@ -21,12 +21,20 @@ namespace {
 
 constexpr int kCallMinutes = 60;
 
-volatile sig_atomic_t g_forwarded = 0;  // set from the signal handler only
+// A local call's door group, and whether a signal was already passed on to
+// it (or arrived before the door was started).
+volatile sig_atomic_t g_door_group = 0;
+volatile sig_atomic_t g_forwarded = 0;
+volatile sig_atomic_t g_pending = 0;
 
-void forward_to_group(int) {
+void forward_to_door(int) {
   if (g_forwarded) return;
+  if (g_door_group <= 0) {
+    g_pending = 1;
+    return;
+  }
   g_forwarded = 1;
-  kill(0, SIGTERM);
+  kill(-static_cast<pid_t>(g_door_group), SIGTERM);
 }
 
 int usage() {
@@ -162,18 +170,23 @@ int host_call_command(const std::vector<std::string>& args) {
 
   int status = 0;
   if (local) {
-    // The door has this terminal; a SIGTERM, SIGHUP or SIGINT to the host
-    // becomes a SIGTERM to the door's process group, which ends the call as
-    // a hang-up, and the host waits for it.
+    // The door has this terminal, in a process group of its own; a SIGTERM,
+    // SIGHUP or SIGINT to the host becomes a SIGTERM to that group (and to
+    // nothing else of the job the host runs in), which ends the call as a
+    // hang-up, and the host waits for it.
     struct sigaction forward {};
-    forward.sa_handler = forward_to_group;
+    forward.sa_handler = forward_to_door;
     sigemptyset(&forward.sa_mask);
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &forward, nullptr);
     const TerminalGuard terminal(0);
+    start.own_group = true;
     const pid_t pid = start_door(start, &error);
     if (pid < 0) return std::cerr << "bbshost call: " << error << "\n", 1;
+    g_door_group = pid;
+    if (g_pending) forward_to_door(SIGTERM);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    take_terminal_back(0);
   } else {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -218,6 +219,14 @@ pid_t start_door(const DoorStart& start, std::string* error) {
     // host gets the shell back after the door's clean-up, not before.
     signal(SIGHUP, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
+    if (start.own_group) {
+      // Become the terminal's foreground before the door touches it, so it
+      // is never stopped for doing so from the background.
+      signal(SIGTTOU, SIG_IGN);
+      setpgid(0, 0);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+    }
     if (chdir(cwd.c_str()) != 0) _exit(127);
     if (start.line_fd >= 0) {
       if (start.line_fd != 3) {
@@ -237,7 +246,17 @@ pid_t start_door(const DoorStart& start, std::string* error) {
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (start.own_group) setpgid(pid, pid);  // also here: no race with the child
   return pid;
+}
+
+void take_terminal_back(int fd) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetpgrp(fd, getpgrp());
+  sigaction(SIGTTOU, &old, nullptr);
 }
 
 std::vector<std::string> last_lines(const std::string& host_path, std::size_t count) {

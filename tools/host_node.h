@@ -56,6 +56,10 @@ struct DoorStart {
   int line_fd = -1;      // the caller's line, passed as descriptor 3; -1 for none
   bool telnet = false;   // the line is a telnet socket
   bool console = false;  // the door may take this terminal as the sysop's console
+  // The door gets a process group of its own (its pid) and, when standard
+  // input is the controlling terminal, the terminal's foreground: signals
+  // meant for the door then reach it and nothing else of the host's job.
+  bool own_group = false;
 };
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
@@ -64,6 +68,11 @@ struct DoorStart {
 // starts with SIGHUP and SIGTERM ignored, which the door (and only the door)
 // takes back. Returns the child's pid, or -1 with a message.
 pid_t start_door(const DoorStart& start, std::string* error);
+
+// Makes this process's group the foreground of the terminal on `fd` again
+// (after a door that had its own group); harmless when `fd` is no
+// controlling terminal.
+void take_terminal_back(int fd);
 
 // The directory of the running program (for bin_dir).
 std::string own_bin_dir();
