@@ -148,6 +148,18 @@ TEST(PortOnSocket, PeerClosingMidOutputFiresTheEvent) {
   ::close(sv[0]);
 }
 
+TEST(PortOnSocket, ProgramsTheDoorStartsDoNotInheritTheLine) {
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  ASSERT_FALSE(::fcntl(sv[0], F_GETFD) & FD_CLOEXEC);
+  Port port(com1("fd:" + std::to_string(sv[0])));
+  ASSERT_TRUE(port.port_open(1, 0, 0, 0, 0));
+  EXPECT_TRUE(::fcntl(sv[0], F_GETFD) & FD_CLOEXEC);
+  port.port_close();
+  ::close(sv[0]);
+  ::close(sv[1]);
+}
+
 TEST(PortOnSocket, EndOfFileIsCarrierLoss) {
   int sv[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);

@@ -217,6 +217,9 @@ std::unique_ptr<FdLink> adopt_fd_link(int fd, const LineSettings& settings, int 
     if (error) *error = "descriptor " + std::to_string(fd) + " is not open";
     return nullptr;
   }
+  // The caller's line stays the door's own: no program the door starts (an
+  // archiver, the sysop's shell) inherits it.
+  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
   auto link = std::make_unique<FdLink>(fd, false, stall_limit_ms);
   if (::isatty(fd)) link->make_raw(settings);
   return link;
