@@ -364,9 +364,9 @@ TEST(Call, ALocalDoorKilledMidCallLeavesTheTerminalRestored) {
 TEST(Call, ASignalToTheHostOfALocalCallReachesOnlyTheDoor) {
   // The host runs inside a shell script's job: the script goes on after the call.
   DemoBbs bbs;
-  Driven shell(program({"/bin/sh", "-c",
-                        bin_dir() + "/bbshost call " + bbs.root() +
-                            " DEMO.ZIP --local; echo SHELL-GOES-ON"}));
+  Driven shell(program(
+      {"/bin/sh", "-c",
+       bin_dir() + "/bbshost call " + bbs.root() + " DEMO.ZIP --local; echo SHELL-GOES-ON"}));
   ASSERT_TRUE(shell.wait_for("ENTER ARKSCOPE command")) << shell.output();
   const pid_t host = process_of("bbshost", "cmdline", bbs.root());
   ASSERT_GT(host, 0);

@@ -56,7 +56,7 @@ class TerminalGuard {
  public:
   explicit TerminalGuard(int fd) : fd_(fd) { saved_ok_ = tcgetattr(fd, &saved_) == 0; }
   ~TerminalGuard() {
-    termios now {};
+    termios now{};
     if (!saved_ok_ || tcgetattr(fd_, &now) != 0) return;
     if (now.c_lflag == saved_.c_lflag && now.c_iflag == saved_.c_iflag &&
         now.c_oflag == saved_.c_oflag && now.c_cflag == saved_.c_cflag)

@@ -251,7 +251,8 @@ pid_t start_door(const DoorStart& start, std::string* error) {
 }
 
 void take_terminal_back(int fd) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &old);
