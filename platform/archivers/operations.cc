@@ -20,6 +20,17 @@ namespace {
 
 constexpr std::uint64_t kZip32Limit = 0xffffffffu;
 
+// Shrink, reduce and implode (ZIP methods 1 to 6) do not mark their own end:
+// a decoder runs until it has made the length the header gives. None of them
+// can make more than about 7,300 bytes of one packed byte (shrink's longest
+// string for its shortest code), so a header that claims more is damaged, and
+// handing it to unzip would only spin for the better part of a minute.
+constexpr std::uint64_t kOldMethodMaxRatio = 8192;
+
+bool claims_too_much(const Member& m) {
+  return m.method >= 1 && m.method <= 6 && m.length / kOldMethodMaxRatio > m.packed;
+}
+
 const char* suffix_of(Format f) {
   switch (f) {
     case Format::kZip:
@@ -34,7 +45,7 @@ const char* suffix_of(Format f) {
 
 // A member that can go to a tool, or the condition it has without one.
 bool precheck(const Catalogue& cat, const Member& m, Condition& condition) {
-  if (m.truncated || (cat.format == Format::kZip && !m.header_ok)) {
+  if (m.truncated || (cat.format == Format::kZip && (!m.header_ok || claims_too_much(m)))) {
     condition = Condition::kDamaged;
     return false;
   }

@@ -352,6 +352,30 @@ TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
   check_test_rows(kIce, lzh, work("w"), slurp(lzh).find(one) + 10, "ONE.TXT", 2);
 }
 
+TEST_F(StandIn, AnImplodedMemberClaimingGigabytesIsDamagedAtOnce) {
+  // 4MAP.DOC's length, in its local header and in the directory, says
+  // 4,026,531,840 bytes for 6,046 packed ones: more than imploding can give.
+  std::string bytes = slurp(fs::path(ARKS_TESTDATA_DIR) / "IMPLODE5.ZIP");
+  const Catalogue cat =
+      read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  std::size_t central = bytes.find("PK\x01\x02");
+  for (const Member& m : cat.members) {
+    if (m.stored_name != "4MAP.DOC") continue;
+    bytes.replace(m.header_offset + 22, 4, "\0\0\0\xf0", 4);
+    while (bytes.compare(central + 46, 8, "4MAP.DOC") != 0)
+      central = bytes.find("PK\x01\x02", central + 1);
+    bytes.replace(central + 24, 4, "\0\0\0\xf0", 4);
+  }
+  const fs::path arch = archive("CLAIMS.ZIP", bytes);
+  const fs::path w = work("w");
+  const auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w).out);
+  ASSERT_EQ(rows.size(), 5u);
+  for (const auto& [name, good] : rows) EXPECT_EQ(good, name != "4MAP.DOC") << name;
+  const Ran x = run({"pkunzip", "-X", arch.string(), "4MAP.DOC"}, w);
+  EXPECT_NE(x.out.find("4MAP.DOC is damaged"), std::string::npos) << x.out;
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
 // Lists the names the reference tool sees, via lsar, and its own test verdict.
 std::vector<std::string> reference_names(const fs::path& arch, const fs::path& dir) {
   const std::vector<std::string> out = [&] {
