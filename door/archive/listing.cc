@@ -22,7 +22,10 @@ ListingResult parse_listing(CallRecord& call, MemberTable& table, dos::Dos& dos,
   const std::string listing = dos.read_file(listing_file);
 
   const ListingResult result = parse_listing_text(family, listing, table);
-  if (result == ListingResult::kListed && call.node_number != 0 && call.personal_on()) {
+  // Only the start-up listing types the personal archive. This is marked by
+  // its own flag, not by clearing the node number, so that node 0 gets its
+  // MYFILE00.ZIP too.
+  if (result == ListingResult::kListed && !call.myfile_typed && call.personal_on()) {
     call.myfile_path += family_text(family);
   }
   return result;

@@ -17,10 +17,10 @@ namespace door {
 //
 // A name without an archive ending gives kNotArchive at once: nothing runs,
 // member_count and data_start are 0 and an existing QX!-VVV stays as it was.
-// On kListed, when `call.node_number` is not 0 and the personal archive is
-// on, the family's text ("ZIP", "PAK" or "ICE") is appended to
-// `call.myfile_path`; the start-up check sets node_number to 0 after its
-// parse, so only the call's first listing does this.
+// On kListed, unless `call.myfile_typed` is set or the personal archive is
+// off, the family's text ("ZIP", "PAK" or "ICE") is appended to
+// `call.myfile_path`; the start-up check sets myfile_typed after its parse,
+// so only the call's first listing does this (on every node, node 0 too).
 //
 // The listing file is left behind for the verbose listing. Callers must act
 // on the result: start-up ends the call on kNotAvailable or kNotArchive, a

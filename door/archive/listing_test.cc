@@ -63,10 +63,18 @@ TEST_F(ParseListing, ListsAndNamesThePersonalArchiveOnce) {
   // The listing stays for the verbose listing.
   EXPECT_EQ(dos_.read_file("QX!-VVV"), kZipListing);
 
-  // Later listings of the call (node_number 0) leave the path alone.
-  call_.node_number = 0;
+  // Later listings of the call leave the path alone.
+  call_.myfile_typed = true;
   EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
   EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE01.ZIP");
+}
+
+TEST_F(ParseListing, NodeZeroGetsItsTypeToo) {
+  call_.node_number = 0;
+  call_.myfile_path = "C:\\MYFILES\\MYFILE00.";
+  output_ = kZipListing;
+  EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
+  EXPECT_EQ(call_.myfile_path, "C:\\MYFILES\\MYFILE00.ZIP");
 }
 
 TEST_F(ParseListing, PersonalArchiveOffOrFailedListingKeepsThePath) {

@@ -136,7 +136,7 @@ TEST(Flow, QuitThanksTheCallerAndCleansUp) {
   EXPECT_TRUE(rig.ft.line->closed());
   EXPECT_EQ(rig.dos->current_directory(), "C:\\BBS");
   EXPECT_EQ(rig.ft.call.myfile_path, "C:\\BBS\\MYF\\MYFILE01.ZIP");
-  EXPECT_EQ(rig.ft.call.node_number, 0);
+  EXPECT_TRUE(rig.ft.call.myfile_typed);
 }
 
 TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {

@@ -111,7 +111,7 @@ void check_archive(Call& call) {
     }
   });
   // Only the start-up listing gives the personal archive its type.
-  r.node_number = 0;
+  r.myfile_typed = true;
 }
 
 void show_banner(Call& call) {

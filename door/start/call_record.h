@@ -59,6 +59,9 @@ struct CallRecord {
   // The personal archive.
   std::string myfile_path;  // "nO" turns it off
   std::string myfile_area;
+  // Set once the first listing of the call has given the personal archive
+  // its type ("ZIP", "PAK" or "ICE"); later listings leave the path alone.
+  bool myfile_typed = false;
   int myfile_state = 0;     // 0 open, 1 closed for this archive, 2 closed for the call
   int myfile_added = 0;
   int archive_added = 0;
