@@ -236,6 +236,33 @@ TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
   }
 }
 
+TEST(Call, APersonalArchiveSettingThatMatchesNothingIsNoObstacle) {
+  // The personal-archive directory is missing: there is no old archive to
+  // delete, and the call goes on to the menu.
+  {
+    DemoBbs bbs;
+    std::filesystem::remove_all(bbs.host("BBS/MYF"));
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+    ASSERT_TRUE(door.wait_for(kPrompt)) << door.output();
+    door.send("Q");
+    EXPECT_EQ(door.wait_exit(), 0);
+    bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
+  }
+  // An empty personal-archive line deletes nothing of the work directory.
+  {
+    DemoBbs bbs;
+    std::ofstream(bbs.host("BBS/ARKSCOPE.CFG"), std::ios::binary | std::ios::trunc)
+        << "555-1234\r\nC:\\BBS\r\nC:\\WORK\r\n\r\nE\r\nEXTRA\r\n";
+    std::filesystem::create_directories(bbs.host("WORK"));
+    std::ofstream(bbs.host("WORK/KEEPME"), std::ios::binary) << "mine\r\n";
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+    ASSERT_TRUE(door.wait_for(kPrompt)) << door.output();
+    door.send("Q");
+    EXPECT_EQ(door.wait_exit(), 0);
+    EXPECT_TRUE(host_file_exists(bbs.host("WORK/KEEPME")));
+  }
+}
+
 TEST(Call, TimeExpiredAtTheFirstKeyWait) {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -97,8 +97,17 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
     }
   });
 
-  if (call.personal_on())
-    guard.run(Step::delete_old_myfile, [&] { dos.delete_matching(call.myfile_path + "*"); });
+  if (call.personal_on() && personal_base_has_name(call.myfile_path)) {
+    guard.run(Step::delete_old_myfile, [&] {
+      try {
+        dos.delete_matching(call.myfile_path + "*");
+      } catch (const dos::DosError& e) {
+        // A personal-archive directory that is not there holds no old
+        // archive: there is nothing to delete, as with no match.
+        if (e.number() != dos::kPathNotFound) throw;
+      }
+    });
+  }
 
   // The keys' handlers are hooked by whoever owns them; the caller window
   // of the status line leaves only F6 and Home live.

@@ -28,6 +28,11 @@ std::string derive_archive_name(std::string_view archive_path);
 // begins with "MNP", else 0.
 int port_handshake(int com_port, std::string_view connection);
 
+// Whether the personal-archive base names a file after its directory
+// ("C:\BBS\MYF\MYFILE01." does; "" and "C:\BBS\MYF\" do not). Only then is
+// base + "*" a pattern for the node's old personal archive and nothing else.
+bool personal_base_has_name(std::string_view myfile_path);
+
 // After the level look-up: files_left less files_used; myfile_state 2 when
 // fewer than one file is left or the personal-archive area is not among
 // the caller's areas.

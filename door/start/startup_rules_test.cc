@@ -62,5 +62,16 @@ TEST(Allowance, FilesLeftAndArea) {
   EXPECT_EQ(open.myfile_state, 2);
 }
 
+TEST(PersonalBase, OnlyABaseWithAFileNameIsAPattern) {
+  struct Case {
+    const char* path;
+    bool named;
+  } cases[] = {
+      {"C:\\BBS\\MYF\\MYFILE01.", true}, {"MYFILE01.", true}, {"C:MYFILE01.", true},
+      {"", false}, {"C:\\BBS\\MYF\\", false}, {"C:", false}, {"C:/BBS/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(personal_base_has_name(c.path), c.named) << c.path;
+}
+
 }  // namespace
 }  // namespace door
