@@ -1,5 +1,6 @@
 #include "platform/dos/text_reader.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace dos {
@@ -53,15 +54,49 @@ bool TextReader::read_field(std::string& field) {
   return true;
 }
 
+// The number at the start of `text` as the era's BASIC read one: an optional
+// sign, digits with an optional decimal point, and an optional exponent
+// (E or D). Anything else ends the number; no number at all is 0. Words such
+// as "nan" or "inf" and hexadecimal forms are no numbers.
+double basic_value(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string digits;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) digits.push_back(text[i++]);
+  bool any = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    digits.push_back(text[i++]);
+    any = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    digits.push_back(text[i++]);
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      digits.push_back(text[i++]);
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  if (i + 1 < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
+    if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+        exponent.push_back(text[j++]);
+      }
+      digits += exponent;
+    }
+  }
+  return std::strtod(digits.c_str(), nullptr);
+}
+
 bool TextReader::read_number(double& value) {
   std::string field;
   if (!read_field(field)) {
     value = 0;
     return false;
   }
-  char* end = nullptr;
-  value = std::strtod(field.c_str(), &end);
-  if (end == field.c_str()) value = 0;
+  value = basic_value(field);
   return true;
 }
 

@@ -26,13 +26,19 @@ class TextReader {
   // at the end.
   bool read_field(std::string& field);
 
-  // The number in the next field (0 when the field is not a number, as the
-  // era's BASIC gave).
+  // The number at the start of the next field, read as the era's BASIC read
+  // one (see basic_value); 0 when the field holds no number.
   bool read_number(double& value);
 
  private:
   std::string_view bytes_;
   std::size_t pos_ = 0;
 };
+
+// The number at the start of `text`: leading blanks, an optional sign,
+// digits with an optional decimal point and an optional exponent (E or D).
+// Whatever follows ends it; no digits at all give 0. "nan", "inf" and
+// hexadecimal forms are no numbers.
+double basic_value(std::string_view text);
 
 }  // namespace dos
