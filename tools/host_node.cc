@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -98,7 +99,8 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
   out.caller.colour = call.value.colour_on();
   out.caller.expert = call.value.expert_on();
   out.caller.password = call.value.password;
-  out.caller.files_used = static_cast<int>(call.value.files_used);
+  // A damaged line 13 may hold any number; keep it inside an int.
+  out.caller.files_used = static_cast<int>(std::clamp(call.value.files_used, -32768.0, 32767.0));
   out.caller.connection = call.value.connection;
 
   auto cfg = shared::load_arkscope_cfg(dos, in_dir(bbs_dir, shared::kArkscopeCfgName));
