@@ -82,7 +82,10 @@ void clean_up(Call& call) {
   end_step(call, Step::create_notice, [&] { dos.write_file(kNoticeName, ""); });
   if (call.myfile_made != 0) {
     end_step(call, Step::write_notice, [&] { dos.write_file(kNoticeName, notice_text(r)); });
-    end_step(call, Step::write_handoff, [&] { dos.write_file(kHandoffName, handoff_text(r)); });
+    end_step(call, Step::write_handoff, [&] {
+      // It holds the caller's password for the companion: no one else may read it.
+      dos.write_file(kHandoffName, handoff_text(r), true);
+    });
     end_step(call, Step::run_companion, [&] { call.runner.run(dos::Command{kCompanion, {}, ""}); });
     end_step(call, Step::delete_handoff, [&] { dos.remove_file(kHandoffName); });
   }

@@ -2,6 +2,8 @@
 // fake terminal (scripted caller, fake clock), a DOS drive in a temporary
 // directory and a runner that plays the archiver.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -385,9 +387,12 @@ TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
   rig.call->myfile_made = 1;
   rig.tmp.write("WORK/QX!-CCC");
   std::string handoff_seen, run_in;
+  unsigned handoff_mode = 0;
   rig.runner.set_action([&](const dos::Command& c) {
     run_in = rig.dos->current_directory();
     handoff_seen = rig.tmp.read("BBS/ARKS.DAT");
+    struct stat st {};
+    if (::stat((rig.tmp / "BBS/ARKS.DAT").c_str(), &st) == 0) handoff_mode = st.st_mode & 0777;
     EXPECT_EQ(c.program, "ARKS.EXE");
     return 0;
   });
@@ -395,6 +400,7 @@ TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
   ASSERT_EQ(rig.runner.commands.size(), 1u);
   EXPECT_EQ(run_in, "C:\\BBS");
   EXPECT_NE(handoff_seen.find("Secret7\r\n"), std::string::npos);
+  EXPECT_EQ(handoff_mode, 0600u) << "the password is readable by others";
   EXPECT_FALSE(rig.tmp.has("BBS/ARKS.DAT"));
   EXPECT_FALSE(rig.tmp.has("WORK/QX!-CCC"));
   const std::string notice = rig.tmp.read("BBS/VIEWCOMP.DAT");

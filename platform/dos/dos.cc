@@ -316,7 +316,7 @@ std::optional<std::uintmax_t> Dos::file_length(std::string_view dos_path) const 
   return static_cast<std::uintmax_t>(st.st_size);
 }
 
-void Dos::write_file(std::string_view dos_path, std::string_view bytes) {
+void Dos::write_file(std::string_view dos_path, std::string_view bytes, bool owner_only) {
   std::string host = resolve(dos_path);
   std::string name = base_name(host);
   if (name.find_first_of("*?") != std::string::npos) throw make_error(kBadFileName, dos_path);
@@ -326,7 +326,7 @@ void Dos::write_file(std::string_view dos_path, std::string_view bytes) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir + "/.~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) throw error_from_errno(errno, dos_path, host);

@@ -128,7 +128,9 @@ class Dos {
   // Creates or replaces: the bytes land whole or not at all (a temporary file
   // in the same directory, renamed over the target). 64 for a name holding
   // a wildcard.
-  void write_file(std::string_view dos_path, std::string_view bytes);
+  // `owner_only` makes a file that only this user can read (for a file that
+  // holds a secret).
+  void write_file(std::string_view dos_path, std::string_view bytes, bool owner_only = false);
   // Creates the file when missing.
   void append_file(std::string_view dos_path, std::string_view bytes);
   void remove_file(std::string_view dos_path);             // 53 when missing
