@@ -101,11 +101,17 @@ void for_each_piece(std::string_view text, F f) {
   }
 }
 
-// unzip -t: "    testing: 00001                    OK"
+// unzip -t: "    testing: 00001                    OK", and for a method it
+// cannot decode "   skipping: 00001                   need PK compat. v6.3".
 void parse_unzip(std::string_view out, std::vector<Condition>& found) {
   for_each_piece(out, [&](std::string_view piece) {
-    const std::size_t at = piece.find("testing: ");
     std::size_t index = 0;
+    const std::size_t skipped = piece.find("skipping: ");
+    if (skipped != std::string_view::npos && index_at(piece, skipped + 10, found.size(), index)) {
+      found[index] = Condition::kUnsupported;
+      return;
+    }
+    const std::size_t at = piece.find("testing: ");
     if (at == std::string_view::npos || !index_at(piece, at + 9, found.size(), index)) return;
     const std::string_view status = trim(piece.substr(at + 14));
     if (status == "OK") {

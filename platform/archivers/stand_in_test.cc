@@ -539,6 +539,18 @@ TEST_F(StandIn, EncryptedMembersFailWithoutAPrompt) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+TEST_F(StandIn, AMethodUnzipCannotDecodeIsUnsupported) {
+  // Method 14 (LZMA) in both headers of one member; unzip skips it.
+  std::string bytes = testing::make_zip({{"LZMA.TXT", "not really lzma"}, {"PLAIN.TXT", "plain"}});
+  bytes[8] = 14;
+  bytes[bytes.find("PK\x01\x02") + 10] = 14;
+  const fs::path arch = archive("METHODS.ZIP", bytes);
+  const fs::path w = work("w");
+  const std::string out = run({"PKUNZIP", "-T", arch.string()}, w).out;
+  EXPECT_NE(out.find("Testing: LZMA.TXT      unsupported method\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Testing: PLAIN.TXT     OK\r\n"), std::string::npos) << out;
+}
+
 TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
   const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
   const fs::path ice = copy_data("LH1.LZH", "LH1.ICE");
