@@ -92,6 +92,20 @@ Stamp stamp(const Member& m) {
           m.dos_time >> 11,         (m.dos_time >> 5) & 63, (m.dos_time & 31) * 2};
 }
 
+// A number right-aligned in `width` columns. One too wide for them is shown
+// in thousands, millions, ... ("4294967K", "2500K") so that the columns after
+// it never move.
+std::string fit(std::uint64_t value, int width) {
+  static constexpr std::string_view kUnits = "KMGTPE";
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%*" PRIu64, width, value);
+  for (std::size_t unit = 0; n > width && unit < kUnits.size(); ++unit) {
+    value /= 1000;
+    n = std::snprintf(text, sizeof text, "%*" PRIu64 "%c", width - 1, value, kUnits[unit]);
+  }
+  return text;
+}
+
 // Percent saved, as the ZIP and ARC listings show it.
 int saved_percent(std::uint64_t length, std::uint64_t packed) {
   if (length == 0) return 0;
@@ -158,15 +172,15 @@ std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sor
   std::uint64_t total_length = 0, total_packed = 0;
   for (const Member* m : list) {
     const Stamp s = stamp(*m);
-    linef(out, "%8" PRIu64 " %-7s %6" PRIu64 "%6d%% %02d-%02d-%02d  %02d:%02d %08" PRIx32 " %s %s",
-          m->length, zip_method_name(*m), m->packed, saved_percent(m->length, m->packed), s.month,
-          s.day, s.year % 100, s.hour, s.minute, m->crc,
-          attribute_text(m->attributes, false).c_str(), m->dos_name.c_str());
+    linef(out, "%s %-7s %s%6d%% %02d-%02d-%02d  %02d:%02d %08" PRIx32 " %s %s",
+          fit(m->length, 8).c_str(), zip_method_name(*m), fit(m->packed, 6).c_str(),
+          saved_percent(m->length, m->packed), s.month, s.day, s.year % 100, s.hour, s.minute,
+          m->crc, attribute_text(m->attributes, false).c_str(), m->dos_name.c_str());
     total_length += m->length;
     total_packed += m->packed;
   }
   line(out, kZipClosingRule);
-  linef(out, "%8" PRIu64 "         %6" PRIu64 "%6d%%%37zu", total_length, total_packed,
+  linef(out, "%s         %s%6d%%%37zu", fit(total_length, 8).c_str(), fit(total_packed, 6).c_str(),
         saved_percent(total_length, total_packed), list.size());
   return out;
 }
@@ -220,16 +234,16 @@ std::string pak_listing(const Catalogue& cat) {
     const std::string_view month = (s.month >= 1 && s.month <= 12) ? kMonths[s.month - 1] : "???";
     char date[16];
     std::snprintf(date, sizeof date, "%02d %.3s %02d", s.day, month.data(), s.year % 100);
-    linef(out, "%-12s  %8" PRIu64 " %-8s %4d%%  %8" PRIu64 "  %-9s  %02d:%02d:%02d  %04" PRIx32,
-          m->dos_name.c_str(), m->length, arc_method_name(m->method),
-          saved_percent(m->length, m->packed), m->packed, date, s.hour, s.minute, s.second,
-          m->crc & 0xffff);
+    linef(out, "%-12s  %s %-8s %4d%%  %s  %-9s  %02d:%02d:%02d  %04" PRIx32, m->dos_name.c_str(),
+          fit(m->length, 8).c_str(), arc_method_name(m->method),
+          saved_percent(m->length, m->packed), fit(m->packed, 8).c_str(), date, s.hour, s.minute,
+          s.second, m->crc & 0xffff);
     total_length += m->length;
     total_packed += m->packed;
   }
   line(out, kPakClosingRule);
-  linef(out, "Total %6zu  %8" PRIu64 "          %4d%%  %8" PRIu64, list.size(), total_length,
-        saved_percent(total_length, total_packed), total_packed);
+  linef(out, "Total %6zu  %s          %4d%%  %s", list.size(), fit(total_length, 8).c_str(),
+        saved_percent(total_length, total_packed), fit(total_packed, 8).c_str());
   return out;
 }
 
@@ -274,20 +288,18 @@ std::string ice_listing(const Catalogue& cat) {
   for (const Member* m : list) {
     const Stamp s = stamp(*m);
     const std::string method = m->method_id.empty() ? "-lh0-" : m->method_id;
-    linef(out,
-          "  %-12s%10" PRIu64 "%10" PRIu64
-          "%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
-          m->dos_name.c_str(), m->length, m->packed, ratio(m->length, m->packed), s.month, s.day,
-          s.year % 100, s.hour, s.minute, s.second, attribute_text(m->attributes, true).c_str(),
-          method.c_str(), m->crc & 0xffff);
+    linef(out, "  %-12s%s%s%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
+          m->dos_name.c_str(), fit(m->length, 10).c_str(), fit(m->packed, 10).c_str(),
+          ratio(m->length, m->packed), s.month, s.day, s.year % 100, s.hour, s.minute, s.second,
+          attribute_text(m->attributes, true).c_str(), method.c_str(), m->crc & 0xffff);
     total_length += m->length;
     total_packed += m->packed;
   }
   line(out, kIceClosingRule);
   char files[24];
   std::snprintf(files, sizeof files, "%zu %s", list.size(), list.size() == 1 ? "file" : "files");
-  linef(out, "  %-12s%10" PRIu64 "%10" PRIu64 "%6.1f%%", files, total_length, total_packed,
-        ratio(total_length, total_packed));
+  linef(out, "  %-12s%s%s%6.1f%%", files, fit(total_length, 10).c_str(),
+        fit(total_packed, 10).c_str(), ratio(total_length, total_packed));
   return out;
 }
 

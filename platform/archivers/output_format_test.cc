@@ -73,6 +73,29 @@ TEST(OutputFormat, ZipListingColumns) {
   EXPECT_EQ(l[10].substr(l[10].size() - 2), " 2");  // totals last, with the count
 }
 
+TEST(OutputFormat, NumbersTooWideForTheirColumnsKeepTheColumns) {
+  Catalogue cat = sample(Format::kZip);
+  cat.members[1].length = 4000000000u;
+  cat.members[1].packed = 2500000;
+  cat.members[2].length = 123456789012345678u;  // a ZIP64 claim
+  cat.members[2].packed = 18446744073709551615u;
+  const std::vector<std::string> zip = lines_of(zip_listing(cat, "A.ZIP", false));
+  EXPECT_EQ(seg(zip[7], 1, 9), "4000000K ");
+  EXPECT_EQ(seg(zip[7], 18, 23), " 2500K");
+  EXPECT_EQ(seg(zip[7], 56, 62), " a-w- M");
+  EXPECT_EQ(seg(zip[8], 1, 9), " 123456T ");
+  EXPECT_EQ(seg(zip[8], 18, 23), "18446P");
+  EXPECT_EQ(seg(zip[8], 47, 55), " 5fa4c7ac");
+  cat.format = Format::kArc;
+  const std::vector<std::string> pak = lines_of(pak_listing(cat));
+  EXPECT_EQ(seg(pak[3], 15, 23), "4000000K ");
+  EXPECT_EQ(seg(pak[3], 33, 49), " 100%   2500000  ");
+  EXPECT_EQ(seg(pak[3], 69, 76), "  c7ac");
+  const std::vector<std::string> ice = lines_of(ice_listing(cat));
+  EXPECT_EQ(seg(ice[5], 15, 24), "4000000000");
+  EXPECT_EQ(seg(ice[6], 15, 34), "123456789G 18446744T");
+}
+
 TEST(OutputFormat, ZipFailuresSitWhereTheDoorLooks) {
   const std::vector<std::string> missing = lines_of(zip_missing("D:\\FILES\\NOPE.ZIP"));
   EXPECT_EQ(missing.back(), "PKUNZIP: can't find: D:\\FILES\\NOPE.ZIP");
