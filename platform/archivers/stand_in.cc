@@ -87,10 +87,17 @@ void put_line(std::string& out, std::string_view text) {
   out.append(kCrLf);
 }
 
-// The archive's name as the banners show it: its last path part, upper case.
+// The archive's name as the banners and its own test rows show it: its last
+// path part, upper case. A control character (a line end would move every
+// line after it) or a comma (which ends a field of a test row) in a host
+// file name is shown as "_".
 std::string shown_name(const std::string& argument) {
   const std::size_t cut = argument.find_last_of("\\/:");
-  return upper(cut == std::string::npos ? argument : argument.substr(cut + 1));
+  std::string name = upper(cut == std::string::npos ? argument : argument.substr(cut + 1));
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 32 || c == ',' || c == 127) c = '_';
+  }
+  return name;
 }
 
 // The opened archive, or why it could not be opened.

@@ -18,6 +18,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/archivers/output_format.h"
 #include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
 
@@ -593,6 +594,16 @@ TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
 
   EXPECT_EQ(run({"ICE", "l", nope + ".ICE"}, w).out, "\r\n");
   EXPECT_EQ(run({"ICE", "l", ice.string()}, w).out, "\r\n");
+
+  // A line end or a comma in the archive's own host name moves no line and
+  // splits no row.
+  const fs::path odd_zip = archive("BAD\rNAME.ZIP", junk);
+  l = lines_of(run({"PKUNZIP", "-vn", odd_zip.string()}, w).out);
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[3], "Searching ZIP: BAD_NAME.ZIP");
+  EXPECT_EQ(l[5].rfind("PKUNZIP:", 0), 0u);
+  EXPECT_EQ(run({"pak", "t", (root_ / "arch" / "A,B.PAK").string()}, w).out,
+            std::string(pak_banner()) + "\r\nChecking A_B.PAK     , can't find\r\n");
 
   // Testing them shows an error row, never a clean bill.
   for (const auto& [f, path] :
