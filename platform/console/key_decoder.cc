@@ -160,12 +160,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
       if (params_.empty() && byte == '[') {
         state_ = State::csi_linux;
       } else if (is_param(byte)) {
-        if (params_.size() >= kMaxSequence) {
-          state_ = State::csi_ignore;
-          params_.clear();
-        } else {
-          params_.push_back(static_cast<char>(byte));
-        }
+        add_param(byte);
       } else if (is_final(byte)) {
         finish_csi(byte, out);
       } else {
@@ -197,12 +192,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
 
     case State::ss3:
       if ((byte >= '0' && byte <= '9') || byte == ';') {
-        if (params_.size() >= kMaxSequence) {
-          state_ = State::csi_ignore;
-          params_.clear();
-        } else {
-          params_.push_back(static_cast<char>(byte));
-        }
+        add_param(byte);
       } else if (is_final(byte)) {
         finish_ss3(byte, out);
       } else {

@@ -53,6 +53,16 @@ class KeyDecoder {
     state_ = State::ground;
     params_.clear();
   }
+  // Keeps a parameter byte; a sequence longer than kMaxSequence is read to
+  // its end and dropped.
+  void add_param(std::uint8_t byte) {
+    if (params_.size() >= kMaxSequence) {
+      state_ = State::csi_ignore;
+      params_.clear();
+    } else {
+      params_.push_back(static_cast<char>(byte));
+    }
+  }
 
   State state_ = State::ground;
   std::string params_;       // parameter bytes of the CSI or SS3 sequence being read

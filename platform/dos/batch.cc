@@ -157,7 +157,7 @@ bool BatchInterpreter::builtin(const std::vector<std::string>& words) {
     try {
       dos_.change_drive(u0[0]);
     } catch (const DosError&) {
-      err_ << "Invalid drive specification\n";
+      err_ << "Invalid drive letter\n";
     }
     return true;
   }

@@ -128,7 +128,7 @@ TEST_F(BatchTest, BadCommandsAreReportedAndTheBatchGoesOn) {
   EXPECT_EQ(runner.commands[1].output_file, "OUT.TXT");
   EXPECT_EQ(err_.str(),
             "Bad command or file name: NOSUCH\nInvalid directory\n"
-            "Invalid drive specification\nInput redirection and pipes are not supported\n");
+            "Invalid drive letter\nInput redirection and pipes are not supported\n");
   // Echo is on: each line is shown after the prompt before it runs.
   EXPECT_EQ(out_.str(),
             "C:\\>NOSUCH a\nC:\\>CD \\NODIR\nC:\\>Q:\nC:\\>REM\nC:\\>PROG x >OUT.TXT\n"
