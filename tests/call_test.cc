@@ -150,8 +150,7 @@ TEST(Call, QuitFromAnArchiveOfEachFamily) {
     EXPECT_GE(*minutes, 58);
     EXPECT_LE(*minutes, 60);
 
-    caller.send("q");
-    EXPECT_TRUE(caller.wait_for("Q\r\n\r\n Thank's for using ARKSCOPE / Returning to " + kBbsName));
+    EXPECT_TRUE(caller.press("q", "Q\r\n\r\n Thank's for using ARKSCOPE / Returning to " + kBbsName));
     EXPECT_EQ(caller.wait_exit(), 0);
 
     const auto log = bbs.log_lines();
@@ -244,7 +243,7 @@ TEST(Call, APersonalArchiveSettingThatMatchesNothingIsNoObstacle) {
     std::filesystem::remove_all(bbs.host("BBS/MYF"));
     Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
     ASSERT_TRUE(door.wait_for(kPrompt)) << door.output();
-    door.send("Q");
+    EXPECT_TRUE(door.press("Q", "Returning to " + kBbsName)) << door.output();
     EXPECT_EQ(door.wait_exit(), 0);
     bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
   }
@@ -257,7 +256,7 @@ TEST(Call, APersonalArchiveSettingThatMatchesNothingIsNoObstacle) {
     std::ofstream(bbs.host("WORK/KEEPME"), std::ios::binary) << "mine\r\n";
     Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
     ASSERT_TRUE(door.wait_for(kPrompt)) << door.output();
-    door.send("Q");
+    EXPECT_TRUE(door.press("Q", "Returning to " + kBbsName)) << door.output();
     EXPECT_EQ(door.wait_exit(), 0);
     EXPECT_TRUE(host_file_exists(bbs.host("WORK/KEEPME")));
   }
@@ -408,8 +407,7 @@ TEST(Call, ColourOffSendsNoEscapeByteAtAll) {
   bbs.change_caller([](bbs::Caller& c) { c.colour = false; });
   Driven caller(host_call(bbs, {"TOOLS.ICE"}));
   ASSERT_TRUE(caller.wait_for(kPrompt));
-  caller.send("Q");
-  EXPECT_TRUE(caller.wait_for("Returning to " + kBbsName));
+  EXPECT_TRUE(caller.press("Q", "Returning to " + kBbsName));
   EXPECT_EQ(caller.wait_exit(), 0);
   EXPECT_NE(caller.output().find("Presented by:  JANE SYSOP"), std::string::npos);
   EXPECT_EQ(caller.output().find('\x1b'), std::string::npos);
@@ -433,8 +431,7 @@ TEST(Call, TelnetClientCallsTheServer) {
   Driven second(program({"/usr/bin/telnet", "127.0.0.1", port}));
   ASSERT_TRUE(second.wait_for(kPrompt)) << second.output();
   for (Driven* telnet : {&second, &first}) {
-    telnet->send("Q");
-    EXPECT_TRUE(telnet->wait_for(" Thank's for using ARKSCOPE / Returning to " + kBbsName))
+    EXPECT_TRUE(telnet->press("Q", " Thank's for using ARKSCOPE / Returning to " + kBbsName))
         << telnet->output();
     EXPECT_TRUE(telnet->wait_for("Connection closed")) << telnet->output();
     EXPECT_EQ(telnet->wait_exit(), 0);

@@ -107,7 +107,8 @@ bool Driven::read_some(int timeout_ms) {
     return true;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-  return false;  // end of file, or EIO once the pty's other side is gone
+  gone_ = true;  // end of file, or EIO once the pty's other side is gone
+  return false;
 }
 
 bool Driven::wait_for(std::string_view text, int timeout_ms, std::size_t from) {
@@ -119,6 +120,17 @@ bool Driven::wait_for(std::string_view text, int timeout_ms, std::size_t from) {
     if (!read_some(std::min(left, 100))) {
       return output_.size() > from && output_.find(text, from) != std::string::npos;
     }
+  }
+}
+
+bool Driven::press(std::string_view keys, std::string_view reaction, int timeout_ms) {
+  const std::size_t from = output_.size();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    send(keys);
+    const int left = ms_left(deadline);
+    if (wait_for(reaction, std::min(left, 500), from)) return true;
+    if (ms_left(deadline) == 0 || fd_ < 0 || gone_) return false;
   }
 }
 

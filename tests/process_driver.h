@@ -44,6 +44,12 @@ class Driven {
   // Reads whatever arrives for `ms` (or until the other side is gone).
   void drain(int ms);
   void send(std::string_view bytes);
+  // Sends keys at a prompt and waits for `reaction` to appear after what was
+  // shown so far. A door drops keys typed before it starts waiting, and a
+  // test cannot see that moment, so the keys go again every half second
+  // until the reaction shows. Only for keys whose repetition is harmless
+  // once they have worked (the reaction must show before the next prompt).
+  bool press(std::string_view keys, std::string_view reaction, int timeout_ms = 10000);
   // Closes our end: the program sees its line hang up.
   void hang_up();
   // Waits for the program to exit, reading its output meanwhile; gives its
@@ -57,6 +63,7 @@ class Driven {
   pid_t pid_ = -1;
   int fd_ = -1;
   bool exited_ = false;
+  bool gone_ = false;  // the other side has closed the line
   int status_ = 0;
   std::string output_;
 };
