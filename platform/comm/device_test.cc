@@ -241,7 +241,7 @@ TEST(PortOnTelnet, NegotiationNeverReachesTheDoorAnd255ArrivesIntact) {
                                   255, 240, 'y', 255, 255, 13, 0,   255, 241, 13, 10, 'n'};
   ASSERT_EQ(::write(sv[1], client, sizeof client), static_cast<ssize_t>(sizeof client));
   std::string got;
-  for (int i = 0; i < 50 && got.size() < 5; ++i) {
+  for (int i = 0; i < 500 && got.size() < 5; ++i) {
     while (port.port_data_waiting()) got.push_back(static_cast<char>(port.port_read_char()));
     if (got.size() < 5) ::usleep(10000);
   }

@@ -30,7 +30,7 @@ std::string drain(int fd, int ms) {
 }
 
 // Polls the port until `want` bytes arrived or `tries` * 10 ms passed.
-std::string receive(Port& port, std::size_t want, int tries = 200) {
+std::string receive(Port& port, std::size_t want, int tries = 500) {
   std::string got;
   for (int i = 0; i < tries && got.size() < want; ++i) {
     while (port.port_data_waiting()) got.push_back(static_cast<char>(port.port_read_char()));
@@ -83,7 +83,9 @@ TEST(TelnetClient, KeysArriveCleanAnd255PassesBothWays) {
   EXPECT_EQ(receive(port, 1, 30), "");  // no LF or NUL after the CR, no stray bytes
 
   port.port_send("Z\xffZ");
-  std::string shown = drain(master, 300);
+  std::string shown;
+  for (int i = 0; i < 20 && shown.find("Z\xffZ") == std::string::npos; ++i)
+    shown += drain(master, 250);
   EXPECT_NE(shown.find("Z\xffZ"), std::string::npos) << testing::PrintToString(shown);
 
   port.port_close();

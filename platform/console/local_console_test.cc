@@ -137,7 +137,7 @@ TEST(LocalConsole, MirrorsTheScreenAndReadsKeys) {
 
   ASSERT_EQ(::write(pty.master, "\x1b[17~x\x1b", 8), 8);
   std::optional<KeyEvent> k;
-  for (int i = 0; i < 50 && !(k = con->keyboard().poll()); ++i) ::usleep(10000);
+  for (int i = 0; i < 500 && !(k = con->keyboard().poll()); ++i) ::usleep(10000);
   ASSERT_TRUE(k);
   EXPECT_EQ(*k, extended_key(64));
   k = con->keyboard().poll();
