@@ -221,6 +221,23 @@ TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
     EXPECT_EQ(log[1], kSeparator);
     EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
   }
+  // A caller's line that cannot be opened: nobody to talk to, logged.
+  {
+    DemoBbs bbs;
+    Launch launch = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true);
+    for (std::string& e : launch.env)
+      if (e.rfind("DOS_COM1=", 0) == 0) e = "DOS_COM1=" + bbs.host("no-such-tty");
+    Driven door(launch);
+    EXPECT_EQ(door.wait_exit(), 0);
+    const auto log = bbs.log_lines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find(" ARKSCOPE cannot start: the caller's line cannot be opened (DOS_COM1: "),
+              std::string::npos)
+        << log[0];
+    EXPECT_EQ(log[1], kSeparator);
+    EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  }
   // A security level the BBS does not know: the caller is told.
   {
     DemoBbs bbs;

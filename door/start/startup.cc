@@ -40,7 +40,13 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
   });
 
   guard.run(Step::open_port, [&] {
-    parts.port.port_open(call.com_port, 0, 0, 0, port_handshake(call.com_port, call.connection));
+    // A caller's line that cannot be opened leaves nobody to talk to: the
+    // call ends before it begins, as with a missing host file.
+    if (!parts.port.port_open(call.com_port, 0, 0, 0,
+                              port_handshake(call.com_port, call.connection)) &&
+        call.com_port != 0) {
+      throw StartupFailure{"the caller's line cannot be opened (" + parts.port.open_error() + ")"};
+    }
     watch_call_signals();  // after the serial kit's own SIGHUP handler, which it chains
   });
 

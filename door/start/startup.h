@@ -22,7 +22,8 @@ namespace door {
 class Terminal;
 
 // Start-up cannot go on: ARKSCOPE.CFG or a host file is missing or
-// damaged (`message` names the file and the fault), or the caller's
+// damaged (`message` names the file and the fault), the caller's port
+// cannot be opened, or the caller's
 // security level is not in the BBS's level table (`no_level`; the port and
 // the log are open then, and the call ends through exit_call).
 struct StartupFailure {
