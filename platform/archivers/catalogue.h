@@ -18,7 +18,9 @@ struct Member {
   std::string link_text;    // LZH links keep their target in the header
   bool encrypted = false;
   bool truncated = false;             // its data run past the end of the file
-  bool header_ok = true;              // ZIP: the local header matched the directory
+  // ZIP: the local header matched the directory, and its bytes are its own
+  // (no member earlier in the file reaches into them).
+  bool header_ok = true;
   int method = 0;                     // ZIP and ARC method number; LZH: the digit of -lhN-
   std::string method_id;              // LZH: "-lh5-" as stored
   std::uint16_t flags = 0;            // ZIP general-purpose flags

@@ -377,6 +377,30 @@ TEST_F(StandIn, AnImplodedMemberClaimingGigabytesIsDamagedAtOnce) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+TEST_F(StandIn, DirectoryEntriesSharingOneMembersBytesAreDamaged) {
+  // Three directory entries point at one local header: a real archive never
+  // shares bytes, and a test would copy and inflate them once per entry.
+  std::string bytes = testing::make_zip({{"ONE.TXT", std::string(3000, 'x')}});
+  const std::size_t central = bytes.find("PK\x01\x02");
+  const std::size_t end = bytes.find("PK\x05\x06");
+  std::string entry = bytes.substr(central, end - central);
+  std::string more = entry.replace(entry.size() - 7, 3, "TWO") + entry;
+  more.replace(more.size() - 7, 3, "SIX");
+  bytes.insert(end, more);
+  const std::size_t record = end + more.size();
+  bytes[record + 8] = bytes[record + 10] = 3;
+  bytes[record + 12] = static_cast<char>(3 * entry.size());
+  const fs::path arch = archive("SHARED.ZIP", bytes);
+  const fs::path w = work("w");
+  const auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w).out);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& [name, good] : rows) EXPECT_EQ(good, name == "ONE.TXT") << name;
+  EXPECT_EQ(run({"pkunzip", "-X", arch.string(), "ONE.TXT"}, w).status, 0);
+  const Ran x = run({"pkunzip", "-X", arch.string(), "TWO.TXT"}, w);
+  EXPECT_NE(x.out.find("TWO.TXT is damaged"), std::string::npos) << x.out;
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(w), {}).size(), 1u);
+}
+
 // Lists the names the reference tool sees, via lsar, and its own test verdict.
 std::vector<std::string> reference_names(const fs::path& arch, const fs::path& dir) {
   const std::vector<std::string> out = [&] {

@@ -104,6 +104,30 @@ bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalog
   return true;
 }
 
+// A member's bytes run from its local header to the end of its data, and no
+// two members of a real archive share any. A directory whose entries point
+// into one another's bytes (the same data listed under many names, each
+// claiming gigabytes) would make every test copy and inflate those bytes once
+// per entry: the entries after the first to claim them are damaged.
+void mark_overlaps(std::vector<Member>& members) {
+  std::vector<Member*> order;
+  order.reserve(members.size());
+  for (Member& m : members) {
+    if (m.header_ok && !m.truncated) order.push_back(&m);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Member* a, const Member* b) {
+    return a->header_offset < b->header_offset;
+  });
+  std::uint64_t claimed = 0;  // the end of the bytes that earlier members own
+  for (Member* m : order) {
+    if (m->header_offset < claimed) {
+      m->header_ok = false;
+      continue;
+    }
+    claimed = m->data_offset + m->packed;
+  }
+}
+
 // The end-of-directory record: its offset, or size when there is none.
 std::uint64_t find_end(Bytes b) {
   if (b.size < kEndSize) return b.size;
@@ -149,6 +173,7 @@ bool read_from_directory(Bytes b, Catalogue& cat) {
     if (!m.header_ok) m.data_offset = m.header_offset;
     m.truncated = !b.has(m.data_offset, m.packed);
   }
+  mark_overlaps(cat.members);
   return true;
 }
 
