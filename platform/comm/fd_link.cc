@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -215,6 +216,14 @@ std::unique_ptr<FdLink> adopt_fd_link(int fd, const LineSettings& settings, int 
                                       std::string* error) {
   if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) {
     if (error) *error = "descriptor " + std::to_string(fd) + " is not open";
+    return nullptr;
+  }
+  // A host that did not pass the line leaves the number free, and the door's
+  // own files (its log) may have been given it since: a file is never a line.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 ||
+      !(S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    if (error) *error = "descriptor " + std::to_string(fd) + " is a file, not a line";
     return nullptr;
   }
   // The caller's line stays the door's own: no program the door starts (an

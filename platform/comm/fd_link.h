@@ -72,7 +72,10 @@ class FdLink : public Link {
 std::unique_ptr<FdLink> open_tty_link(const std::string& path, const LineSettings& settings,
                                       int stall_limit_ms, std::string* error);
 // Adopts an inherited descriptor (DOS_COMn = fd:N); a terminal is put into
-// raw mode with the settings, a socket is used as it is.
+// raw mode with the settings, a socket (or a pipe, or another character
+// device) is used as it is. A descriptor that is not open, or is a regular
+// file or a directory, is refused: the host did not pass a line under that
+// number, and the door may have opened one of its own files there since.
 std::unique_ptr<FdLink> adopt_fd_link(int fd, const LineSettings& settings, int stall_limit_ms,
                                       std::string* error);
 

@@ -1,7 +1,10 @@
 #include "platform/comm/port.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/comm/memory_link.h"
@@ -35,6 +38,25 @@ TEST(Port, UnusablePortIsHarmless) {
   EXPECT_EQ(missing.port_data_waiting(), 0);
   Port bad_fd([](const std::string&) { return std::string("fd:999"); });
   EXPECT_FALSE(bad_fd.port_open(2, 0, 0, 0, 0));
+}
+
+// A host that passes no line under the number leaves it to the door's own
+// next file (its log): that file must never become the caller's line.
+TEST(Port, AFileUnderTheLineNumberIsNoLine) {
+  char path[] = "/tmp/port-test-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  for (const char* kind : {"fd:", "telnet:"}) {
+    Port port([&](const std::string&) { return kind + std::to_string(fd); });
+    EXPECT_FALSE(port.port_open(1, 0, 0, 0, 0)) << kind;
+    EXPECT_NE(port.open_error().find("not a line"), std::string::npos) << port.open_error();
+    port.port_send("banner");
+  }
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  ::close(fd);
+  ::unlink(path);
 }
 
 TEST(Port, ReadsInOrderAndFlushDropsWhatWaits) {
