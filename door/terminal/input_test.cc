@@ -214,6 +214,31 @@ TEST(Input, FilterChars) {
   EXPECT_EQ(Terminal::filter_chars("x.y", "xy", "<>"), "x<>y");
 }
 
+// The sysop's terminal goes away without a hang-up signal (a console named
+// by DOS_CONSOLE that is not the door's controlling terminal): no key will
+// ever come from it, so the wait ends the call as a carrier loss, remote
+// or local, instead of sitting out the idle limit.
+TEST(Input, AKeyboardThatFailsEndsTheCallAsACarrierLoss) {
+  for (bool local_mode : {false, true}) {
+    SCOPED_TRACE(local_mode ? "local" : "remote");
+    FakeTerminal f;
+    if (local_mode) f.port.port_close();
+    f.keyboard.type("d");
+    f.keyboard.hang_up();
+    EXPECT_EQ(run_key(f), "D");  // a key it gave before it failed still counts
+    const double start = f.clock.now;
+    try {
+      f.term.wait_key();
+      FAIL() << "no call end";
+    } catch (const CallEnd& end) {
+      EXPECT_EQ(end.entry, ExitEntry::local);
+      EXPECT_EQ(end.text, " User drop carrier / Returning to THE DEMO BBS");
+    }
+    EXPECT_LT(f.clock.now, start + 1);
+    EXPECT_EQ(f.sent(), "");
+  }
+}
+
 TEST(Input, LocalModeReadsOnlyTheKeyboard) {
   FakeTerminal f;
   f.port.port_close();  // port 0: unusable

@@ -99,7 +99,8 @@ class Terminal {
   // capitals. Runs check_time on every empty poll, and once a key has
   // arrived when the time limit has passed (a caller who floods the line
   // never leaves a poll empty); a key that arrives after the limit is not
-  // delivered.
+  // delivered. A local keyboard that has failed (its terminal gone) ends the
+  // call as a carrier loss does, once the keys it delivered are taken.
   void wait_key();
   void press_return();               // new_line, the prompt, wait_key
   void press_return_no_new_line();   // the prompt, wait_key

@@ -21,6 +21,9 @@ bool Terminal::poll_once() {
     key = k->text();
     return true;
   }
+  // Taking a key from the local keyboard failed: the call ends as on a
+  // carrier loss (the error trap's rule for key input).
+  if (parts_.keyboard.gone()) carrier_lost();
   return false;
 }
 

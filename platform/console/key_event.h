@@ -78,6 +78,9 @@ class Keyboard {
   // A descriptor that becomes readable when poll() may have a key, or -1
   // when there is nothing to wait on (a scripted or absent keyboard).
   virtual int wait_fd() const { return -1; }
+  // True once taking keys has failed for good (the terminal hung up or its
+  // input ended): no key will ever come. An absent keyboard has not failed.
+  virtual bool gone() const { return false; }
 };
 
 // No keyboard at all (a headless node): never a key.
@@ -97,9 +100,14 @@ class MemoryKeyboard : public Keyboard {
   void type(std::string_view text);
   std::optional<KeyEvent> poll() override;
   std::size_t pending() const { return keys_.size(); }
+  // From now on the keyboard has failed (gone()), once the keys still held
+  // are taken.
+  void hang_up() { hung_up_ = true; }
+  bool gone() const override { return hung_up_ && keys_.empty(); }
 
  private:
   std::deque<KeyEvent> keys_;
+  bool hung_up_ = false;
 };
 
 }  // namespace console

@@ -20,7 +20,7 @@ class TtyKeyboard : public Keyboard {
   // -1 once the terminal has hung up, so that nobody waits on a descriptor
   // that is always "readable".
   int wait_fd() const override { return gone_ ? -1 : fd_; }
-  bool gone() const { return gone_; }
+  bool gone() const override { return gone_; }
 
   // Keys decoded but not yet taken are kept up to this many; more are dropped.
   static constexpr std::size_t kMaxQueued = 256;
