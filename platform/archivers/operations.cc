@@ -12,6 +12,7 @@
 #include "platform/archivers/crc.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/repack.h"
+#include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
 
 namespace archivers {
@@ -189,9 +190,10 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
       result = run_tool({"unzip", "-t", copy.path()});
       if (result.started) {
         parse_unzip(result.output, found);
-        // A member unzip named without a verdict line of its own failed.
+        // A member unzip named without a verdict line of its own failed,
+        // unless a stop signal ended unzip before it came to it.
         for (Condition& c : found) {
-          if (c == Condition::kNotTested) c = Condition::kDamaged;
+          if (c == Condition::kNotTested && stop_signal() == 0) c = Condition::kDamaged;
         }
       }
       break;
@@ -321,6 +323,8 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   const std::uint32_t crc = cat.format == Format::kZip ? crc32 : crc16;
   if (!copied) {
     outcome.message = "cannot write a temporary copy in TMPDIR";
+  } else if (stop_signal() != 0) {
+    outcome.message = "interrupted while extracting " + file_name;
   } else if (!ran) {
     outcome.message = "the archiver's helper could not be run";
   } else if (write_failed || !closed) {

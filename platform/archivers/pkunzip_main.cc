@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/archivers/stand_in.h"
+#include "platform/archivers/stop_signals.h"
 #include "platform/dos/dos.h"
 
 namespace {
@@ -27,6 +28,7 @@ void write_out(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  archivers::hold_stop_signals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   int status = 1;
@@ -54,5 +56,6 @@ int main(int argc, char** argv) {
     status = 1;
   }
   write_out(out);
+  archivers::end_by_stop_signal();
   return status;
 }

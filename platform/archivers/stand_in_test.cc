@@ -595,6 +595,40 @@ TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
   }
 }
 
+TEST_F(StandIn, AStopSignalDuringAnExtractionLeavesNoHalfFile) {
+  // An unzip that writes part of the member and then hangs: the hang-up
+  // comes while the member file is half written.
+  const fs::path tools = work("tools"), temp = work("temp"), w = work("w");
+  spit(tools / "unzip", "#!/bin/sh\nprintf 'the first part'\nexec /bin/sleep 60\n");
+  fs::permissions(tools / "unzip", fs::perms::owner_all);
+  const fs::path arch =
+      archive("SLOW.ZIP", testing::make_zip({{"SLOW.TXT", std::string(5000, 's')}}));
+  std::vector<std::string> argv = {(fs::path(ARKS_BIN_DIR) / "pkunzip").string(), "-X",
+                                   arch.string(), "SLOW.TXT"};
+  std::vector<std::string> env = {"PATH=" + tools.string(), "TMPDIR=" + temp.string()};
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, w.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const fs::path half = w / "SLOW.TXT";
+  for (int i = 0; i < 2000 && !(fs::exists(half) && fs::file_size(half) > 0); ++i) usleep(5000);
+  EXPECT_TRUE(fs::exists(half));
+  kill(pid, SIGTERM);  // to the stand-in alone, not to its tool
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(fs::is_empty(w));
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
 TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
   const fs::path w = work("w");
   const std::string junk = "This is not an archive at all.\r\n";

@@ -1,12 +1,15 @@
 #include "platform/archivers/tool_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/archivers/stop_signals.h"
 
 extern char** environ;
 
@@ -30,12 +33,20 @@ pid_t spawn(const std::vector<std::string>& argv, bool merge, int& read_fd) {
   } else {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  // The tool gets the stop signals that the stand-in holds back.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t empty;
+  sigemptyset(&empty);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (rc != 0) {
@@ -54,6 +65,21 @@ int wait_for(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Waits until `fd` has something to read (or its end). False when a stop
+// signal came in first: the tool gets it too, and the wait ends.
+bool wait_readable(int fd, pid_t pid) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const sigset_t mask = stop_wait_mask();
+    const int r = ppoll(&p, 1, nullptr, &mask);
+    if (r >= 0 || errno != EINTR) return true;  // the read says what it is
+    if (stop_signal() != 0) {
+      kill(pid, stop_signal());
+      return false;
+    }
+  }
+}
+
 // posix_spawnp reports a missing program as exit status 127 of the child.
 constexpr int kNotFound = 127;
 
@@ -66,6 +92,7 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::size_t limit) {
   if (pid < 0) return result;
   char buffer[8192];
   for (;;) {
+    if (!wait_readable(fd, pid)) break;
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -87,6 +114,10 @@ int run_tool_streaming(const std::vector<std::string>& argv,
   char buffer[65536];
   bool stopped = false;
   for (;;) {
+    if (!wait_readable(fd, pid)) {
+      stopped = true;
+      break;
+    }
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
