@@ -10,8 +10,16 @@
 namespace dos {
 
 AppendLog::AppendLog(const std::string& host_path) {
-  fd_ = ::open(host_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // O_NONBLOCK for the open only: a log that is a pipe nobody reads fails
+  // at once instead of waiting for a reader. Writes block as usual.
+  fd_ = ::open(host_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) throw error_from_errno(errno, host_path, host_path);
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    close();
+    throw error_from_errno(err, host_path, host_path);
+  }
 }
 
 AppendLog::AppendLog(AppendLog&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

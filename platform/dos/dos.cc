@@ -284,19 +284,22 @@ bool Dos::exists(std::string_view dos_path) const {
   return ::stat(resolve(dos_path).c_str(), &st) == 0;
 }
 
-std::string Dos::read_file(std::string_view dos_path) const {
+std::string Dos::read_file(std::string_view dos_path, std::size_t max_bytes) const {
   std::string host = resolve(dos_path);
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a pipe must not wait for its writer; the type is
+  // checked before anything is read.
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw error_from_errno(errno, dos_path, host);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw make_error(kPathFileAccessError, dos_path);
   }
   std::string out;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  while (out.size() < max_bytes) {
+    const std::size_t want = std::min(sizeof buf, max_bytes - out.size());
+    ssize_t n = ::read(fd, buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;

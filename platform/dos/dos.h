@@ -122,7 +122,11 @@ class Dos {
 
   // Files. Every failure is a DosError carrying the file's DOS path.
   bool exists(std::string_view dos_path) const;
-  std::string read_file(std::string_view dos_path) const;   // 53 when missing
+  // 53 when missing; 75 for anything but a regular file (a directory, a
+  // pipe, a device), so a read never waits for a writer or runs on without
+  // end. At most `max_bytes` are read: the start of a larger file.
+  std::string read_file(std::string_view dos_path,
+                        std::size_t max_bytes = static_cast<std::size_t>(-1)) const;
   // Empty when there is no such file.
   std::optional<std::uintmax_t> file_length(std::string_view dos_path) const;
   // Creates or replaces: the bytes land whole or not at all (a temporary file

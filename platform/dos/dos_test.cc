@@ -1,6 +1,7 @@
 #include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -113,8 +114,11 @@ TEST_F(DosTest, StartsInTheWorkingDirectoryWhenItLiesOnTheDrive) {
 
 TEST_F(DosTest, FileOperationsFailWithDosErrorNumbers) {
   tmp_.write("work/A.TXT", "abc");
+  ASSERT_EQ(::mkfifo((tmp_ / "work/FIFO.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (tmp_ / "work/DEV.TXT").c_str()), 0);
   Dos d(drives_);
   d.change_directory("C:\\WORK");
+  EXPECT_EQ(d.read_file("A.TXT", 2), "ab") << "only the start is read";
   struct Case {
     const char* what;
     std::function<void()> op;
@@ -123,6 +127,9 @@ TEST_F(DosTest, FileOperationsFailWithDosErrorNumbers) {
       {"read missing file", [&] { d.read_file("NONE.TXT"); }, kFileNotFound},
       {"read in missing dir", [&] { d.read_file("C:\\NODIR\\A.TXT"); }, kPathNotFound},
       {"read a directory", [&] { d.read_file("C:\\BBS"); }, kPathFileAccessError},
+      // Neither waits for a writer nor reads on without end.
+      {"read a pipe", [&] { d.read_file("FIFO.TXT"); }, kPathFileAccessError},
+      {"read a device", [&] { d.read_file("DEV.TXT"); }, kPathFileAccessError},
       {"remove missing file", [&] { d.remove_file("NONE.TXT"); }, kFileNotFound},
       {"remove in missing dir", [&] { d.remove_file("\\NODIR\\A.TXT"); }, kPathNotFound},
       {"rename missing file", [&] { d.rename_file("NONE.TXT", "B.TXT"); }, kFileNotFound},
