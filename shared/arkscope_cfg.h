@@ -4,6 +4,7 @@
 // the next five fields of the file (fields end at a comma or a line end;
 // leading blanks are skipped), so no value can hold a comma.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace shared {
 
 inline constexpr const char* kArkscopeCfgName = "ARKSCOPE.CFG";
 inline constexpr const char* kArkscopeCfgLastLine = "EXTRA";  // line 6, never read
+// Only the start of the file is read: its five values hold a few hundred bytes.
+inline constexpr std::size_t kArkscopeCfgMaxBytes = 1 << 20;
 
 struct ArkscopeConfig {
   std::string bbs_phone;    // free text
@@ -30,7 +33,8 @@ struct ArkscopeConfig {
 Decoded<ArkscopeConfig> decode_arkscope_cfg(std::string_view bytes);
 
 // Reads `dos_path` through the DOS layer (relative to the current DOS
-// directory); a missing file is error 53.
+// directory), no more than its first kArkscopeCfgMaxBytes bytes; a missing
+// file is error 53.
 Decoded<ArkscopeConfig> load_arkscope_cfg(const dos::Dos& dos,
                                           std::string_view dos_path = kArkscopeCfgName);
 

@@ -76,6 +76,12 @@ TEST(ArkscopeCfg, LoadThroughTheDosLayer) {
     auto found = load_arkscope_cfg(dos);
     ASSERT_TRUE(found.ok()) << found.error;
     EXPECT_EQ(found.value.myfile_path, "nO");
+    // A file of any size is read only as far as its start: one endless line
+    // is reported as such, never read whole.
+    dos.write_file("C:\\BBS\\ARKSCOPE.CFG", std::string(kArkscopeCfgMaxBytes + 10, 'x'));
+    auto endless = load_arkscope_cfg(dos);
+    EXPECT_FALSE(endless.ok());
+    EXPECT_NE(endless.error.find("are not within its first"), std::string::npos) << endless.error;
   }
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(root);

@@ -1,6 +1,7 @@
 #include "tools/host_node.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,9 +37,11 @@ std::string in_dir(std::string_view dir, std::string_view name) {
   return path;
 }
 
-bool read_file(dos::Dos& dos, const std::string& path, std::string& bytes, std::string* error) {
+// The start of a host file, as far as the door's readers look.
+bool read_file(dos::Dos& dos, const std::string& path, std::size_t max_bytes, std::string& bytes,
+               std::string* error) {
   try {
-    bytes = dos.read_file(path);
+    bytes = dos.read_file(path, max_bytes);
     return true;
   } catch (const dos::DosError& e) {
     *error = path + ": " + e.what();
@@ -62,7 +65,9 @@ bool is_archive_name(std::string_view name) {
 
 bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
   std::string bytes;
-  if (!read_file(dos, in_dir(bbs_dir, shared::configwc::kFileName), bytes, error)) return false;
+  if (!read_file(dos, in_dir(bbs_dir, shared::configwc::kFileName), shared::configwc::kRecordSize,
+                 bytes, error))
+    return false;
   auto cw = door::decode_configwc(bytes);
   if (!cw.ok()) return *error = cw.error, false;
 
@@ -83,7 +88,10 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
         {cw.value.level_numbers[i], cw.value.level_file_limits[i], cw.value.level_area_sets[i]});
 
   const std::string nodeinfo_path = out.nodeinfo_dir + door::nodeinfo::kFileName;
-  if (!read_file(dos, nodeinfo_path, bytes, error)) return false;
+  if (!read_file(dos, nodeinfo_path,
+                 door::nodeinfo::record_of_node(out.node_number) * door::nodeinfo::kRecordSize,
+                 bytes, error))
+    return false;
   auto node = door::decode_nodeinfo(bytes, out.node_number, nodeinfo_path);
   if (!node.ok()) return *error = node.error, false;
   out.caller.name = node.value.caller_name;
@@ -92,7 +100,9 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
   out.caller.logoff_time = node.value.logoff_time;
   out.caller.local_screen = node.value.local_screen;
 
-  if (!read_file(dos, in_dir(bbs_dir, door::callinfo::kFileName), bytes, error)) return false;
+  if (!read_file(dos, in_dir(bbs_dir, door::callinfo::kFileName), door::callinfo::kMaxBytes, bytes,
+                 error))
+    return false;
   auto call = door::decode_callinfo(bytes);
   if (!call.ok()) return *error = call.error, false;
   out.caller.local_call = call.value.local_mode();
@@ -263,8 +273,18 @@ void take_terminal_back(int fd) {
 }
 
 std::vector<std::string> last_lines(const std::string& host_path, std::size_t count) {
-  std::ifstream in(host_path, std::ios::binary);
   std::vector<std::string> lines;
+  // Only a regular file's end is read: a log of any size, or one that is a
+  // device or a pipe, never holds the host up.
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return lines;
+  std::ifstream in(host_path, std::ios::binary);
+  constexpr std::streamoff kTail = 64 * 1024;
+  if (st.st_size > kTail) {
+    in.seekg(st.st_size - kTail);
+    std::string partial;
+    std::getline(in, partial);  // the cut line before the first whole one
+  }
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -77,8 +77,8 @@ void take_terminal_back(int fd);
 // The directory of the running program (for bin_dir).
 std::string own_bin_dir();
 
-// The last `count` lines of a text file (CR LF or LF), or none when it is
-// missing.
+// The last `count` lines of a text file (CR LF or LF) within its last 64 KiB,
+// or none when it is missing or not a regular file.
 std::vector<std::string> last_lines(const std::string& host_path, std::size_t count);
 
 }  // namespace bbs

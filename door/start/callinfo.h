@@ -3,6 +3,7 @@
 // line, CR LF line ends, lines counted from 1. Only these lines mean
 // anything to the door; the BBS builder writes them at the same numbers.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ inline constexpr int kLineFilesUsed = 13;   // number
 inline constexpr int kLineExpert = 19;      // field; exactly "EXPERT" is expert mode
 inline constexpr int kLineConnection = 33;  // field; the connection text
 inline constexpr int kLinesRead = 33;       // lines after this one are not read
+// Only the start of the file is read: its 33 lines hold a few hundred bytes.
+inline constexpr std::size_t kMaxBytes = 1 << 20;
 
 inline constexpr const char* kLocalValue = "5";
 inline constexpr const char* kColourValue = "COLOR";

@@ -341,5 +341,16 @@ TEST_F(HostFilesOnDisk, ShortFilesAreNamed) {
   }
 }
 
+TEST_F(HostFilesOnDisk, OnlyTheStartOfACallinfoIsRead) {
+  // One line without an end, larger than what is read: named as such.
+  dos_->write_file("C:\\BBS\\CALLINFO.BBS", std::string(callinfo::kMaxBytes + 10, 'x'));
+  CallRecord r;
+  HostFilesResult result = read(r);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("CALLINFO.BBS: its 33 lines are not within its first"),
+            std::string::npos)
+      << result.error;
+}
+
 }  // namespace
 }  // namespace door
