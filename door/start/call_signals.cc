@@ -31,6 +31,10 @@ void watch_call_signals() {
   sigaction(SIGHUP, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  // A log at the file-size limit must fail its write (EFBIG, the trap's
+  // disk-full) instead of killing the door before its clean-up. Programs
+  // the door starts get the default back (the runner resets signals).
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool call_signal_raised() { return g_raised != 0; }

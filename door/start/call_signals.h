@@ -18,8 +18,10 @@ namespace door {
 
 class Terminal;
 
-// Installs the handlers. Call it again after the port is opened, since the
-// serial kit installs its own SIGHUP handler then; the one found is chained.
+// Installs the handlers, and ignores SIGXFSZ so that a write past the
+// file-size limit fails like a full disk. Call it again after the port is
+// opened, since the serial kit installs its own SIGHUP handler then; the
+// one found is chained.
 void watch_call_signals();
 // True once SIGHUP, SIGTERM or SIGINT has arrived.
 bool call_signal_raised();

@@ -32,7 +32,16 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
     call.myfile_area = cfg.value.myfile_area;
   });
 
-  guard.run(Step::open_log, [&] { parts.log = dos::AppendLog(dos.resolve(kLogName)); });
+  // A log that cannot be opened or written leaves the error trap nowhere to
+  // report: the call ends as one that cannot start, said locally.
+  guard.run(Step::open_log, [&] {
+    try {
+      parts.log = dos::AppendLog(dos.resolve(kLogName));
+    } catch (const dos::DosError& e) {
+      throw StartupFailure{std::string(kLogName) + ": cannot be opened for appending (" +
+                           e.what() + ")"};
+    }
+  });
 
   guard.run(Step::read_host_files, [&] {
     const HostFilesResult host = read_host_files(dos, parts.clock, call);
@@ -63,9 +72,14 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
   });
 
   guard.run(Step::startup_log_line, [&] {
-    parts.log.line(parts.clock.time_text().substr(0, 5) + " " + call.caller_name +
-                   " Executed Arkscope with " + call.archive_name + " on " +
-                   parts.clock.date_text());
+    try {
+      parts.log.line(parts.clock.time_text().substr(0, 5) + " " + call.caller_name +
+                     " Executed Arkscope with " + call.archive_name + " on " +
+                     parts.clock.date_text());
+    } catch (const dos::DosError& e) {
+      parts.log.close();  // it takes no line, so the end writes none to it
+      throw StartupFailure{std::string(kLogName) + ": cannot be written (" + e.what() + ")"};
+    }
   });
 
   guard.run(Step::level_lookup, [&] {

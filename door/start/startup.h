@@ -22,8 +22,8 @@ namespace door {
 class Terminal;
 
 // Start-up cannot go on: ARKSCOPE.CFG or a host file is missing or
-// damaged (`message` names the file and the fault), the caller's port
-// cannot be opened, or the caller's
+// damaged (`message` names the file and the fault), ARKSCOPE.LOG cannot be
+// opened or takes no line, the caller's port cannot be opened, or the caller's
 // security level is not in the BBS's level table (`no_level`; the port and
 // the log are open then, and the call ends through exit_call).
 struct StartupFailure {
@@ -55,8 +55,8 @@ inline constexpr const char* kLogName = "ARKSCOPE.LOG";
 // personal archive, and the status line.
 //
 // Throws StartupFailure for a missing or damaged ARKSCOPE.CFG or host file
-// (the log may not be open yet) and for a security level that matches no
-// entry. The steps run under `guard`, so the error trap decides on every
+// (the log may not be open yet), a log that cannot be opened or written,
+// and for a security level that matches no entry. The steps run under `guard`, so the error trap decides on every
 // other failure.
 void run_startup(const std::vector<std::string>& args, CallRecord& call, StartupParts& parts);
 

@@ -1,0 +1,133 @@
+// The start-up sequence on a BBS written to a temporary drive, where the
+// door's own log is what goes wrong.
+
+#include "door/start/startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "door/start/call_signals.h"
+#include "door/terminal/terminal_fakes.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/temp_dir_for_test.h"
+#include "tools/bbs_writer.h"
+
+namespace door {
+namespace {
+
+// Lets every failure through, so a test sees exactly what a step threw.
+class PassThroughGuard : public StepGuard {
+ public:
+  bool run(Step, const std::function<void()>& work) override {
+    work();
+    return true;
+  }
+};
+
+// A local call on a small BBS at C:\BBS.
+struct StartupRig {
+  dos::testing::TempDir tmp;
+  FakeTerminal ft;
+  std::optional<dos::Dos> dos;
+  dos::AppendLog log;
+  PassThroughGuard guard;
+
+  StartupRig() {
+    dos::DriveMap drives;
+    drives.set('C', tmp.path());
+    dos.emplace(drives, 'C');
+    bbs::Bbs b;
+    b.bbs_name = "THE TEST BOARD";
+    b.bbs_phone = "555-1234";
+    b.areas = {{"General", "C:\\FILES\\", {}}};
+    b.levels = {{10, 25, "A"}};
+    b.caller.name = "JOHN DOE";
+    b.caller.security_level = 10;
+    b.caller.local_call = true;
+    b.myfile_path = "C:\\BBS\\MYF\\MYFILE01.";
+    b.myfile_area = "A";
+    bbs::write_bbs(*dos, b);
+    dos->change_directory("C:\\BBS");
+  }
+
+  // The failure start-up ended with, or nothing when it ran through.
+  std::optional<StartupFailure> start() {
+    StartupParts parts{*dos, ft.clock, ft.port, ft.term, log, guard};
+    try {
+      run_startup({"C:\\FILES\\DEMO.ZIP"}, ft.call, parts);
+    } catch (const StartupFailure& failure) {
+      return failure;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST(Startup, ALogThatCannotBeOpenedOrWrittenEndsTheStartWithItsName) {
+  struct Case {
+    const char* what;
+    void (*damage)(const dos::testing::TempDir&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a directory", [](const dos::testing::TempDir& t) { t.mkdir("BBS/ARKSCOPE.LOG"); },
+       "ARKSCOPE.LOG: cannot be opened for appending ("},
+      {"a pipe nobody reads",
+       [](const dos::testing::TempDir& t) { ASSERT_EQ(::mkfifo((t / "BBS/ARKSCOPE.LOG").c_str(), 0600), 0); },
+       "ARKSCOPE.LOG: cannot be opened for appending ("},
+      {"a full disk",
+       [](const dos::testing::TempDir& t) {
+         ASSERT_EQ(::symlink("/dev/full", (t / "BBS/ARKSCOPE.LOG").c_str()), 0);
+       },
+       "ARKSCOPE.LOG: cannot be written ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartupRig rig;
+    c.damage(rig.tmp);
+    const std::optional<StartupFailure> failure = rig.start();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->no_level);
+    EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+    // Nothing more is written to a log that failed; the end writes its
+    // notice instead.
+    EXPECT_FALSE(rig.log.is_open());
+  }
+}
+
+TEST(Startup, AGoodLogTakesTheStartLine) {
+  StartupRig rig;
+  EXPECT_FALSE(rig.start().has_value());
+  EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
+            "10:00 JOHN DOE Executed Arkscope with DEMO.ZIP on " + rig.ft.clock.date_text() +
+                "\r\n");
+}
+
+// A log at the file-size limit: the write fails as a full disk, and the door
+// lives on to clean up (by default SIGXFSZ would kill it on the spot). Runs
+// in a child process: the exit code tells how the second line went.
+[[noreturn]] void write_past_the_size_limit(const std::string& path) {
+  watch_call_signals();
+  struct rlimit limit {};
+  limit.rlim_cur = limit.rlim_max = 16;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+  dos::AppendLog log(path);
+  log.line("short");
+  try {
+    log.line("a line longer than the limit");
+  } catch (const dos::DosError& e) {
+    std::_Exit(e.number() == dos::kDiskFull ? 0 : 3);
+  }
+  std::_Exit(4);
+}
+
+TEST(Startup, AWritePastTheFileSizeLimitFailsInsteadOfKillingTheDoor) {
+  dos::testing::TempDir tmp;
+  EXPECT_EXIT(write_past_the_size_limit(tmp / "ARKSCOPE.LOG"), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace door
