@@ -352,6 +352,25 @@ TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
   }
 }
 
+// A signal to the door's whole process group (a Ctrl+C at a serving host)
+// also ends the archiver the door is running, so the listing step fails;
+// the call still ends as the hang-up it is, not by the error trap's
+// log-and-exit. The archiver here is a script in the work directory, where
+// the door looks for programs first, that signals the door and dies.
+TEST(Call, AHangUpSignalThatEndsTheArchiverToo) {
+  for (bool remote : {true, false}) {
+    SCOPED_TRACE(remote ? "remote" : "local");
+    DemoBbs bbs;
+    if (!remote) bbs.change_caller([](bbs::Caller& caller) { caller.local_call = true; });
+    const std::string script = bbs.host("WORK/PKUNZIP");
+    std::ofstream(script) << "#!/bin/sh\nkill -TERM $PPID\nexit 1\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", remote));
+    EXPECT_EQ(door.wait_exit(), 0);
+    bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
+  }
+}
+
 TEST(Call, SignalsToTheHostOfALocalCallEndItThroughTheDoor) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   door::Terminal term({port, screen, keyboard, clock, waiter, record});
   waiter.attach(term);
   guard.attach(term);
+  guard.watch_hang_up(door::call_signal_raised);
   if (console) term.set_display([&console](const console::Screen& s) { console->show(s); });
   door::watch_call_signals();
 

@@ -14,6 +14,7 @@ bool TrapGuard::run(Step step, const std::function<void()>& work) {
   } catch (const std::exception&) {
     number = kInternalError;
   }
+  if (step < Step::exit_send && hung_up_ && hung_up_() && term_) term_->carrier_lost();
   switch (error_trap(step_row(step).place, number)) {
     case TrapAction::next_step:
     case TrapAction::finish_clean_up:

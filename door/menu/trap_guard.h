@@ -2,6 +2,8 @@
 // The error trap at work: runs each numbered step and, when one fails,
 // decides by the trap table where the call goes on.
 
+#include <functional>
+
 #include "door/menu/call.h"
 #include "door/menu/error_trap.h"
 
@@ -12,6 +14,12 @@ class TrapGuard : public StepGuard {
   // The guard needs the terminal for the carrier-loss resume point; attach
   // it once the terminal exists.
   void attach(Terminal& term) { term_ = &term; }
+  // Tells whether the line has been hung up by a signal (SIGHUP, SIGTERM,
+  // SIGINT) that the terminal has not seen yet. A signal sent to the door's
+  // whole process group also kills the archiver it is running, so the step
+  // fails because of the hang-up: such a failure, before the call's end,
+  // ends the call as the carrier loss it is, not by the trap's table.
+  void watch_hang_up(std::function<bool()> hung_up) { hung_up_ = std::move(hung_up); }
 
   // A dos::DosError carries its DOS error number, any other std::exception
   // counts as kInternalError; the call end (CallEnd), the log-and-exit and a
@@ -25,6 +33,7 @@ class TrapGuard : public StepGuard {
 
  private:
   Terminal* term_ = nullptr;
+  std::function<bool()> hung_up_;
 };
 
 }  // namespace door
