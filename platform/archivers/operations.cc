@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -165,6 +166,80 @@ void parse_lsar(std::string_view out, std::vector<Condition>& found) {
   });
 }
 
+// What `unzip -p` made of the members' data, cut at each member's length.
+struct Inflated {
+  bool more = false;   // more bytes in all than the headers say: stopped there
+  bool exact = false;  // each member made its length with its CRC
+};
+
+// unzip -t inflates a deflated member to its end whatever its header claims
+// and calls it good when the CRC fits, so a few megabytes of forged data
+// would cost it minutes for gigabytes. Here `unzip -p` is stopped at the
+// first byte more than the headers say in all; when every member makes its
+// own length with its own CRC, that is the test.
+Inflated inflate_all(Bytes bytes, const std::vector<const Member*>& members) {
+  Inflated result;
+  TempFile copy;
+  if (!copy.write(repack(Format::kZip, bytes, members), ".zip")) return result;
+  std::uint64_t claimed = 0, made = 0;
+  for (const Member* m : members) claimed += m->length;
+  std::size_t at = 0;           // the member the next byte belongs to
+  std::uint64_t in_member = 0;  // bytes of it so far
+  std::uint32_t crc = 0;
+  bool all_match = true;
+  // Members of no bytes end before any data arrive.
+  auto settle = [&] {
+    while (at < members.size() && in_member == members[at]->length) {
+      all_match = all_match && crc == members[at]->crc;
+      ++at;
+      in_member = 0;
+      crc = 0;
+    }
+  };
+  settle();
+  bool ran = false;
+  const int status = run_tool_streaming(
+      {"unzip", "-p", "-qq", copy.path()},
+      [&](const char* data, std::size_t n) {
+        made += n;
+        if (made > claimed) {
+          result.more = true;
+          return false;
+        }
+        while (n > 0) {
+          const std::uint64_t take = std::min<std::uint64_t>(n, members[at]->length - in_member);
+          crc = crc32_update(crc, data, static_cast<std::size_t>(take));
+          in_member += take;
+          data += take;
+          n -= static_cast<std::size_t>(take);
+          settle();
+        }
+        return true;
+      },
+      ran);
+  result.exact = ran && status == 0 && stop_signal() == 0 && at == members.size() && all_match;
+  return result;
+}
+
+// Takes out of `testable` the ZIP members whose data make more than their
+// headers say, with their rows marked damaged. The members are measured
+// one by one only when all of them together make too much.
+void drop_overlong(Bytes bytes, std::vector<const Member*>& testable,
+                   std::vector<std::size_t>& row_of, std::vector<TestRow>& rows) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < testable.size(); ++i) {
+    if (stop_signal() == 0 && inflate_all(bytes, {testable[i]}).more) {
+      rows[row_of[i]].condition = Condition::kDamaged;
+      continue;
+    }
+    testable[kept] = testable[i];
+    row_of[kept] = row_of[i];
+    ++kept;
+  }
+  testable.resize(kept);
+  row_of.resize(kept);
+}
+
 }  // namespace
 
 std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
@@ -179,6 +254,16 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
       row_of.push_back(rows.size());
     }
     rows.push_back(std::move(row));
+  }
+  if (cat.format == Format::kZip && !testable.empty()) {
+    const Inflated all = inflate_all(bytes, testable);
+    if (all.exact) {
+      for (std::size_t i : row_of) rows[i].condition = Condition::kOk;
+      return rows;
+    }
+    // Something is wrong: unzip -t names it, once the members that make too
+    // much are out.
+    if (all.more) drop_overlong(bytes, testable, row_of, rows);
   }
   if (testable.empty()) return rows;
   TempFile copy;

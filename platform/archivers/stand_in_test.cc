@@ -401,6 +401,32 @@ TEST_F(StandIn, DirectoryEntriesSharingOneMembersBytesAreDamaged) {
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(w), {}).size(), 1u);
 }
 
+TEST_F(StandIn, ADeflatedMemberMakingMoreThanItsHeaderSaysIsDamaged) {
+  // ZEROS.BIN deflates 8 MB of zeros to a few kilobytes; both headers are
+  // made to say 1,000 bytes, its CRC kept. unzip -t would inflate it all and
+  // call it good; extraction stops at byte 1,001.
+  const fs::path src = work("src");
+  spit(src / "ZEROS.BIN", std::string(8u << 20, '\0'));
+  spit(src / "GOOD.TXT", "an honest member\r\n");
+  const fs::path arch = root_ / "arch" / "FORGED.ZIP";
+  ASSERT_EQ(run({"zip", "-q", arch.string(), "ZEROS.BIN", "GOOD.TXT"}, src).status, 0);
+  std::string bytes = slurp(arch);
+  const Catalogue cat =
+      read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  ASSERT_EQ(cat.members.size(), 2u);
+  const std::size_t central = bytes.find("PK\x01\x02");
+  bytes.replace(cat.members[0].header_offset + 22, 4, "\xe8\x03\0\0", 4);
+  bytes.replace(central + 24, 4, "\xe8\x03\0\0", 4);
+  spit(arch, bytes);
+  const fs::path w = work("w");
+  const auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], std::make_pair(std::string("ZEROS.BIN"), false));
+  EXPECT_EQ(rows[1], std::make_pair(std::string("GOOD.TXT"), true));
+  EXPECT_NE(run({"pkunzip", "-X", arch.string(), "ZEROS.BIN"}, w).status, 0);
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
 // Lists the names the reference tool sees, via lsar, and its own test verdict.
 std::vector<std::string> reference_names(const fs::path& arch, const fs::path& dir) {
   const std::vector<std::string> out = [&] {

@@ -70,13 +70,13 @@ int wait_for(pid_t pid) {
 bool wait_readable(int fd, pid_t pid) {
   pollfd p{fd, POLLIN, 0};
   for (;;) {
-    const sigset_t mask = stop_wait_mask();
-    const int r = ppoll(&p, 1, nullptr, &mask);
-    if (r >= 0 || errno != EINTR) return true;  // the read says what it is
-    if (stop_signal() != 0) {
+    if (stop_signal() != 0) {  // noted before this tool started
       kill(pid, stop_signal());
       return false;
     }
+    const sigset_t mask = stop_wait_mask();
+    const int r = ppoll(&p, 1, nullptr, &mask);
+    if (r >= 0 || errno != EINTR) return true;  // the read says what it is
   }
 }
 
