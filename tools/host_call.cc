@@ -140,6 +140,14 @@ int host_call_command(const std::vector<std::string>& args) {
     return 1;
   }
 
+  if (!local) {
+    const std::string problem = remote_port_problem(bbs);
+    if (!problem.empty()) {
+      std::cerr << "bbshost call: " << problem << "; call it with --local\n";
+      return 1;
+    }
+  }
+
   std::string archive;
   if (!no_archive) {
     archive = find_archive(dos, bbs, archive_arg);
@@ -194,6 +202,7 @@ int host_call_command(const std::vector<std::string>& args) {
       return 1;
     }
     start.line_fd = sv[1];
+    start.com_port = bbs.com_port;
     const pid_t pid = start_door(start, &error);
     close(sv[1]);
     if (pid < 0) {

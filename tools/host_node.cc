@@ -202,7 +202,7 @@ pid_t start_door(const DoorStart& start, std::string* error) {
   for (char** e = environ; *e; ++e) {
     const std::string_view entry(*e);
     if (entry.starts_with("DOS_DRIVE_C=") || entry.starts_with("PATH=") ||
-        entry.starts_with("DOS_COM1=") || entry.starts_with("DOS_CONSOLE="))
+        entry.starts_with("DOS_COM") || entry.starts_with("DOS_CONSOLE="))
       continue;
     env.emplace_back(entry);
   }
@@ -210,7 +210,8 @@ pid_t start_door(const DoorStart& start, std::string* error) {
   env.push_back("DOS_DRIVE_C=" + start.drive_c);
   env.push_back("PATH=" + start.bin_dir + (path && *path ? ":" + std::string(path) : ""));
   if (start.line_fd >= 0)
-    env.push_back(std::string("DOS_COM1=") + (start.telnet ? "telnet:3" : "fd:3"));
+    env.push_back("DOS_COM" + std::to_string(start.com_port) + "=" +
+                  (start.telnet ? "telnet:3" : "fd:3"));
   if (!start.console) env.push_back("DOS_CONSOLE=none");
 
   std::vector<std::string> args = {"dos", "/C", shared::kViewcompBatName, start.archive};
@@ -260,6 +261,14 @@ pid_t start_door(const DoorStart& start, std::string* error) {
   }
   if (start.own_group) setpgid(pid, pid);  // also here: no race with the child
   return pid;
+}
+
+std::string remote_port_problem(const Bbs& bbs) {
+  if (bbs.com_port >= 1 && bbs.com_port <= 4) return {};
+  return "CONFIGWC.BBS gives node " + std::to_string(bbs.node_number) + " COM port " +
+         std::to_string(bbs.com_port) +
+         (bbs.com_port == 0 ? " (a local node)" : " (there are COM1 to COM4)") +
+         ", so the door would not read a caller's line";
 }
 
 void take_terminal_back(int fd) {

@@ -54,6 +54,7 @@ struct DoorStart {
   std::string bbs_dir;   // DOS path of the directory VIEWCOMP.BAT is in
   std::string archive;   // DOS path handed to VIEWCOMP.BAT
   int line_fd = -1;      // the caller's line, passed as descriptor 3; -1 for none
+  int com_port = 1;      // the COM port (1 to 4) the BBS gives the node: DOS_COM<n> names the line
   bool telnet = false;   // the line is a telnet socket
   bool console = false;  // the door may take this terminal as the sysop's console
   // The door gets a process group of its own (its pid) and, when standard
@@ -63,11 +64,16 @@ struct DoorStart {
 };
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
-// DOS_DRIVE_C, PATH (bin_dir first), DOS_COM1 (fd:3 or telnet:3) and
-// DOS_CONSOLE (none unless `console`). Never through a shell. The child
+// DOS_DRIVE_C, PATH (bin_dir first), DOS_COM<com_port> (fd:3 or telnet:3)
+// when there is a line, and DOS_CONSOLE (none unless `console`). Never through a shell. The child
 // starts with SIGHUP and SIGTERM ignored, which the door (and only the door)
 // takes back. Returns the child's pid, or -1 with a message.
 pid_t start_door(const DoorStart& start, std::string* error);
+
+// Why a remote call cannot go to the door on this node: CONFIGWC.BBS gives
+// it no COM port of 1 to 4, so the door would never read the caller's line
+// (0 is a local node). Empty when the port is usable.
+std::string remote_port_problem(const Bbs& bbs);
 
 // Makes this process's group the foreground of the terminal on `fd` again
 // (after a door that had its own group); harmless when `fd` is no

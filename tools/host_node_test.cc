@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -29,6 +30,43 @@ TEST(LastLines, TheEndOfALogOfAnySizeOrKind) {
   ASSERT_EQ(::mkfifo((tmp / "PIPE.LOG").c_str(), 0600), 0);
   EXPECT_TRUE(last_lines(tmp / "ZERO.LOG", 3).empty());
   EXPECT_TRUE(last_lines(tmp / "PIPE.LOG", 3).empty());
+}
+
+// The caller's line is handed to the door as the COM port the BBS gives the
+// node, and a node without one (0, a local node) cannot take a remote call.
+TEST(StartDoor, TheLineIsTheBbsComPort) {
+  dos::testing::TempDir tmp;
+  tmp.mkdir("BBS");
+  tmp.mkdir("bin");
+  // A "dos" that only notes the environment it was started with.
+  tmp.write("bin/dos", "#!/bin/sh\nenv > " + (tmp / "env.txt") + "\n");
+  ASSERT_EQ(::chmod((tmp / "bin/dos").c_str(), 0755), 0);
+  DoorStart start;
+  start.drive_c = tmp.path();
+  start.bin_dir = tmp / "bin";
+  start.bbs_dir = "C:\\BBS";
+  start.archive = "C:\\FILES\\DEMO.ZIP";
+  start.line_fd = ::dup(2);
+  start.com_port = 2;
+  std::string error;
+  const pid_t pid = start_door(start, &error);
+  ::close(start.line_fd);
+  ASSERT_GT(pid, 0) << error;
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const std::string env = "\n" + tmp.read("env.txt");
+  EXPECT_NE(env.find("\nDOS_COM2=fd:3\n"), std::string::npos) << env;
+  EXPECT_EQ(env.find("DOS_COM1="), std::string::npos) << env;
+
+  Bbs bbs;
+  for (int port : {1, 4}) {
+    bbs.com_port = port;
+    EXPECT_EQ(remote_port_problem(bbs), "");
+  }
+  for (int port : {0, 5}) {
+    bbs.com_port = port;
+    EXPECT_NE(remote_port_problem(bbs).find("COM port " + std::to_string(port)), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ void send_all(int fd, const std::string& bytes) {
     send_all(conn, "This BBS is not set up.\r\n");
     _exit(1);
   }
+  if (const std::string problem = remote_port_problem(shared_bbs); !problem.empty()) {
+    std::cerr << "bbshost serve: " << problem << "\n";
+    send_all(conn, "This BBS is not set up.\r\n");
+    _exit(1);
+  }
   give_minutes(shared_bbs.caller, kCallMinutes);
   shared_bbs.caller.local_call = false;
   Bbs bbs;
@@ -97,6 +102,7 @@ void send_all(int fd, const std::string& bytes) {
   start.archive = find_archive(dos, bbs, archive_arg);
   if (start.archive.empty()) start.archive = archive_arg;
   start.line_fd = conn;
+  start.com_port = bbs.com_port;
   start.telnet = true;
   const pid_t pid = start_door(start, &error);
   if (pid < 0) {
