@@ -211,8 +211,10 @@ Dos::Walk Dos::walk(std::string_view dos_path) const {
   std::string root = drives_.host_root(w.drive);
   std::size_t first_missing = 0;
   for (std::string part : p.parts) {
-    if (part == ".") continue;
+    // Blanks at a name's end mean nothing to DOS ("WORK   " is WORK), and
     // "NAME." is DOS for NAME without an extension.
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (part.empty() || part == ".") continue;
     if (part.find_first_not_of('.') != std::string::npos) {
       while (part.back() == '.') part.pop_back();
     }

@@ -102,8 +102,9 @@ class Dos {
   // Host path of a DOS path (relative ones start at the current drive and
   // directory). Existing components are matched case-insensitively; the
   // first missing one and those after it are kept as written. ".." never
-  // climbs above the drive's root; a trailing dot ("MYFILE03.") means no
-  // extension and is dropped. Throws DosError 64 for a path holding a
+  // climbs above the drive's root; blanks at a component's end are dropped
+  // ("C:\WORK   " is C:\WORK), and so is a trailing dot ("MYFILE03." means
+  // no extension). Throws DosError 64 for a path holding a
   // NUL byte.
   std::string resolve(std::string_view dos_path) const;
 

@@ -54,6 +54,14 @@ TEST_F(DosTest, ResolvesEachComponentCaseInsensitively) {
   EXPECT_EQ(d.resolve("C:\\..\\..\\BBS\\..\\..\\work"), tmp_ / "work");
   EXPECT_EQ(d.resolve("C:\\"), tmp_.path());
   EXPECT_EQ(d.resolve("C:\\BBS\\MYFILE03."), tmp_ / "bbs/MYFILE03");
+  // Blanks at a name's end are no part of it, for names there and new ones
+  // (a hand-edited "C:\WORK   " in ARKSCOPE.CFG is the work directory).
+  EXPECT_EQ(d.resolve("C:\\BBS  \\FILES \\PKZ110.ZIP  "), tmp_ / "bbs/files/PKZ110.ZIP");
+  EXPECT_EQ(d.resolve("C:\\BBS\\NEW   \\MYFILE03. "), tmp_ / "bbs/NEW/MYFILE03");
+  d.make_directory("C:\\WORK2  ");
+  EXPECT_TRUE(std::filesystem::is_directory(tmp_ / "WORK2"));
+  d.change_directory("C:\\WORK   ");
+  EXPECT_EQ(d.current_directory(), "C:\\WORK");
   EXPECT_EQ(d.resolve("C:\\NEW\\..\\BBS\\Files"), tmp_ / "bbs/files");
 }
 
