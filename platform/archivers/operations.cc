@@ -180,7 +180,7 @@ struct Inflated {
 Inflated inflate_all(Bytes bytes, const std::vector<const Member*>& members) {
   Inflated result;
   TempFile copy;
-  if (!copy.write(repack(Format::kZip, bytes, members), ".zip")) return result;
+  if (!copy.write(bytes, repack(Format::kZip, members), ".zip")) return result;
   std::uint64_t claimed = 0, made = 0;
   for (const Member* m : members) claimed += m->length;
   std::size_t at = 0;           // the member the next byte belongs to
@@ -267,7 +267,7 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
   }
   if (testable.empty()) return rows;
   TempFile copy;
-  if (!copy.write(repack(cat.format, bytes, testable), suffix_of(cat.format))) return rows;
+  if (!copy.write(bytes, repack(cat.format, testable), suffix_of(cat.format))) return rows;
   std::vector<Condition> found(testable.size(), Condition::kNotTested);
   ToolResult result;
   switch (cat.format) {
@@ -394,7 +394,7 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     write_failed = !write_all(fd, m.link_text.data(), m.link_text.size());
   } else {
     TempFile copy;
-    if (!copy.write(repack(cat.format, bytes, {&m}), suffix_of(cat.format))) {
+    if (!copy.write(bytes, repack(cat.format, {&m}), suffix_of(cat.format))) {
       copied = false;
     } else if (cat.format == Format::kZip) {
       status = run_tool_streaming({"unzip", "-p", "-qq", copy.path(), repacked_name(1)}, sink, ran);

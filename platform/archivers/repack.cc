@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,16 +14,39 @@ namespace archivers {
 
 namespace {
 
-void append_data(std::string& out, Bytes b, const Member& m) {
-  out.append(b.text(m.data_offset, m.packed));
-}
+// Builds a Repacked: `out()` is the header text being written (the reference
+// holds until the next `data()`), `data()` refers to a member's data where
+// they lie.
+class Builder {
+ public:
+  std::string& out() {
+    if (r_.pieces.empty() || r_.pieces.back().length != 0) r_.pieces.emplace_back();
+    return r_.pieces.back().own;
+  }
+  void data(const Member& m) {
+    if (m.packed == 0) return;
+    out();  // the header before it ends here
+    r_.pieces.push_back({std::string(), m.data_offset, m.packed});
+  }
+  std::uint64_t size() const {
+    std::uint64_t n = 0;
+    for (const Repacked::Piece& p : r_.pieces) n += p.length != 0 ? p.length : p.own.size();
+    return n;
+  }
+  Repacked take() { return std::move(r_); }
 
-std::string repack_zip(Bytes b, const std::vector<const Member*>& members) {
-  std::string out, directory;
+ private:
+  Repacked r_;
+};
+
+Repacked repack_zip(const std::vector<const Member*>& members) {
+  Builder build;
+  std::string directory;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
     const std::string name = repacked_name(i + 1);
-    const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    const std::uint32_t offset = static_cast<std::uint32_t>(build.size());
+    std::string& out = build.out();
     // Only the compression option bits stay: no descriptor, no encryption,
     // no UTF-8 flag.
     const std::uint16_t flags = m.flags & 0x0006;
@@ -37,7 +62,7 @@ std::string repack_zip(Bytes b, const std::vector<const Member*>& members) {
     put16(out, static_cast<std::uint32_t>(name.size()));
     put16(out, 0);
     out += name;
-    append_data(out, b, m);
+    build.data(m);
 
     put32(directory, 0x02014b50);
     put16(directory, 20);  // made by DOS, so no Unix mode is read
@@ -58,7 +83,8 @@ std::string repack_zip(Bytes b, const std::vector<const Member*>& members) {
     put32(directory, offset);
     directory += name;
   }
-  const std::uint32_t cd_offset = static_cast<std::uint32_t>(out.size());
+  const std::uint32_t cd_offset = static_cast<std::uint32_t>(build.size());
+  std::string& out = build.out();
   out += directory;
   put32(out, 0x06054b50);
   put16(out, 0);
@@ -68,11 +94,11 @@ std::string repack_zip(Bytes b, const std::vector<const Member*>& members) {
   put32(out, static_cast<std::uint32_t>(directory.size()));
   put32(out, cd_offset);
   put16(out, 0);
-  return out;
+  return build.take();
 }
 
-std::string repack_lzh(Bytes b, const std::vector<const Member*>& members) {
-  std::string out;
+Repacked repack_lzh(const std::vector<const Member*>& members) {
+  Builder build;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
     const std::string name = repacked_name(i + 1);
@@ -89,21 +115,23 @@ std::string repack_lzh(Bytes b, const std::vector<const Member*>& members) {
     put16(header, m.crc & 0xffff);
     unsigned sum = 0;
     for (unsigned char c : header) sum += c;
+    std::string& out = build.out();
     out.push_back(static_cast<char>(header.size()));
     out.push_back(static_cast<char>(sum & 0xff));
     out += header;
-    append_data(out, b, m);
+    build.data(m);
   }
-  out.push_back(0);
-  return out;
+  build.out().push_back(0);
+  return build.take();
 }
 
-std::string repack_arc(Bytes b, const std::vector<const Member*>& members) {
-  std::string out;
+Repacked repack_arc(const std::vector<const Member*>& members) {
+  Builder build;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
     std::string name = repacked_name(i + 1);
     name.resize(kArcNameField, '\0');
+    std::string& out = build.out();
     out.push_back(0x1a);
     out.push_back(static_cast<char>(m.method == 1 ? 2 : m.method));
     out += name;
@@ -112,11 +140,10 @@ std::string repack_arc(Bytes b, const std::vector<const Member*>& members) {
     put16(out, m.dos_time);
     put16(out, m.crc & 0xffff);
     put32(out, static_cast<std::uint32_t>(m.length));
-    append_data(out, b, m);
+    build.data(m);
   }
-  out.push_back(0x1a);
-  out.push_back(0);
-  return out;
+  build.out().append("\x1a\0", 2);
+  return build.take();
 }
 
 }  // namespace
@@ -127,14 +154,14 @@ std::string repacked_name(std::size_t n) {
   return name;
 }
 
-std::string repack(Format format, Bytes bytes, const std::vector<const Member*>& members) {
+Repacked repack(Format format, const std::vector<const Member*>& members) {
   switch (format) {
     case Format::kZip:
-      return repack_zip(bytes, members);
+      return repack_zip(members);
     case Format::kLzh:
-      return repack_lzh(bytes, members);
+      return repack_lzh(members);
     case Format::kArc:
-      return repack_arc(bytes, members);
+      return repack_arc(members);
   }
   return {};
 }
@@ -143,23 +170,38 @@ TempFile::~TempFile() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-bool TempFile::write(const std::string& bytes, const std::string& suffix) {
+namespace {
+
+bool write_all(int fd, const char* data, std::uint64_t length) {
+  while (length > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20));
+    const ssize_t n = ::write(fd, data, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& suffix) {
   const char* dir = std::getenv("TMPDIR");
   std::string pattern =
       std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/arks-XXXXXX" + suffix;
   const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return false;
   path_ = pattern;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  bool ok = true;
+  for (const Repacked::Piece& p : repacked.pieces) {
+    // The data are written straight from the mapped archive: never copied
+    // into memory of our own.
+    ok = ok &&
+         (p.length != 0 ? write_all(fd, reinterpret_cast<const char*>(from.at(p.offset)), p.length)
+                        : write_all(fd, p.own.data(), p.own.size()));
   }
-  return ::close(fd) == 0;
+  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace archivers

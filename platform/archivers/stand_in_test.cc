@@ -427,6 +427,51 @@ TEST_F(StandIn, ADeflatedMemberMakingMoreThanItsHeaderSaysIsDamaged) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own memory needs no limit
+TEST_F(StandIn, AMembersDataAreNeverCopiedIntoMemory) {
+  // A stored member of 24 MB of zeros (a hole in a sparse file), tested and
+  // extracted by a stand-in allowed 12 MB of memory of its own.
+  constexpr std::uint32_t kSize = 24u << 20;
+  const std::string zeros(kSize, '\0');
+  const std::uint32_t crc = crc32_update(0, zeros.data(), zeros.size());
+  const std::string one = testing::make_zip({{"BIG.BIN", "x"}});
+  std::string local = one.substr(0, one.find("x", 30)),
+              central = one.substr(one.find("PK\x01\x02"));
+  for (std::string* header : {&local, &central}) {
+    const std::size_t at = header == &local ? 14 : 16;
+    std::string fields;
+    put32(fields, crc);
+    put32(fields, kSize);
+    put32(fields, kSize);
+    header->replace(at, 12, fields);
+  }
+  const std::size_t end = central.find("PK\x05\x06");
+  std::string offset;
+  put32(offset, static_cast<std::uint32_t>(local.size() + kSize));
+  central.replace(end + 16, 4, offset);
+  const fs::path arch = root_ / "arch" / "BIG.ZIP";
+  {
+    std::ofstream out(arch, std::ios::binary);
+    out << local;
+    out.seekp(kSize, std::ios::cur);
+    out << central;
+  }
+  const fs::path w = work("w");
+  const std::string limit = "--data=" + std::to_string(12u << 20);
+  const auto rows = test_rows(
+      Fam::kZip,
+      run({"prlimit", limit, (fs::path(ARKS_BIN_DIR) / "pkunzip").string(), "-T", arch.string()}, w)
+          .out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_pair(std::string("BIG.BIN"), true));
+  const Ran x = run({"prlimit", limit, (fs::path(ARKS_BIN_DIR) / "pkunzip").string(), "-X",
+                     arch.string(), "BIG.BIN"},
+                    w);
+  EXPECT_EQ(x.status, 0) << x.out;
+  EXPECT_EQ(fs::file_size(w / "BIG.BIN"), kSize);
+}
+#endif
+
 // Lists the names the reference tool sees, via lsar, and its own test verdict.
 std::vector<std::string> reference_names(const fs::path& arch, const fs::path& dir) {
   const std::vector<std::string> out = [&] {
