@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -184,12 +185,20 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     outcome.message = "cannot read " + file_path;
     return outcome;
   }
+  // zip would write through a link to wherever it points, and wait for ever
+  // on a pipe: as with our own writers, only a regular file is added to.
+  if (lstat(archive_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    outcome.message = archive_path + " is not a regular file";
+    return outcome;
+  }
   outcome.stored_name = std::string(base_name(file_path));
   const ToolResult r = run_tool({"zip", "-q", "-j", "-nw", archive_path, "--", file_path});
   if (!r.started) {
     outcome.message = "zip could not be run";
   } else if (r.status != 0) {
-    outcome.message = "zip failed: " + r.output.substr(0, r.output.find('\n'));
+    // zip's message, on its first line that is not empty.
+    const std::size_t from = std::min(r.output.find_first_not_of("\r\n"), r.output.size());
+    outcome.message = "zip failed: " + r.output.substr(from, r.output.find('\n', from) - from);
   } else {
     outcome.ok = true;
   }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -539,6 +540,32 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
                                  ? zip_data_offset(personal, "DATA.BIN")
                                  : slurp(personal).find(files.at("DATA.BIN")) + 2500;
     check_test_rows(*c.f, personal, work("w"), at, "DATA.BIN", 3);
+  }
+}
+
+TEST_F(StandIn, APersonalArchiveThatIsNoRegularFileIsLeftAlone) {
+  for (const Family* f : {&kZip, &kPak, &kIce}) {
+    const fs::path w = work("w"), away = work("away");
+    spit(w / "NEW.TXT", "new member\r\n");
+    const fs::path target = away / ("OTHER" + f->ext);
+    ASSERT_EQ(run({f->add_prog, f->add_switch, target.string(), "NEW.TXT"}, w).status, 0);
+    const std::string before = slurp(target);
+    // A link to an archive elsewhere, a pipe, a folder.
+    const fs::path link = root_ / "arch" / ("LINK" + f->ext),
+                   pipe = root_ / "arch" / ("PIPE" + f->ext),
+                   folder = root_ / "arch" / ("DIR" + f->ext);
+    fs::create_symlink(target, link);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    for (const fs::path& personal : {link, pipe, folder}) {
+      const Ran add = run({f->add_prog, f->add_switch, personal.string(), "NEW.TXT"}, w);
+      EXPECT_EQ(add.status, 1) << personal << "\n" << add.out;
+    }
+    EXPECT_EQ(slurp(target), before) << f->ext;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_empty(folder));
+    for (const fs::path& p : {link, pipe, folder}) fs::remove(p);
   }
 }
 
