@@ -19,9 +19,15 @@ bool same_device(int a, int b) {
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
-// Writes everything or gives up after a second without progress.
-bool write_with_timeout(int fd, const std::string& data) {
+constexpr int kFlushWaitMs = 1000;
+
+enum class Sent { all, part, failed };
+
+// Writes from the front of `data` what the terminal takes, waiting up to
+// `timeout_ms` for it to take more (0: no wait), and removes what went out.
+Sent write_some(int fd, std::string& data, int timeout_ms) {
   std::size_t done = 0;
+  Sent result = Sent::all;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n > 0) {
@@ -29,11 +35,18 @@ bool write_with_timeout(int fd, const std::string& data) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      result = Sent::failed;
+      break;
+    }
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, 1000) <= 0) return false;
+    if (timeout_ms <= 0 || ::poll(&p, 1, timeout_ms) <= 0) {
+      result = Sent::part;
+      break;
+    }
   }
-  return true;
+  data.erase(0, done);
+  return result;
 }
 
 }  // namespace
@@ -62,16 +75,32 @@ std::unique_ptr<LocalConsole> LocalConsole::open(const std::string& path,
 }
 
 LocalConsole::~LocalConsole() {
+  flush(kFlushWaitMs);
   mode_.stop();
   ::close(fd_);
 }
 
-void LocalConsole::show(const Screen& screen) {
-  std::string bytes = renderer_.frame(screen);
-  if (!bytes.empty() && !write_with_timeout(fd_, bytes)) renderer_.invalidate();
+bool LocalConsole::flush(int timeout_ms) {
+  if (pending_.empty()) return true;
+  if (write_some(fd_, pending_, timeout_ms) == Sent::failed) {
+    // The terminal is gone: what it misses is drawn afresh if it comes back.
+    pending_.clear();
+    renderer_.invalidate();
+  }
+  return pending_.empty();
 }
 
-void LocalConsole::suspend() { mode_.suspend(); }
+void LocalConsole::show(const Screen& screen) {
+  if (!flush(0)) return;
+  pending_ = renderer_.frame(screen);
+  flush(0);
+}
+
+void LocalConsole::suspend() {
+  flush(kFlushWaitMs);
+  pending_.clear();
+  mode_.suspend();
+}
 
 void LocalConsole::resume() {
   mode_.resume();

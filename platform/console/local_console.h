@@ -33,10 +33,18 @@ class LocalConsole {
   LocalConsole(const LocalConsole&) = delete;
   LocalConsole& operator=(const LocalConsole&) = delete;
 
-  // Draws what changed in `screen` since the last call. A terminal that
-  // takes no output for a second loses this frame and gets a full redraw
-  // next time, so a stuck console never stops the program.
+  // Draws what changed in `screen` since the last call, without ever
+  // waiting for the terminal: what it cannot take now is kept and sent first
+  // at the next call, and while some is still kept no new frame is made (the
+  // next one then carries every change in between). A terminal that stops
+  // reading (a frozen remote session) thus costs the program nothing, and
+  // catches up when it reads again.
   void show(const Screen& screen);
+  // Sends what show() kept, waiting up to `timeout_ms` for the terminal;
+  // true when nothing is left. The destructor and suspend() do this with a
+  // second's wait, so the last screen still reaches a terminal that is only
+  // slow.
+  bool flush(int timeout_ms);
   Keyboard& keyboard() { return keyboard_; }
   int fd() const { return fd_; }
 
@@ -52,6 +60,7 @@ class LocalConsole {
   TtyMode mode_;
   Renderer renderer_;
   TtyKeyboard keyboard_;
+  std::string pending_;  // the rest of the last frame, not yet taken by the terminal
 };
 
 }  // namespace console

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace console {
@@ -165,6 +166,37 @@ TEST(LocalConsole, AConsoleThatHangsUpIsLeftAlone) {
   Screen s;
   s.write("still fine");
   con->show(s);  // drawing onto a hung-up terminal neither blocks nor fails loudly
+}
+
+// A terminal that stops reading (a frozen remote session) must not slow
+// the program down: every frame is made and sent without waiting, and the
+// terminal catches up with the latest screen once it reads again. (Before,
+// each frame waited a second for it, so a caller's banner took minutes.)
+TEST(LocalConsole, ATerminalThatStopsReadingNeverHoldsTheProgram) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::string err;
+  auto con = LocalConsole::open(pty.slave_path, {}, &err);
+  ASSERT_TRUE(con) << err;
+  Screen s;
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < 200; ++frame) {
+    s.clear_all();
+    s.move_to(1 + frame % 24, 1);
+    for (int row = 0; row < 24; ++row)
+      s.put(row + 1, 1, std::string(80, static_cast<char>('A' + frame % 26)), colour(frame % 16, 1));
+    con->show(s);
+  }
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(seconds.count(), 10.0);  // a second a frame before: 200 s and more
+  s.clear_all();
+  s.put(12, 30, "THE LAST SCREEN", colour(15, 0));
+  std::string out;
+  for (int i = 0; i < 200 && out.find("THE LAST SCREEN") == std::string::npos; ++i) {
+    con->show(s);
+    out += pty.drain();
+  }
+  EXPECT_NE(out.find("THE LAST SCREEN"), std::string::npos);
 }
 
 TEST(LocalConsole, SelectFollowsTheSetting) {
