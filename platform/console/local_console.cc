@@ -92,6 +92,10 @@ bool LocalConsole::flush(int timeout_ms) {
 
 void LocalConsole::show(const Screen& screen) {
   if (!flush(0)) return;
+  if (unsigned long resizes = TtyMode::resize_count(); resizes != resizes_) {
+    resizes_ = resizes;
+    renderer_.invalidate();
+  }
   pending_ = renderer_.frame(screen);
   flush(0);
 }

@@ -38,7 +38,8 @@ class LocalConsole {
   // at the next call, and while some is still kept no new frame is made (the
   // next one then carries every change in between). A terminal that stops
   // reading (a frozen remote session) thus costs the program nothing, and
-  // catches up when it reads again.
+  // catches up when it reads again. After the terminal has been resized
+  // (which may have cut or cleared what it showed) everything is drawn anew.
   void show(const Screen& screen);
   // Sends what show() kept, waiting up to `timeout_ms` for the terminal;
   // true when nothing is left. The destructor and suspend() do this with a
@@ -61,6 +62,7 @@ class LocalConsole {
   Renderer renderer_;
   TtyKeyboard keyboard_;
   std::string pending_;  // the rest of the last frame, not yet taken by the terminal
+  unsigned long resizes_ = TtyMode::resize_count();  // the resizes already redrawn for
 };
 
 }  // namespace console

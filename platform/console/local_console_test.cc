@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -197,6 +198,29 @@ TEST(LocalConsole, ATerminalThatStopsReadingNeverHoldsTheProgram) {
     out += pty.drain();
   }
   EXPECT_NE(out.find("THE LAST SCREEN"), std::string::npos);
+}
+
+// A resize may cut or clear what the terminal shows (the status line on
+// row 25 first): the next drawing paints the whole screen again.
+TEST(LocalConsole, AResizedTerminalIsDrawnWhole) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::string err;
+  auto con = LocalConsole::open(pty.slave_path, {}, &err);
+  ASSERT_TRUE(con) << err;
+  Screen s;
+  s.put(25, 1, "STATUS LINE", colour(0, 7));
+  con->show(s);
+  EXPECT_NE(pty.drain().find("STATUS LINE"), std::string::npos);
+  con->show(s);
+  EXPECT_EQ(pty.drain().find("STATUS LINE"), std::string::npos);  // nothing changed
+  winsize small{12, 40, 0, 0};
+  ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &small), 0);
+  ::raise(SIGWINCH);  // the kernel's own goes to the foreground group, not to this test
+  con->show(s);
+  const std::string redrawn = pty.drain();
+  EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(redrawn.find("STATUS LINE"), std::string::npos);
 }
 
 TEST(LocalConsole, SelectFollowsTheSetting) {

@@ -40,6 +40,11 @@ struct Slot {
 };
 Slot g_slot;
 std::atomic<bool> g_atexit_registered{false};
+std::atomic<unsigned long> g_resizes{0};
+static_assert(std::atomic<unsigned long>::is_always_lock_free);
+struct sigaction g_previous_winch {};
+
+void on_resize(int) { g_resizes.fetch_add(1); }
 
 void write_all(int fd, const char* text) {
   std::size_t len = std::strlen(text);
@@ -109,6 +114,11 @@ void install_handlers(const TtyMode::Options& options) {
     if (::sigaction(kSignals[i], &sa, &g_slot.previous[i]) == 0) g_slot.installed[i] = true;
   }
   g_slot.previous_terminate = std::set_terminate(on_terminate);
+  struct sigaction winch {};
+  winch.sa_handler = on_resize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &winch, &g_previous_winch);
 }
 
 void remove_handlers() {
@@ -117,6 +127,7 @@ void remove_handlers() {
     g_slot.installed[i] = false;
   }
   std::set_terminate(g_slot.previous_terminate);
+  ::sigaction(SIGWINCH, &g_previous_winch, nullptr);
 }
 
 // Enters raw mode on the slot's terminal and arms the restore.
@@ -158,6 +169,8 @@ bool TtyMode::start(int fd, Options options, std::string* error) {
   suspended_ = false;
   return true;
 }
+
+unsigned long TtyMode::resize_count() { return g_resizes.load(); }
 
 void TtyMode::stop() {
   if (!active_) return;

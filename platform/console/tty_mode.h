@@ -7,6 +7,9 @@
 // that was there before (a sanitizer's report). SIGHUP and SIGTERM can be
 // left to the program (Options).
 //
+// While active it also counts SIGWINCH (resize_count), so that whoever draws
+// on the terminal can redraw it whole after a resize.
+//
 // Raw mode: no echo, no line editing, no signals from keys (Ctrl+C arrives
 // as character 3), no output processing, 8-bit characters. The terminal is
 // also switched to its alternate screen and the cursor keys to their normal
@@ -45,6 +48,9 @@ class TtyMode {
   void suspend();
   void resume();
   bool active() const { return active_; }
+  // How many times the terminal has been resized (SIGWINCH) while a TtyMode
+  // was active; a change means what the terminal shows is no longer known.
+  static unsigned long resize_count();
 
   TtyMode() = default;
   TtyMode(const TtyMode&) = delete;
