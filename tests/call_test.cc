@@ -238,6 +238,21 @@ TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
     EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
     EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
   }
+  // The same, with the door's output closed by the host: writing the
+  // message there must not kill the door before its log line and notice.
+  {
+    DemoBbs bbs;
+    std::ofstream(bbs.host("BBS/CALLINFO.BBS"), std::ios::binary | std::ios::trunc) << "1\r\n";
+    std::ofstream(bbs.host("BBS/VIEWCOMP.DAT"), std::ios::binary) << "an old notice\r\n";
+    Launch launch = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true);
+    launch.broken_output = true;
+    Driven door(launch);
+    EXPECT_EQ(door.wait_exit(), 0);
+    const auto log = bbs.log_lines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], kSeparator);
+    EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
+  }
   // A security level the BBS does not know: the caller is told.
   {
     DemoBbs bbs;

@@ -65,6 +65,13 @@ Driven::Driven(const Launch& launch) {
       dup2(sv[1], 3);
       const int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
+      int out[2];
+      if (launch.broken_output && pipe(out) == 0) {
+        close(out[0]);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[1]);
+      }
       setsid();  // no controlling terminal: the door has no console
       execve(argv[0], argv.data(), envp.data());
       _exit(127);

@@ -18,6 +18,9 @@ struct Launch {
   std::vector<std::string> env;   // NAME=VALUE added to (or replacing in) the environment
   std::string cwd;                // "" keeps the test's
   bool socket_line = false;       // false: a pty; true: a socket pair, the child's end as fd 3
+  // With socket_line: standard output and error go to a pipe whose reader
+  // has already gone (a host that closed the program's output).
+  bool broken_output = false;
   int rows = 25, cols = 80;
 };
 

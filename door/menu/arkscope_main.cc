@@ -2,6 +2,7 @@
 // program runner, the port, the local screen and console, the terminal)
 // together and runs one call.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -48,6 +49,12 @@ bool caller_line_is_stdin() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A host that closed the door's output must not kill it with the first
+  // message written there (before the log line, the notice, the clean-up):
+  // a write to a pipe nobody reads fails and the door goes on. The serial
+  // kit ignores SIGPIPE too once the port is open; started programs get the
+  // default back from the runner.
+  ::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
 
   dos::Dos dos = dos::Dos::at_working_directory(dos::DriveMap::from_environment());
