@@ -4,6 +4,7 @@
 // no terminal the run still happens on the screen model, and an error is
 // also written to standard error.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -88,4 +89,9 @@ int run() {
 
 }  // namespace
 
-int main() { return run(); }
+int main() {
+  // A closed standard error must not turn the exit code into a death by
+  // SIGPIPE: the error message is lost, the code still says what happened.
+  ::signal(SIGPIPE, SIG_IGN);
+  return run();
+}

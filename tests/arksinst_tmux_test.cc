@@ -14,6 +14,7 @@
 
 #include "shared/configwc_layout.h"
 #include "shared/record_codec.h"
+#include "tests/process_driver.h"
 
 namespace {
 
@@ -115,6 +116,21 @@ class ArksinstInTmux : public ::testing::Test {
   fs::path drive_;
   fs::path bbs_;
 };
+
+// Without a terminal no answer can come; the message then goes to standard
+// error, and a host that closed that output must still get the exit code
+// that says why (not a death by SIGPIPE).
+TEST_F(ArksinstInTmux, NoKeyboardAndAClosedOutputStillGiveTheExitCode) {
+  write_configwc(3, 2);
+  e2e::Launch launch = e2e::program({std::string(ARKS_BIN_DIR) + "/arksinst"});
+  launch.env = {"DOS_DRIVE_C=" + drive_.string()};
+  launch.cwd = bbs_.string();
+  launch.socket_line = true;  // standard input /dev/null: no console
+  launch.broken_output = true;
+  e2e::Driven run(launch);
+  EXPECT_EQ(run.wait_exit(), 4);
+  EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));
+}
 
 TEST_F(ArksinstInTmux, TheSysopAnswersAndBothFilesAreWritten) {
   write_configwc(3, 2);
