@@ -66,17 +66,19 @@ bool precheck(const Catalogue& cat, const Member& m, Condition& condition) {
   return true;
 }
 
-// "00042" at p, for a repacked archive of `count` members: its index from 0.
-bool index_at(std::string_view text, std::size_t p, std::size_t count, std::size_t& index) {
-  if (p + 5 > text.size()) return false;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < 5; ++i) {
-    const char c = text[p + i];
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
+// "00042" at p, for a repacked archive of `count` members: its index from
+// 0, and in `after` where the name ends. The names have five digits or more
+// (member 100000 is "100000"), so every digit counts.
+bool index_at(std::string_view text, std::size_t p, std::size_t count, std::size_t& index,
+              std::size_t& after) {
+  std::size_t n = 0, end = p;
+  for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
+    if (n > count) return false;  // too many digits for any member
+    n = n * 10 + static_cast<std::size_t>(text[end] - '0');
   }
-  if (n < 1 || n > count) return false;
+  if (end - p < 5 || n < 1 || n > count) return false;
   index = n - 1;
+  after = end;
   return true;
 }
 
@@ -107,15 +109,18 @@ void for_each_piece(std::string_view text, F f) {
 // cannot decode "   skipping: 00001                   need PK compat. v6.3".
 void parse_unzip(std::string_view out, std::vector<Condition>& found) {
   for_each_piece(out, [&](std::string_view piece) {
-    std::size_t index = 0;
+    std::size_t index = 0, after = 0;
     const std::size_t skipped = piece.find("skipping: ");
-    if (skipped != std::string_view::npos && index_at(piece, skipped + 10, found.size(), index)) {
+    if (skipped != std::string_view::npos &&
+        index_at(piece, skipped + 10, found.size(), index, after)) {
       found[index] = Condition::kUnsupported;
       return;
     }
     const std::size_t at = piece.find("testing: ");
-    if (at == std::string_view::npos || !index_at(piece, at + 9, found.size(), index)) return;
-    const std::string_view status = trim(piece.substr(at + 14));
+    if (at == std::string_view::npos || !index_at(piece, at + 9, found.size(), index, after)) {
+      return;
+    }
+    const std::string_view status = trim(piece.substr(after));
     if (status == "OK") {
       found[index] = Condition::kOk;
     } else if (contains(status, "bad CRC")) {
@@ -131,9 +136,11 @@ void parse_unzip(std::string_view out, std::vector<Condition>& found) {
 // lhasa t: "00001\t- Testing  :  ....." rewritten with CR, then "00001\t- Tested  ".
 void parse_lhasa(std::string_view out, std::vector<Condition>& found) {
   for_each_piece(out, [&](std::string_view piece) {
-    std::size_t index = 0;
-    if (!index_at(piece, 0, found.size(), index) || piece.substr(5, 3) != "\t- ") return;
-    const std::string_view status = trim(piece.substr(8));
+    std::size_t index = 0, after = 0;
+    if (!index_at(piece, 0, found.size(), index, after) || piece.substr(after, 3) != "\t- ") {
+      return;
+    }
+    const std::string_view status = trim(piece.substr(after + 3));
     if (status == "Tested") {
       found[index] = Condition::kOk;
     } else if (status.substr(0, 7) == "Testing") {
@@ -151,9 +158,11 @@ void parse_lhasa(std::string_view out, std::vector<Condition>& found) {
 // lsar -t: "00001... OK." or "00001... Checksum failed!"
 void parse_lsar(std::string_view out, std::vector<Condition>& found) {
   for_each_piece(out, [&](std::string_view piece) {
-    std::size_t index = 0;
-    if (!index_at(piece, 0, found.size(), index) || piece.substr(5, 4) != "... ") return;
-    const std::string_view status = trim(piece.substr(9));
+    std::size_t index = 0, after = 0;
+    if (!index_at(piece, 0, found.size(), index, after) || piece.substr(after, 4) != "... ") {
+      return;
+    }
+    const std::string_view status = trim(piece.substr(after + 4));
     if (status == "OK.") {
       found[index] = Condition::kOk;
     } else if (contains(status, "hecksum") || contains(status, "CRC")) {

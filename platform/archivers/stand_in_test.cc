@@ -727,6 +727,25 @@ TEST_F(StandIn, AStopSignalDuringAnExtractionLeavesNoHalfFile) {
   EXPECT_TRUE(fs::is_empty(temp));
 }
 
+TEST_F(StandIn, TestRowsOfMoreThan99999MembersStayWithTheirMembers) {
+  // The tools see members 100000 and up under six-digit names; the last
+  // member's data are damaged.
+  constexpr int kCount = 100001;
+  std::string members;
+  for (int i = 1; i <= kCount; ++i) members += testing::lzh_level0({"F" + std::to_string(i), "d"});
+  members[members.size() - 1] = 'X';
+  const fs::path arch = archive("MANY.ICE", testing::lzh_end(members));
+  const std::string out = run({"ICE", "T", arch.string()}, work("w")).out;
+  const std::vector<std::string> l = lines_of(out);
+  ASSERT_EQ(l.size(), 2u + kCount);
+  EXPECT_EQ(l[2 + 9999], "F10000       Tested ");
+  EXPECT_EQ(l[2 + 99999], "F100000      Tested ");
+  EXPECT_EQ(l.back(), "F100001      Bad CRC");
+  std::size_t good = 0;
+  for (const std::string& row : l) good += row.size() == 20 && row.substr(12) == " Tested ";
+  EXPECT_EQ(good, static_cast<std::size_t>(kCount - 1));
+}
+
 TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
   const fs::path w = work("w");
   const std::string junk = "This is not an archive at all.\r\n";
