@@ -25,18 +25,21 @@ class Builder {
   }
   void data(const Member& m) {
     if (m.packed == 0) return;
-    out();  // the header before it ends here
+    if (!r_.pieces.empty() && r_.pieces.back().length == 0) closed_ += r_.pieces.back().own.size();
     r_.pieces.push_back({std::string(), m.data_offset, m.packed});
+    closed_ += m.packed;
   }
+  // The bytes so far: the pieces before the last, counted as they closed,
+  // and the header text being written.
   std::uint64_t size() const {
-    std::uint64_t n = 0;
-    for (const Repacked::Piece& p : r_.pieces) n += p.length != 0 ? p.length : p.own.size();
-    return n;
+    const bool open = !r_.pieces.empty() && r_.pieces.back().length == 0;
+    return closed_ + (open ? r_.pieces.back().own.size() : 0);
   }
   Repacked take() { return std::move(r_); }
 
  private:
   Repacked r_;
+  std::uint64_t closed_ = 0;
 };
 
 Repacked repack_zip(const std::vector<const Member*>& members) {
