@@ -14,7 +14,10 @@ bool TrapGuard::run(Step step, const std::function<void()>& work) {
   } catch (const std::exception&) {
     number = kInternalError;
   }
-  if (step < Step::exit_send && hung_up_ && hung_up_() && term_) term_->carrier_lost();
+  // Only while the call runs: before the line is open there is no call to
+  // end yet, and the steps of the end itself all run whatever happens.
+  const bool call_running = step > Step::open_port && step < Step::exit_send;
+  if (call_running && hung_up_ && hung_up_() && term_) term_->carrier_lost();
   switch (error_trap(step_row(step).place, number)) {
     case TrapAction::next_step:
     case TrapAction::finish_clean_up:

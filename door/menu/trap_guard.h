@@ -17,8 +17,9 @@ class TrapGuard : public StepGuard {
   // Tells whether the line has been hung up by a signal (SIGHUP, SIGTERM,
   // SIGINT) that the terminal has not seen yet. A signal sent to the door's
   // whole process group also kills the archiver it is running, so the step
-  // fails because of the hang-up: such a failure, before the call's end,
-  // ends the call as the carrier loss it is, not by the trap's table.
+  // fails because of the hang-up: such a failure, once the line is open and
+  // before the call's end, ends the call as the carrier loss it is, not by
+  // the trap's table.
   void watch_hang_up(std::function<bool()> hung_up) { hung_up_ = std::move(hung_up); }
 
   // A dos::DosError carries its DOS error number, any other std::exception
