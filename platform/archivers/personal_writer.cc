@@ -1,5 +1,6 @@
 #include "platform/archivers/personal_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/mapped_file.h"
 #include "platform/archivers/member_names.h"
+#include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
 
 namespace archivers {
@@ -124,6 +126,40 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   return ok;
 }
 
+// A folder of zip's own beside the archive, for the temporary archive that
+// zip writes and renames into place: zip leaves that file behind when a
+// signal ends it (or it fails on a full disk), and this folder goes with
+// whatever is left in it. Beside the archive, the rename stays on one file
+// system and so stays whole.
+class ZipScratch {
+ public:
+  explicit ZipScratch(const std::string& archive_path) {
+    const std::size_t cut = archive_path.find_last_of('/');
+    std::string pattern =
+        (cut == std::string::npos ? std::string(".") : archive_path.substr(0, cut)) +
+        "/.arks-zip-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ZipScratch(const ZipScratch&) = delete;
+  ZipScratch& operator=(const ZipScratch&) = delete;
+  ~ZipScratch() {
+    if (path_.empty()) return;
+    if (DIR* dir = opendir(path_.c_str())) {
+      while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") unlink((path_ + "/" + name).c_str());
+      }
+      closedir(dir);
+    }
+    rmdir(path_.c_str());
+  }
+  // Empty when the folder could not be made: zip then works beside the archive.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
 
 AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
@@ -192,9 +228,15 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     return outcome;
   }
   outcome.stored_name = std::string(base_name(file_path));
-  const ToolResult r = run_tool({"zip", "-q", "-j", "-nw", archive_path, "--", file_path});
+  const ZipScratch scratch(archive_path);
+  std::vector<std::string> argv = {"zip", "-q", "-j", "-nw"};
+  if (!scratch.path().empty()) argv.insert(argv.end(), {"-b", scratch.path()});
+  argv.insert(argv.end(), {archive_path, "--", file_path});
+  const ToolResult r = run_tool(argv);
   if (!r.started) {
     outcome.message = "zip could not be run";
+  } else if (stop_signal() != 0) {
+    outcome.message = "interrupted while adding " + file_path;
   } else if (r.status != 0) {
     // zip's message, on its first line that is not empty.
     const std::size_t from = std::min(r.output.find_first_not_of("\r\n"), r.output.size());

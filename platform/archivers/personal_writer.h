@@ -23,7 +23,9 @@ struct AddOutcome {
 AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
                               const std::string& file_path);
 
-// `zip -q -j -nw ARCHIVE -- FILE`: stored under the file's own name.
+// `zip -q -j -nw -b SCRATCH ARCHIVE -- FILE`: stored under the file's own
+// name. SCRATCH is a folder made beside the archive for zip's temporary
+// archive and removed afterwards with anything zip left in it.
 AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_path);
 
 }  // namespace archivers

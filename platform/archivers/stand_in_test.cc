@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -744,6 +745,38 @@ TEST_F(StandIn, TestRowsOfMoreThan99999MembersStayWithTheirMembers) {
   std::size_t good = 0;
   for (const std::string& row : l) good += row.size() == 20 && row.substr(12) == " Tested ";
   EXPECT_EQ(good, static_cast<std::size_t>(kCount - 1));
+}
+
+TEST_F(StandIn, AStopSignalDuringAZipAddLeavesTheFolderAsItWas) {
+  // zip is still deflating 16 MB of noise when the hang-up comes.
+  const fs::path w = work("w"), folder = work("myf");
+  std::string noise(16u << 20, '\0');
+  std::mt19937 rng(7);
+  for (char& c : noise) c = static_cast<char>(rng());
+  spit(w / "NOISE.BIN", noise);
+  const fs::path personal = folder / "MYFILE01.ZIP";
+  spit(w / "FIRST.TXT", "first\r\n");
+  ASSERT_EQ(run({"pkzip", "-u", personal.string(), "FIRST.TXT"}, w).status, 0);
+  const std::string before = slurp(personal);
+  std::vector<std::string> argv = {(fs::path(ARKS_BIN_DIR) / "pkzip").string(), "-u",
+                                   personal.string(), "NOISE.BIN"};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, w.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  auto entries = [&] { return std::vector<fs::path>(fs::directory_iterator(folder), {}).size(); };
+  for (int i = 0; i < 2000 && entries() < 2; ++i) usleep(1000);  // zip's work has begun
+  kill(pid, SIGHUP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(slurp(personal), before);
 }
 
 TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
