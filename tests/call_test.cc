@@ -372,6 +372,24 @@ TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
 // the call still ends as the hang-up it is, not by the error trap's
 // log-and-exit. The archiver here is a script in the work directory, where
 // the door looks for programs first, that signals the door and dies.
+// A console setting that names the caller's own line (here /dev/tty, the
+// caller's pseudo-terminal) is refused: the sysop's screen would go to the
+// caller and the caller's bytes would count as the sysop's keys.
+TEST(Call, TheCallersLineIsNeverTheConsole) {
+  DemoBbs bbs;
+  Launch launch = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", false);
+  launch.env.push_back("DOS_COM1=fd:0");
+  launch.env.push_back("DOS_CONSOLE=/dev/tty");
+  Driven door(launch);
+  ASSERT_TRUE(door.wait_for(kPrompt)) << door.output();
+  EXPECT_NE(door.output().find("arkscope: no local console: /dev/tty is the caller's line"),
+            std::string::npos);
+  EXPECT_EQ(door.output().find("\x1b[?1049h"), std::string::npos);  // no console drawn here
+  EXPECT_TRUE(door.press("Q", " Thank's for using ARKSCOPE / Returning to " + kBbsName));
+  EXPECT_EQ(door.wait_exit(), 0);
+  bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
+}
+
 TEST(Call, AHangUpSignalThatEndsTheArchiverToo) {
   for (bool remote : {true, false}) {
     SCOPED_TRACE(remote ? "remote" : "local");

@@ -2,8 +2,12 @@
 // program runner, the port, the local screen and console, the terminal)
 // together and runs one call.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -22,28 +26,58 @@
 
 namespace {
 
-// Whether standard input is one of the caller's lines (DOS_COMn = fd:N,
-// telnet:N or a tty device, /dev/ttyS0 to /dev/ttyS3 when unset), so that a
-// caller's line is never taken as the sysop's console.
-bool caller_line_is_stdin() {
+// The terminal device that `fd` is: for /dev/tty the terminal it stands
+// for (TIOCGDEV), else the device number of a character device; 0 when
+// `fd` is no device.
+dev_t device_of(int fd, const struct stat& st) {
+  unsigned int dev = 0;
+  if (::ioctl(fd, TIOCGDEV, &dev) == 0) {
+    // The kernel's encoding of a device number.
+    return makedev((dev & 0xfff00u) >> 8, (dev & 0xffu) | ((dev >> 12) & 0xfff00u));
+  }
+  return S_ISCHR(st.st_mode) ? st.st_rdev : 0;
+}
+
+// Whether `fd` is one of the caller's lines (DOS_COMn = fd:N, telnet:N or a
+// tty device, /dev/ttyS0 to /dev/ttyS3 when unset), so that a caller's line
+// is never taken as the sysop's console: the console's screen would go to
+// the caller, and the caller's bytes would count as the sysop's keys.
+bool is_caller_line(int fd) {
   struct stat in {};
-  if (::fstat(0, &in) != 0) return false;
+  if (::fstat(fd, &in) != 0) return false;
+  const dev_t in_device = device_of(fd, in);
   for (int n = 1; n <= 4; ++n) {
     const char* spec = std::getenv(("DOS_COM" + std::to_string(n)).c_str());
     const std::string s = spec ? spec : "/dev/ttyS" + std::to_string(n - 1);
     struct stat line {};
+    dev_t line_device = 0;
     bool known = false;
     for (const char* prefix : {"fd:", "telnet:"}) {
       if (s.rfind(prefix, 0) == 0) {
-        known = ::fstat(std::atoi(s.c_str() + std::string(prefix).size()), &line) == 0;
+        const int line_fd = std::atoi(s.c_str() + std::string(prefix).size());
+        known = ::fstat(line_fd, &line) == 0;
+        if (known) line_device = device_of(line_fd, line);
       }
     }
-    if (!known && s.rfind('/', 0) == 0) known = ::stat(s.c_str(), &line) == 0;
+    if (!known && s.rfind('/', 0) == 0) {
+      // Only looked at: opening a serial device could raise its lines.
+      known = ::stat(s.c_str(), &line) == 0;
+      if (known && S_ISCHR(line.st_mode)) line_device = line.st_rdev;
+    }
     if (!known) continue;
     if (line.st_dev == in.st_dev && line.st_ino == in.st_ino) return true;
-    if (S_ISCHR(line.st_mode) && S_ISCHR(in.st_mode) && line.st_rdev == in.st_rdev) return true;
+    if (line_device != 0 && line_device == in_device) return true;
   }
   return false;
+}
+
+// Whether the terminal at `path` is one of the caller's lines.
+bool names_caller_line(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;  // the console's own open reports why
+  const bool same = is_caller_line(fd);
+  ::close(fd);
+  return same;
 }
 
 }  // namespace
@@ -64,8 +98,12 @@ int main(int argc, char** argv) {
   console::Screen screen;
 
   std::unique_ptr<console::LocalConsole> console;
-  const std::string console_path =
-      console::select_console(std::getenv("DOS_CONSOLE"), caller_line_is_stdin() ? 0 : -1);
+  std::string console_path =
+      console::select_console(std::getenv("DOS_CONSOLE"), is_caller_line(0) ? 0 : -1);
+  if (!console_path.empty() && names_caller_line(console_path)) {
+    std::cerr << "arkscope: no local console: " << console_path << " is the caller's line\n";
+    console_path.clear();
+  }
   if (!console_path.empty()) {
     console::TtyMode::Options options;
     options.handle_sighup = false;   // a hang-up ends the call, not the program
