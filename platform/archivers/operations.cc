@@ -230,16 +230,22 @@ Inflated inflate_all(Bytes bytes, const std::vector<const Member*>& members) {
   return result;
 }
 
-// Takes out of `testable` the ZIP members whose data make more than their
-// headers say, with their rows marked damaged. The members are measured
-// one by one only when all of them together make too much.
-void drop_overlong(Bytes bytes, std::vector<const Member*>& testable,
-                   std::vector<std::size_t>& row_of, std::vector<TestRow>& rows) {
+// Measures each ZIP member on its own (when the members together did not
+// make their lengths with their CRCs). A member that makes its length with
+// its CRC is good, one that makes more is damaged: both leave `testable`
+// with their rows set. Those left are not whole: unzip -t says what is wrong
+// with them, and where it says nothing is (it calls a member good that makes
+// fewer bytes than its header says), they are damaged.
+void measure_each(Bytes bytes, std::vector<const Member*>& testable,
+                  std::vector<std::size_t>& row_of, std::vector<TestRow>& rows) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < testable.size(); ++i) {
-    if (stop_signal() == 0 && inflate_all(bytes, {testable[i]}).more) {
-      rows[row_of[i]].condition = Condition::kDamaged;
-      continue;
+    if (stop_signal() == 0) {
+      const Inflated one = inflate_all(bytes, {testable[i]});
+      if (one.exact || one.more) {
+        rows[row_of[i]].condition = one.exact ? Condition::kOk : Condition::kDamaged;
+        continue;
+      }
     }
     testable[kept] = testable[i];
     row_of[kept] = row_of[i];
@@ -270,9 +276,9 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
       for (std::size_t i : row_of) rows[i].condition = Condition::kOk;
       return rows;
     }
-    // Something is wrong: unzip -t names it, once the members that make too
-    // much are out.
-    if (all.more) drop_overlong(bytes, testable, row_of, rows);
+    // Something is wrong: unzip -t names it, once the members that are whole
+    // or make too much are out.
+    measure_each(bytes, testable, row_of, rows);
   }
   if (testable.empty()) return rows;
   TempFile copy;
@@ -286,8 +292,11 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
         parse_unzip(result.output, found);
         // A member unzip named without a verdict line of its own failed,
         // unless a stop signal ended unzip before it came to it.
+        // Nor is a member good that its own unzip -p found not whole.
         for (Condition& c : found) {
-          if (c == Condition::kNotTested && stop_signal() == 0) c = Condition::kDamaged;
+          if ((c == Condition::kNotTested && stop_signal() == 0) || c == Condition::kOk) {
+            c = Condition::kDamaged;
+          }
         }
       }
       break;

@@ -403,29 +403,42 @@ TEST_F(StandIn, DirectoryEntriesSharingOneMembersBytesAreDamaged) {
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(w), {}).size(), 1u);
 }
 
-TEST_F(StandIn, ADeflatedMemberMakingMoreThanItsHeaderSaysIsDamaged) {
+TEST_F(StandIn, AMemberMakingMoreOrFewerBytesThanItsHeaderSaysIsDamaged) {
   // ZEROS.BIN deflates 8 MB of zeros to a few kilobytes; both headers are
   // made to say 1,000 bytes, its CRC kept. unzip -t would inflate it all and
-  // call it good; extraction stops at byte 1,001.
+  // call it good; extraction stops at byte 1,001. SHORT.TXT's headers say 50
+  // bytes more than its data make, which unzip -t calls good too.
   const fs::path src = work("src");
   spit(src / "ZEROS.BIN", std::string(8u << 20, '\0'));
   spit(src / "GOOD.TXT", "an honest member\r\n");
+  spit(src / "SHORT.TXT", std::string(300, 's'));
   const fs::path arch = root_ / "arch" / "FORGED.ZIP";
-  ASSERT_EQ(run({"zip", "-q", arch.string(), "ZEROS.BIN", "GOOD.TXT"}, src).status, 0);
+  ASSERT_EQ(run({"zip", "-q", arch.string(), "ZEROS.BIN", "GOOD.TXT", "SHORT.TXT"}, src).status, 0);
   std::string bytes = slurp(arch);
   const Catalogue cat =
       read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
-  ASSERT_EQ(cat.members.size(), 2u);
-  const std::size_t central = bytes.find("PK\x01\x02");
-  bytes.replace(cat.members[0].header_offset + 22, 4, "\xe8\x03\0\0", 4);
-  bytes.replace(central + 24, 4, "\xe8\x03\0\0", 4);
+  ASSERT_EQ(cat.members.size(), 3u);
+  std::size_t central = bytes.find("PK\x01\x02");
+  for (std::size_t i : {0u, 2u}) {
+    std::string length;
+    put32(length, i == 0 ? 1000 : 350);
+    bytes.replace(cat.members[i].header_offset + 22, 4, length);
+    while (bytes.compare(central + 46, cat.members[i].stored_name.size(),
+                         cat.members[i].stored_name) != 0) {
+      central = bytes.find("PK\x01\x02", central + 1);
+    }
+    bytes.replace(central + 24, 4, length);
+  }
   spit(arch, bytes);
   const fs::path w = work("w");
   const auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w).out);
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], std::make_pair(std::string("ZEROS.BIN"), false));
   EXPECT_EQ(rows[1], std::make_pair(std::string("GOOD.TXT"), true));
-  EXPECT_NE(run({"pkunzip", "-X", arch.string(), "ZEROS.BIN"}, w).status, 0);
+  EXPECT_EQ(rows[2], std::make_pair(std::string("SHORT.TXT"), false));
+  for (const char* name : {"ZEROS.BIN", "SHORT.TXT"}) {
+    EXPECT_NE(run({"pkunzip", "-X", arch.string(), name}, w).status, 0);
+  }
   EXPECT_TRUE(fs::is_empty(w));
 }
 
