@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include "platform/dos/dos.h"
 #include "tests/process_driver.h"
@@ -321,6 +322,44 @@ TEST(Call, CallerHangsUpWhileTheBannerGoesOut) {
   caller.hang_up();
   EXPECT_EQ(caller.wait_exit(), 0);
   bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
+}
+
+// A hostile line, with a fixed seed: bytes of every kind (NULs, stray and
+// cut escape sequences, telnet commands and a subnegotiation that never
+// ends) sent at a random point of the banner or the prompt, then a hang-up
+// there. Small socket buffers make the door's writes wait on our reads, so
+// the hang-up lands where we stopped reading. Every call must end at once
+// as a carrier loss, cleanly.
+TEST(Call, AHostileLineHangsUpAtManyOffsets) {
+  DemoBbs bbs;
+  std::mt19937 random(20261223);
+  const std::string commands = "DRCTV?GEQdrctvgeq";
+  for (int round = 0; round < 16; ++round) {
+    const bool telnet = round % 2 == 1;
+    const std::size_t offset = random() % 3600;
+    std::string junk;
+    const std::size_t length = 1 + random() % 300;
+    while (junk.size() < length) {
+      const char c = static_cast<char>(random() % 256);
+      if (commands.find(c) == std::string::npos) junk += c;
+      if (random() % 16 == 0) junk += "\x1b[";
+      if (telnet && random() % 16 == 0) junk += "\xff\xfa\x18";  // IAC SB, no SE
+      if (telnet && random() % 16 == 0) junk += std::string("\xff") + static_cast<char>(251 + random() % 4);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + " at byte " + std::to_string(offset));
+    Launch launch = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true);
+    if (telnet)
+      for (std::string& e : launch.env)
+        if (e == "DOS_COM1=fd:3") e = "DOS_COM1=telnet:3";
+    launch.line_buffer = 1;
+    Driven door(launch);
+    door.wait_bytes(offset / 2);
+    door.send(junk);
+    door.wait_bytes(offset);
+    door.hang_up();
+    EXPECT_EQ(door.wait_exit(), 0);
+    bbs.expect_clean_end(" User drop carrier / Returning to " + kBbsName);
+  }
 }
 
 TEST(Call, TheHostReportsANoticeItCannotRead) {

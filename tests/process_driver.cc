@@ -59,6 +59,11 @@ Driven::Driven(const Launch& launch) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
       throw std::runtime_error("socketpair failed");
+    if (launch.line_buffer > 0) {
+      for (int end : sv)
+        for (int option : {SO_SNDBUF, SO_RCVBUF})
+          setsockopt(end, SOL_SOCKET, option, &launch.line_buffer, sizeof launch.line_buffer);
+    }
     pid_ = fork();
     if (pid_ == 0) {
       if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(127);
@@ -145,6 +150,15 @@ void Driven::drain(int ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   while (ms_left(deadline) > 0 && read_some(std::min(ms_left(deadline), 50))) {
   }
+}
+
+bool Driven::wait_bytes(std::size_t bytes, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (output_.size() < bytes) {
+    const int left = ms_left(deadline);
+    if (left == 0 || !read_some(std::min(left, 100))) break;
+  }
+  return output_.size() >= bytes;
 }
 
 void Driven::send(std::string_view bytes) {

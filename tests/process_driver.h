@@ -21,6 +21,10 @@ struct Launch {
   // With socket_line: standard output and error go to a pipe whose reader
   // has already gone (a host that closed the program's output).
   bool broken_output = false;
+  // With socket_line: the send and receive buffers of both ends, in bytes
+  // (the kernel's smallest when tiny), so that the program's writes wait on
+  // our reads; 0 keeps the defaults.
+  int line_buffer = 0;
   int rows = 25, cols = 80;
 };
 
@@ -46,6 +50,9 @@ class Driven {
   bool wait_for(std::string_view text, int timeout_ms = 10000, std::size_t from = 0);
   // Reads whatever arrives for `ms` (or until the other side is gone).
   void drain(int ms);
+  // Reads until output() holds at least `bytes` bytes, the time-out, or the
+  // other side is gone. True when that many arrived.
+  bool wait_bytes(std::size_t bytes, int timeout_ms = 10000);
   void send(std::string_view bytes);
   // Sends keys at a prompt and waits for `reaction` to appear after what was
   // shown so far. A door drops keys typed before it starts waiting, and a
