@@ -33,6 +33,18 @@ bool claims_too_much(const Member& m) {
   return m.method >= 1 && m.method <= 6 && m.length / kOldMethodMaxRatio > m.packed;
 }
 
+bool is_stored(Format f, const Member& m) {
+  switch (f) {
+    case Format::kZip:
+      return m.method == 0;
+    case Format::kArc:
+      return m.method == 1 || m.method == 2;
+    case Format::kLzh:
+      return m.method_id == "-lh0-" || m.method_id == "-lz4-";
+  }
+  return false;
+}
+
 const char* suffix_of(Format f) {
   switch (f) {
     case Format::kZip:
@@ -53,6 +65,12 @@ bool precheck(const Catalogue& cat, const Member& m, Condition& condition) {
   }
   if (m.encrypted) {
     condition = Condition::kEncrypted;
+    return false;
+  }
+  // Stored data are the member itself: a header whose two sizes differ is
+  // damaged (lsar and lhasa test the length it says, extraction finds more).
+  if (is_stored(cat.format, m) && m.packed != m.length) {
+    condition = Condition::kDamaged;
     return false;
   }
   if (cat.format == Format::kZip && (m.length >= kZip32Limit || m.packed >= kZip32Limit)) {

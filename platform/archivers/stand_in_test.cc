@@ -442,6 +442,36 @@ TEST_F(StandIn, AMemberMakingMoreOrFewerBytesThanItsHeaderSaysIsDamaged) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+TEST_F(StandIn, AStoredMemberWhoseSizesDifferIsDamaged) {
+  // 50 stored bytes whose header says 20, with the CRC of the first 20: the
+  // reference tools test the 20 and call them good; extraction gets 50.
+  const std::string data(50, 'y');
+  const std::uint16_t crc = crc16_update(0, data.data(), 20);
+  std::string arc = testing::make_arc({{"SIZES.TXT", data}, {"OK.TXT", "fine"}});
+  std::string field;
+  put16(field, crc);
+  put32(field, 20);
+  arc.replace(23, 6, field);
+  std::string lzh = testing::lzh_level0({"SIZES.TXT", data});
+  lzh.replace(11, 4, std::string("\x14\0\0\0", 4));
+  lzh.replace(22 + 9, 2, field.substr(0, 2));
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < std::size_t{2} + static_cast<unsigned char>(lzh[0]); ++i)
+    sum += static_cast<unsigned char>(lzh[i]);
+  lzh[1] = static_cast<char>(sum & 0xff);
+  lzh = testing::lzh_end(lzh + testing::lzh_level0({"OK.TXT", "fine"}));
+  for (const auto& [f, bytes] : {std::pair{&kPak, arc}, std::pair{&kIce, lzh}}) {
+    const fs::path arch = archive("SIZES" + f->ext, bytes);
+    const fs::path w = work("w");
+    const auto rows = test_rows(f->fam, run({f->test_prog, f->test_switch, arch.string()}, w).out);
+    ASSERT_EQ(rows.size(), 2u) << f->ext;
+    EXPECT_EQ(rows[0], std::make_pair(std::string("SIZES.TXT"), false)) << f->ext;
+    EXPECT_EQ(rows[1], std::make_pair(std::string("OK.TXT"), true)) << f->ext;
+    EXPECT_NE(run({f->extract_prog, f->extract_switch, arch.string(), "SIZES.TXT"}, w).status, 0);
+    EXPECT_TRUE(fs::is_empty(w));
+  }
+}
+
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's own memory needs no limit
 TEST_F(StandIn, AMembersDataAreNeverCopiedIntoMemory) {
   // A stored member of 24 MB of zeros (a hole in a sparse file), tested and
