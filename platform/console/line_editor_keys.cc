@@ -5,16 +5,8 @@
 #include <cerrno>
 
 namespace console {
-namespace {
-
-// Wakeups in a row that bring no key before the terminal counts as gone
-// (a tty at end of file stays readable for ever).
-constexpr int kMaxEmptyWakeups = 64;
-
-}  // namespace
 
 std::optional<int> KeyboardEditorInput::read_key() {
-  int empty_wakeups = 0;
   for (;;) {
     if (std::optional<KeyEvent> key = keyboard_.poll()) {
       if (key->ch == kBreakKey) return std::nullopt;
@@ -22,7 +14,7 @@ std::optional<int> KeyboardEditorInput::read_key() {
     }
     if (show_) show_();
     int fd = keyboard_.wait_fd();
-    if (fd < 0) return std::nullopt;
+    if (fd < 0 || keyboard_.gone()) return std::nullopt;
     pollfd p{fd, POLLIN, 0};
     int r = ::poll(&p, 1, -1);
     if (r < 0) {
@@ -33,8 +25,10 @@ std::optional<int> KeyboardEditorInput::read_key() {
       if (key->ch == kBreakKey) return std::nullopt;
       return key->ch;
     }
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return std::nullopt;
-    if (++empty_wakeups >= kMaxEmptyWakeups) return std::nullopt;
+    // Input that gave no key (a character the PC cannot show, a sequence
+    // that means nothing) is no sign of a lost terminal; only the keyboard
+    // itself can say that it has gone.
+    if (keyboard_.gone() || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return std::nullopt;
   }
 }
 

@@ -20,7 +20,8 @@ class KeyboardEditorInput : public EditorInput {
 
   // The key's character (0 for an extended key). Nullopt for Ctrl+C, and
   // when the keyboard has no more keys: a scripted one used up, none at all,
-  // or a terminal that hung up or keeps reporting input that never comes.
+  // or a terminal that hung up (the keyboard is gone). Input that gives no
+  // key (characters the PC cannot show) is waited past.
   std::optional<int> read_key() override;
 
   static constexpr int kBreakKey = 3;  // Ctrl+C

@@ -5,6 +5,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/console/tty_keyboard.h"
 
 namespace console {
@@ -52,6 +55,33 @@ TEST(KeyboardEditorInput, ATerminalThatHangsUpEndsTheInput) {
   close(master);
   EXPECT_EQ(input.read_key(), std::nullopt);
   EXPECT_GE(shown, 1);
+  close(slave);
+}
+
+// Keys the PC character set cannot show (typographic quotes, one at a time,
+// as typed or pasted) give no key, but the terminal is still there: the
+// next real key still comes.
+TEST(KeyboardEditorInput, CharactersThePcCannotShowAreWaitedPast) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios t{};
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+  TtyKeyboard keyboard(slave);
+  KeyboardEditorInput input(keyboard, nullptr);
+  std::thread typist([master] {
+    for (int i = 0; i < 200; ++i) {
+      if (write(master, "\u201c", 3) != 3) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (write(master, "x", 1) != 1) return;
+  });
+  EXPECT_EQ(input.read_key(), 'x');
+  typist.join();
+  close(master);
   close(slave);
 }
 
