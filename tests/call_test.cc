@@ -344,7 +344,8 @@ TEST(Call, AHostileLineHangsUpAtManyOffsets) {
       if (commands.find(c) == std::string::npos) junk += c;
       if (random() % 16 == 0) junk += "\x1b[";
       if (telnet && random() % 16 == 0) junk += "\xff\xfa\x18";  // IAC SB, no SE
-      if (telnet && random() % 16 == 0) junk += std::string("\xff") + static_cast<char>(251 + random() % 4);
+      if (telnet && random() % 16 == 0)
+        junk += std::string("\xff") + static_cast<char>(251 + random() % 4);
     }
     SCOPED_TRACE("round " + std::to_string(round) + " at byte " + std::to_string(offset));
     Launch launch = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true);

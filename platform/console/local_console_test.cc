@@ -185,7 +185,8 @@ TEST(LocalConsole, ATerminalThatStopsReadingNeverHoldsTheProgram) {
     s.clear_all();
     s.move_to(1 + frame % 24, 1);
     for (int row = 0; row < 24; ++row)
-      s.put(row + 1, 1, std::string(80, static_cast<char>('A' + frame % 26)), colour(frame % 16, 1));
+      s.put(row + 1, 1, std::string(80, static_cast<char>('A' + frame % 26)),
+            colour(frame % 16, 1));
     con->show(s);
   }
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
