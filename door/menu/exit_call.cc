@@ -74,7 +74,14 @@ void log_and_exit(Call& call, const LogAndExit& failure) {
 void clean_up(Call& call) {
   CallRecord& r = call.record;
   dos::Dos& dos = call.dos;
-  end_step(call, Step::delete_scratch, [&] { dos.delete_matching("QX!*.*"); });
+  end_step(call, Step::delete_scratch, [&] {
+    try {
+      dos.delete_matching("QX!*.*");
+    } catch (const dos::DosError& e) {
+      // A work directory removed under the call holds no scratch file.
+      if (e.number() != dos::kPathNotFound) throw;
+    }
+  });
   end_step(call, Step::return_to_bbs_dir, [&] {
     if (r.bbs_dir.size() >= 2 && r.bbs_dir[1] == ':') dos.change_drive(r.bbs_dir[0]);
     if (r.bbs_dir.size() > 3) dos.change_directory(r.bbs_dir);

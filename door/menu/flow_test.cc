@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "door/menu/door.h"
@@ -419,6 +420,16 @@ TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
   EXPECT_TRUE(rig.ft.line->closed());
   EXPECT_FALSE(rig.call->log.is_open());
   EXPECT_TRUE(rig.runner.commands.empty());
+}
+
+TEST(CleanUp, AWorkDirectoryGoneByTheEndHoldsNothingToDelete) {
+  Rig rig;
+  rig.tmp.write("WORK/QX!-VVV");
+  std::filesystem::remove_all(rig.tmp.path() + "/WORK");
+  clean_up(*rig.call);
+  EXPECT_EQ(rig.log(), "");
+  EXPECT_TRUE(rig.tmp.has("BBS/VIEWCOMP.DAT"));
+  EXPECT_TRUE(rig.ft.line->closed());
 }
 
 }  // namespace
