@@ -61,7 +61,8 @@ int run_door(Call& call, const std::vector<std::string>& args, std::ostream& pro
   hook_sysop_keys(call);
   try {
     try {
-      StartupParts parts{call.dos, call.clock, call.port, t, call.log, call.guard};
+      StartupParts parts{call.dos, call.clock, call.port, t, call.log, call.guard,
+                         call.has_console};
       run_startup(args, r, parts);
       check_archive(call);
       run_menu(call);

@@ -56,6 +56,8 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
         call.com_port != 0) {
       throw StartupFailure{"the caller's line cannot be opened (" + parts.port.open_error() + ")"};
     }
+    if (call.com_port == 0 && !parts.has_console)
+      throw StartupFailure{"a local call needs the sysop's console, and there is none"};
     watch_call_signals();  // after the serial kit's own SIGHUP handler, which it chains
   });
 

@@ -40,6 +40,9 @@ struct StartupParts {
   Terminal& term;
   dos::AppendLog& log;
   StepGuard& guard;
+  // A sysop terminal shows the local screen. A local call without one has
+  // nobody at either end and ends at start-up.
+  bool has_console = true;
 };
 
 // The log's host path: ARKSCOPE.LOG in the directory the door started in.

@@ -55,8 +55,8 @@ struct StartupRig {
   }
 
   // The failure start-up ended with, or nothing when it ran through.
-  std::optional<StartupFailure> start() {
-    StartupParts parts{*dos, ft.clock, ft.port, ft.term, log, guard};
+  std::optional<StartupFailure> start(bool has_console = true) {
+    StartupParts parts{*dos, ft.clock, ft.port, ft.term, log, guard, has_console};
     try {
       run_startup({"C:\\FILES\\DEMO.ZIP"}, ft.call, parts);
     } catch (const StartupFailure& failure) {
@@ -127,6 +127,16 @@ TEST(Startup, AGoodLogTakesTheStartLine) {
 TEST(Startup, AWritePastTheFileSizeLimitFailsInsteadOfKillingTheDoor) {
   dos::testing::TempDir tmp;
   EXPECT_EXIT(write_past_the_size_limit(tmp / "ARKSCOPE.LOG"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Startup, ALocalCallWithoutAConsoleHasNobodyToServe) {
+  StartupRig rig;
+  const auto failure = rig.start(false);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message, "a local call needs the sysop's console, and there is none");
+  EXPECT_FALSE(failure->no_level);
+  StartupRig with_console;
+  EXPECT_FALSE(with_console.start(true).has_value());
 }
 
 }  // namespace
