@@ -91,6 +91,29 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
   return r;
 }
 
+// Starts one of the build's programs in `dir` with its output thrown away
+// and does not wait for it: for tests that stop it half way. `env` empty
+// keeps this environment. Gives the process id, or -1.
+pid_t start_in(const fs::path& dir, std::vector<std::string> argv,
+               std::vector<std::string> env = {}) {
+  argv[0] = (fs::path(ARKS_BIN_DIR) / argv[0]).string();
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+                  env.empty() ? environ : envp.data()) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -745,21 +768,9 @@ TEST_F(StandIn, AStopSignalDuringAnExtractionLeavesNoHalfFile) {
   fs::permissions(tools / "unzip", fs::perms::owner_all);
   const fs::path arch =
       archive("SLOW.ZIP", testing::make_zip({{"SLOW.TXT", std::string(5000, 's')}}));
-  std::vector<std::string> argv = {(fs::path(ARKS_BIN_DIR) / "pkunzip").string(), "-X",
-                                   arch.string(), "SLOW.TXT"};
-  std::vector<std::string> env = {"PATH=" + tools.string(), "TMPDIR=" + temp.string()};
-  std::vector<char*> args, envp;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, w.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = start_in(w, {"pkunzip", "-X", arch.string(), "SLOW.TXT"},
+                             {"PATH=" + tools.string(), "TMPDIR=" + temp.string()});
+  ASSERT_GT(pid, 0);
   const fs::path half = w / "SLOW.TXT";
   for (int i = 0; i < 2000 && !(fs::exists(half) && fs::file_size(half) > 0); ++i) usleep(5000);
   EXPECT_TRUE(fs::exists(half));
@@ -801,18 +812,8 @@ TEST_F(StandIn, AStopSignalDuringAZipAddLeavesTheFolderAsItWas) {
   spit(w / "FIRST.TXT", "first\r\n");
   ASSERT_EQ(run({"pkzip", "-u", personal.string(), "FIRST.TXT"}, w).status, 0);
   const std::string before = slurp(personal);
-  std::vector<std::string> argv = {(fs::path(ARKS_BIN_DIR) / "pkzip").string(), "-u",
-                                   personal.string(), "NOISE.BIN"};
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, w.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = start_in(w, {"pkzip", "-u", personal.string(), "NOISE.BIN"});
+  ASSERT_GT(pid, 0);
   auto entries = [&] { return std::vector<fs::path>(fs::directory_iterator(folder), {}).size(); };
   for (int i = 0; i < 2000 && entries() < 2; ++i) usleep(1000);  // zip's work has begun
   kill(pid, SIGHUP);
