@@ -1,8 +1,10 @@
 #include "platform/dos/runner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/dos/dos.h"
@@ -103,6 +105,31 @@ TEST_F(RunnerTest, FindsProgramsTheDosWay) {
   EXPECT_EQ(runner.run(Command{"PKUNZIP", {"a"}, "\\NODIR\\OUT.TXT"}), -1);
   EXPECT_EQ(runner.run(Command{"PKUNZIP", {"-t"}, "OUT.TXT"}), 1);
   EXPECT_EQ(tmp_.read("work/sub/OUT.TXT"), "cwd " + real(tmp_ / "work/sub") + "\n[-t]\n");
+}
+
+// What the door ignores for itself (SIGPIPE, SIGXFSZ) is no program's
+// business: each starts with the default action.
+TEST_F(RunnerTest, ProgramsStartWithDefaultSignals) {
+  tmp_.write("work/SIGS", "#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status\n");
+  fs::permissions(tmp_ / "work/SIGS", fs::perms::owner_all);
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  SpawnRunner runner(d);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old_pipe {}, old_fsize {};
+  ::sigaction(SIGPIPE, &ignore, &old_pipe);
+  ::sigaction(SIGXFSZ, &ignore, &old_fsize);
+  const int rc = runner.run(Command{"SIGS", {}, "OUT.TXT"});
+  ::sigaction(SIGPIPE, &old_pipe, nullptr);
+  ::sigaction(SIGXFSZ, &old_fsize, nullptr);
+  ASSERT_EQ(rc, 0);
+  const std::string out = tmp_.read("work/OUT.TXT");
+  ASSERT_EQ(out.rfind("SigIgn:", 0), 0u) << out;
+  const unsigned long long ignored = std::stoull(out.substr(7), nullptr, 16);
+  for (int sig : {SIGPIPE, SIGXFSZ}) {
+    EXPECT_EQ(ignored & (1ull << (sig - 1)), 0u) << strsignal(sig);
+  }
 }
 
 // A batch file run by the runner goes through the real `dos` program, and
