@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <set>
 #include <tuple>
 
@@ -802,20 +801,34 @@ TEST_F(StandIn, TestRowsOfMoreThan99999MembersStayWithTheirMembers) {
 }
 
 TEST_F(StandIn, AStopSignalDuringAZipAddLeavesTheFolderAsItWas) {
-  // zip is still deflating 16 MB of noise when the hang-up comes.
-  const fs::path w = work("w"), folder = work("myf");
-  std::string noise(16u << 20, '\0');
-  std::mt19937 rng(7);
-  for (char& c : noise) c = static_cast<char>(rng());
-  spit(w / "NOISE.BIN", noise);
+  // A zip that has begun its temporary archive in the folder it was given
+  // and then hangs, so the hang-up always comes while that file lies half
+  // written (a real zip could finish first on a machine that is slow to
+  // send the signal).
+  const fs::path tools = work("tools"), w = work("w"), folder = work("myf");
+  spit(tools / "zip",
+       "#!/bin/sh\n"
+       "while [ $# -gt 0 ] && [ \"$1\" != -b ]; do shift; done\n"
+       "printf 'half an archive' > \"$2/zi000001\"\n"
+       "exec /bin/sleep 60\n");
+  fs::permissions(tools / "zip", fs::perms::owner_all);
+  spit(w / "NEW.TXT", "new\r\n");
   const fs::path personal = folder / "MYFILE01.ZIP";
   spit(w / "FIRST.TXT", "first\r\n");
   ASSERT_EQ(run({"pkzip", "-u", personal.string(), "FIRST.TXT"}, w).status, 0);
   const std::string before = slurp(personal);
-  const pid_t pid = start_in(w, {"pkzip", "-u", personal.string(), "NOISE.BIN"});
+  const pid_t pid =
+      start_in(w, {"pkzip", "-u", personal.string(), "NEW.TXT"}, {"PATH=" + tools.string()});
   ASSERT_GT(pid, 0);
   auto entries = [&] { return std::vector<fs::path>(fs::directory_iterator(folder), {}).size(); };
-  for (int i = 0; i < 2000 && entries() < 2; ++i) usleep(1000);  // zip's work has begun
+  // zip's work has begun once its folder holds the half-written file.
+  auto begun = [&] {
+    for (const fs::path& p : std::vector<fs::path>(fs::directory_iterator(folder), {}))
+      if (fs::is_directory(p) && !fs::is_empty(p)) return true;
+    return false;
+  };
+  for (int i = 0; i < 2000 && !begun(); ++i) usleep(5000);
+  EXPECT_TRUE(begun());
   kill(pid, SIGHUP);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
