@@ -407,11 +407,6 @@ TEST(Call, HangUpSignalsEndTheCallAsACarrierLoss) {
   }
 }
 
-// A signal to the door's whole process group (a Ctrl+C at a serving host)
-// also ends the archiver the door is running, so the listing step fails;
-// the call still ends as the hang-up it is, not by the error trap's
-// log-and-exit. The archiver here is a script in the work directory, where
-// the door looks for programs first, that signals the door and dies.
 // A console setting that names the caller's own line (here /dev/tty, the
 // caller's pseudo-terminal) is refused: the sysop's screen would go to the
 // caller and the caller's bytes would count as the sysop's keys.
@@ -430,6 +425,11 @@ TEST(Call, TheCallersLineIsNeverTheConsole) {
   bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
 }
 
+// A signal to the door's whole process group (a Ctrl+C at a serving host)
+// also ends the archiver the door is running, so the listing step fails;
+// the call still ends as the hang-up it is, not by the error trap's
+// log-and-exit. The archiver here is a script in the work directory, where
+// the door looks for programs first, that signals the door and dies.
 TEST(Call, AHangUpSignalThatEndsTheArchiverToo) {
   for (bool remote : {true, false}) {
     SCOPED_TRACE(remote ? "remote" : "local");

@@ -65,9 +65,10 @@ struct DoorStart {
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
 // DOS_DRIVE_C, PATH (bin_dir first), DOS_COM<com_port> (fd:3 or telnet:3)
-// when there is a line, and DOS_CONSOLE (none unless `console`). Never through a shell. The child
-// starts with SIGHUP and SIGTERM ignored, which the door (and only the door)
-// takes back. Returns the child's pid, or -1 with a message.
+// when there is a line, and DOS_CONSOLE (none unless `console`); every other
+// DOS_COM<n> of this environment is left out. Never through a shell. The
+// child starts with SIGHUP and SIGTERM ignored, which the door (and only the
+// door) takes back. Returns the child's pid, or -1 with a message.
 pid_t start_door(const DoorStart& start, std::string* error);
 
 // Why a remote call cannot go to the door on this node: CONFIGWC.BBS gives

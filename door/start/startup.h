@@ -23,9 +23,10 @@ class Terminal;
 
 // Start-up cannot go on: ARKSCOPE.CFG or a host file is missing or
 // damaged (`message` names the file and the fault), ARKSCOPE.LOG cannot be
-// opened or takes no line, the caller's port cannot be opened, or the caller's
-// security level is not in the BBS's level table (`no_level`; the port and
-// the log are open then, and the call ends through exit_call).
+// opened or takes no line, the caller's port cannot be opened, a local call
+// has no sysop's console, or the caller's security level is not in the
+// BBS's level table (`no_level`; the port and the log are open then, and the
+// call ends through exit_call).
 struct StartupFailure {
   std::string message;
   bool no_level = false;
@@ -58,9 +59,10 @@ inline constexpr const char* kLogName = "ARKSCOPE.LOG";
 // personal archive, and the status line.
 //
 // Throws StartupFailure for a missing or damaged ARKSCOPE.CFG or host file
-// (the log may not be open yet), a log that cannot be opened or written,
-// and for a security level that matches no entry. The steps run under `guard`, so the error trap decides on every
-// other failure.
+// (the log may not be open yet), a log that cannot be opened or written, a
+// caller's port that cannot be opened, a local call without a console, and
+// a security level that matches no entry. The steps run under `guard`, so
+// the error trap decides on every other failure.
 void run_startup(const std::vector<std::string>& args, CallRecord& call, StartupParts& parts);
 
 }  // namespace door
