@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -71,16 +72,25 @@ TEST(KeyboardEditorInput, CharactersThePcCannotShowAreWaitedPast) {
   t.c_cc[VTIME] = 0;
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
   TtyKeyboard keyboard(slave);
-  KeyboardEditorInput input(keyboard, nullptr);
-  std::thread typist([master] {
-    for (int i = 0; i < 200; ++i) {
-      if (write(master, "\u201c", 3) != 3) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The input shows its state each time before it waits: each quote goes
+  // once the input waits again after the one before, so each is a wakeup of
+  // its own however busy the machine (many at once would be one).
+  std::atomic<int> waits{0};
+  std::atomic<bool> done{false};
+  KeyboardEditorInput input(keyboard, [&waits] { ++waits; });
+  std::thread typist([master, &waits, &done] {
+    for (int i = 0; i <= 200; ++i) {
+      while (!done && waits <= i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (done) return;
+      const char* text = i < 200 ? "\u201c" : "x";
+      const ssize_t size = i < 200 ? 3 : 1;
+      if (write(master, text, size) != size) return;
     }
-    if (write(master, "x", 1) != 1) return;
   });
-  EXPECT_EQ(input.read_key(), 'x');
+  const std::optional<int> key = input.read_key();
+  done = true;
   typist.join();
+  EXPECT_EQ(key, 'x');
   close(master);
   close(slave);
 }
