@@ -195,6 +195,7 @@ void parse_lsar(std::string_view out, std::vector<Condition>& found) {
 
 // What `unzip -p` made of the members' data, cut at each member's length.
 struct Inflated {
+  bool ran = false;    // unzip ran on a copy of them
   bool more = false;   // more bytes in all than the headers say: stopped there
   bool exact = false;  // each member made its length with its CRC
 };
@@ -224,7 +225,7 @@ Inflated inflate_all(Bytes bytes, const std::vector<const Member*>& members) {
     }
   };
   settle();
-  bool ran = false;
+  bool& ran = result.ran;
   const int status = run_tool_streaming(
       {"unzip", "-p", "-qq", copy.path()},
       [&](const char* data, std::size_t n) {
@@ -248,23 +249,71 @@ Inflated inflate_all(Bytes bytes, const std::vector<const Member*>& members) {
   return result;
 }
 
-// Measures each ZIP member on its own (when the members together did not
-// make their lengths with their CRCs). A member that makes its length with
-// its CRC is good, one that makes more is damaged: both leave `testable`
-// with their rows set. Those left are not whole: unzip -t says what is wrong
-// with them, and where it says nothing is (it calls a member good that makes
-// fewer bytes than its header says), they are damaged.
-void measure_each(Bytes bytes, std::vector<const Member*>& testable,
-                  std::vector<std::size_t>& row_of, std::vector<TestRow>& rows) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < testable.size(); ++i) {
-    if (stop_signal() == 0) {
-      const Inflated one = inflate_all(bytes, {testable[i]});
-      if (one.exact || one.more) {
-        rows[row_of[i]].condition = one.exact ? Condition::kOk : Condition::kDamaged;
+// Judges ZIP members by what `unzip -p` makes of them. A group that makes
+// its lengths with its CRCs is good; one that does not is cut in kParts and
+// each part run again, down to single members, so that one damaged member
+// among thousands costs a few dozen runs, not one run a member. When no part
+// of a group is whole (damage everywhere), its members are run one by one
+// at once, so that no archive costs more than a few runs more than members.
+// A single member that makes its length with its CRC is good, one that
+// makes more is damaged: both get `decided` set and their rows. Those left
+// are not whole: unzip -t says what is wrong with them, and where it says
+// nothing is (it calls a member good that makes fewer bytes than its header
+// says), they are damaged.
+struct Judge {
+  static constexpr std::size_t kParts = 4;
+
+  Bytes bytes;
+  const std::vector<const Member*>& testable;
+  const std::vector<std::size_t>& row_of;
+  std::vector<TestRow>& rows;
+  std::vector<bool> decided = std::vector<bool>(testable.size(), false);
+
+  Inflated run(std::size_t from, std::size_t to) const {
+    return inflate_all(
+        bytes, std::vector<const Member*>(testable.begin() + static_cast<std::ptrdiff_t>(from),
+                                          testable.begin() + static_cast<std::ptrdiff_t>(to)));
+  }
+
+  // Members [from, to), which made `ran` together.
+  void judge(std::size_t from, std::size_t to, const Inflated& ran) {
+    if (ran.exact || (to - from == 1 && ran.more)) {
+      for (std::size_t i = from; i < to; ++i) {
+        rows[row_of[i]].condition = ran.exact ? Condition::kOk : Condition::kDamaged;
+        decided[i] = true;
+      }
+      return;
+    }
+    // A run that could not be made, or was stopped, says nothing of the parts.
+    if (to - from == 1 || !ran.ran || stop_signal() != 0) return;
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::vector<Inflated> made;
+    bool any_whole = false;
+    for (std::size_t part = 0; part < kParts && stop_signal() == 0; ++part) {
+      const std::size_t a = from + (to - from) * part / kParts;
+      const std::size_t b = from + (to - from) * (part + 1) / kParts;
+      if (a == b) continue;
+      parts.emplace_back(a, b);
+      made.push_back(run(a, b));
+      any_whole = any_whole || made.back().exact;
+    }
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      const auto [a, b] = parts[p];
+      if (any_whole || b - a == 1) {
+        judge(a, b, made[p]);
         continue;
       }
+      for (std::size_t i = a; i < b && stop_signal() == 0; ++i) judge(i, i + 1, run(i, i + 1));
     }
+  }
+};
+
+// Leaves in `testable` (and `row_of`) the members that judge() left.
+void keep_undecided(const std::vector<bool>& decided, std::vector<const Member*>& testable,
+                    std::vector<std::size_t>& row_of) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < testable.size(); ++i) {
+    if (decided[i]) continue;
     testable[kept] = testable[i];
     row_of[kept] = row_of[i];
     ++kept;
@@ -289,14 +338,11 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
     rows.push_back(std::move(row));
   }
   if (cat.format == Format::kZip && !testable.empty()) {
-    const Inflated all = inflate_all(bytes, testable);
-    if (all.exact) {
-      for (std::size_t i : row_of) rows[i].condition = Condition::kOk;
-      return rows;
-    }
-    // Something is wrong: unzip -t names it, once the members that are whole
-    // or make too much are out.
-    measure_each(bytes, testable, row_of, rows);
+    // When something is wrong, unzip -t names it, once the members that are
+    // whole or make too much are out.
+    Judge judge{bytes, testable, row_of, rows};
+    judge.judge(0, testable.size(), judge.run(0, testable.size()));
+    keep_undecided(judge.decided, testable, row_of);
   }
   if (testable.empty()) return rows;
   TempFile copy;
