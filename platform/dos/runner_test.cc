@@ -117,7 +117,8 @@ TEST_F(RunnerTest, ProgramsStartWithDefaultSignals) {
   SpawnRunner runner(d);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  struct sigaction old_pipe {}, old_fsize {};
+  struct sigaction old_pipe {};
+  struct sigaction old_fsize {};
   ::sigaction(SIGPIPE, &ignore, &old_pipe);
   ::sigaction(SIGXFSZ, &ignore, &old_fsize);
   const int rc = runner.run(Command{"SIGS", {}, "OUT.TXT"});
