@@ -42,6 +42,22 @@ class Builder {
   std::uint64_t closed_ = 0;
 };
 
+// The fields the local and the central header share, in the same order,
+// up to the name's length: version needed, flags, method, time, date, CRC,
+// packed and full size.
+void put_shared_fields(std::string& out, const Member& m, std::uint16_t flags,
+                       const std::string& name) {
+  put16(out, m.version_needed);
+  put16(out, flags);
+  put16(out, m.method);
+  put16(out, m.dos_time);
+  put16(out, m.dos_date);
+  put32(out, m.crc);
+  put32(out, static_cast<std::uint32_t>(m.packed));
+  put32(out, static_cast<std::uint32_t>(m.length));
+  put16(out, static_cast<std::uint32_t>(name.size()));
+}
+
 Repacked repack_zip(const std::vector<const Member*>& members) {
   Builder build;
   std::string directory;
@@ -54,30 +70,14 @@ Repacked repack_zip(const std::vector<const Member*>& members) {
     // no UTF-8 flag.
     const std::uint16_t flags = m.flags & 0x0006;
     put32(out, 0x04034b50);
-    put16(out, m.version_needed);
-    put16(out, flags);
-    put16(out, m.method);
-    put16(out, m.dos_time);
-    put16(out, m.dos_date);
-    put32(out, m.crc);
-    put32(out, static_cast<std::uint32_t>(m.packed));
-    put32(out, static_cast<std::uint32_t>(m.length));
-    put16(out, static_cast<std::uint32_t>(name.size()));
+    put_shared_fields(out, m, flags, name);
     put16(out, 0);
     out += name;
     build.data(m);
 
     put32(directory, 0x02014b50);
     put16(directory, 20);  // made by DOS, so no Unix mode is read
-    put16(directory, m.version_needed);
-    put16(directory, flags);
-    put16(directory, m.method);
-    put16(directory, m.dos_time);
-    put16(directory, m.dos_date);
-    put32(directory, m.crc);
-    put32(directory, static_cast<std::uint32_t>(m.packed));
-    put32(directory, static_cast<std::uint32_t>(m.length));
-    put16(directory, static_cast<std::uint32_t>(name.size()));
+    put_shared_fields(directory, m, flags, name);
     put16(directory, 0);
     put16(directory, 0);
     put16(directory, 0);

@@ -26,6 +26,20 @@ bool name_is_dir(const std::string& name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
+// The fields the local and the central header share, in the same order:
+// version needed, flags, method, time, date, CRC, packed and full size.
+// `p` is where the version needed stands in the header.
+void read_shared_fields(const unsigned char* p, Member& m) {
+  m.version_needed = le16(p);
+  m.flags = le16(p + 2);
+  m.method = le16(p + 4);
+  m.dos_time = le16(p + 6);
+  m.dos_date = le16(p + 8);
+  m.crc = le32(p + 10);
+  m.packed = le32(p + 14);
+  m.length = le32(p + 18);
+}
+
 // Applies a ZIP64 extra field to the values that were saturated.
 void apply_zip64(Bytes b, std::uint64_t extra, std::uint64_t extra_len, bool want_length,
                  bool want_packed, bool want_offset, Member& m) {
@@ -73,14 +87,7 @@ bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalog
     if (!b.has(pos + kCentralSize, name_len + extra_len + comment_len)) return false;
     Member m;
     const unsigned made_by_host = p[5];
-    m.version_needed = le16(p + 6);
-    m.flags = le16(p + 8);
-    m.method = le16(p + 10);
-    m.dos_time = le16(p + 12);
-    m.dos_date = le16(p + 14);
-    m.crc = le32(p + 16);
-    m.packed = le32(p + 20);
-    m.length = le32(p + 24);
+    read_shared_fields(p + 6, m);
     const std::uint32_t external = le32(p + 38);
     m.header_offset = le32(p + 42);
     m.stored_name.assign(b.text(pos + kCentralSize, name_len));
@@ -202,14 +209,7 @@ void read_from_local_headers(Bytes b, Catalogue& cat) {
       return;
     }
     Member m;
-    m.version_needed = le16(p + 4);
-    m.flags = le16(p + 6);
-    m.method = le16(p + 8);
-    m.dos_time = le16(p + 10);
-    m.dos_date = le16(p + 12);
-    m.crc = le32(p + 14);
-    m.packed = le32(p + 18);
-    m.length = le32(p + 22);
+    read_shared_fields(p + 4, m);
     m.header_offset = pos;
     m.data_offset = pos + kLocalSize + name_len + extra_len;
     m.stored_name.assign(b.text(pos + kLocalSize, name_len));
