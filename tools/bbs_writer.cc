@@ -1,7 +1,7 @@
 #include "tools/bbs_writer.h"
 
 #include "door/filebase/filespec_record.h"
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
 #include "door/start/callinfo.h"
 #include "door/start/nodeinfo.h"
 #include "platform/dos/dos.h"

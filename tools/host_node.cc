@@ -13,7 +13,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
 #include "door/start/callinfo.h"
 #include "door/start/configwc.h"
 #include "door/start/nodeinfo.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "door/archive/family.h"
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
 #include "platform/dos/runner.h"
 
 namespace door {

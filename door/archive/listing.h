@@ -3,8 +3,8 @@
 // member table from what it printed.
 
 #include "door/archive/listing_parser.h"
-#include "door/archive/member_table.h"
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
+#include "door/call/member_table.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runner.h"
 

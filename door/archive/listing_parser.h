@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "door/archive/family.h"
-#include "door/archive/member_table.h"
+#include "door/archive/member_entry.h"
+#include "door/call/member_table.h"
 
 namespace door {
 

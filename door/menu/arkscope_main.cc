@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "door/menu/door.h"
-#include "door/menu/trap_guard.h"
+#include "door/call/trap_guard.h"
 #include "door/start/call_signals.h"
 #include "door/terminal/terminal.h"
 #include "platform/console/local_console.h"
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   door::TrapGuard guard;
   door::Terminal term({port, screen, keyboard, clock, waiter, record});
   waiter.attach(term);
-  guard.attach(term);
+  guard.on_carrier_lost([&term] { term.carrier_lost(); });
   guard.watch_hang_up(door::call_signal_raised);
   if (console) term.set_display([&console](const console::Screen& s) { console->show(s); });
   door::watch_call_signals();

@@ -35,25 +35,25 @@ const std::string kBlock = "\xDB\xDB";
 constexpr char kDoubleH = '\xCD';
 constexpr char kDoubleV = '\xBA';
 
-Piece block(Ink ink, bool end = false) { return {ink, kBlock, end}; }
+Piece block(Colour colour, LineEnd end = LineEnd::no) { return {colour, kBlock, end}; }
 
 std::string run_of(int count, char ch) {
   return count > 0 ? std::string(count, ch) : std::string();
 }
 
-void edge(Pieces& out, Ink first, Ink second) {
+void edge(Pieces& out, Colour first, Colour second) {
   for (int i = 0; i < 19; ++i) {
     out.push_back(block(first));
     out.push_back(block(second));
   }
-  out.push_back(block(first, true));
+  out.push_back(block(first, LineEnd::yes));
 }
 
-void empty_line(Pieces& out, Ink side) {
+void empty_line(Pieces& out, Colour side) {
   out.push_back(block(side));
-  out.push_back({Ink::red, std::string(1, kDoubleV) + std::string(72, ' ')});
-  out.push_back({Ink::red, std::string(1, kDoubleV)});
-  out.push_back(block(side, true));
+  out.push_back({Colour::red, std::string(1, kDoubleV) + std::string(72, ' ')});
+  out.push_back({Colour::red, std::string(1, kDoubleV)});
+  out.push_back(block(side, LineEnd::yes));
 }
 
 }  // namespace
@@ -67,43 +67,43 @@ std::string logo_row(int row) {
 
 Pieces banner_pieces(const CallRecord& call) {
   Pieces out;
-  edge(out, Ink::blink, Ink::alert);
+  edge(out, Colour::blink, Colour::alert);
 
   const int sysop_len = static_cast<int>(call.sysop_name.size());
-  out.push_back(block(Ink::alert));
-  out.push_back({Ink::red, "\xC9\xCD\xCD["});
-  out.push_back({Ink::green, " Presented by:  " + call.sysop_name});
-  out.push_back({Ink::red, " ]" + run_of(51 - sysop_len, kDoubleH) + "\xBB"});
-  out.push_back(block(Ink::alert, true));
+  out.push_back(block(Colour::alert));
+  out.push_back({Colour::red, "\xC9\xCD\xCD["});
+  out.push_back({Colour::green, " Presented by:  " + call.sysop_name});
+  out.push_back({Colour::red, " ]" + run_of(51 - sysop_len, kDoubleH) + "\xBB"});
+  out.push_back(block(Colour::alert, LineEnd::yes));
 
-  empty_line(out, Ink::blink);
+  empty_line(out, Colour::blink);
 
-  out.push_back(block(Ink::alert));
-  out.push_back({Ink::red, std::string(1, kDoubleV)});
-  out.push_back({Ink::magenta, logo_row(1)});
-  out.push_back({Ink::white, kVersionText});
-  out.push_back({Ink::red, std::string(1, kDoubleV)});
-  out.push_back(block(Ink::alert, true));
+  out.push_back(block(Colour::alert));
+  out.push_back({Colour::red, std::string(1, kDoubleV)});
+  out.push_back({Colour::magenta, logo_row(1)});
+  out.push_back({Colour::white, kVersionText});
+  out.push_back({Colour::red, std::string(1, kDoubleV)});
+  out.push_back(block(Colour::alert, LineEnd::yes));
 
   for (int row = 2; row <= kLogoRows; ++row) {
-    const Ink side = row % 2 == 0 ? Ink::blink : Ink::alert;
+    const Colour side = row % 2 == 0 ? Colour::blink : Colour::alert;
     out.push_back(block(side));
-    out.push_back({Ink::red, std::string(1, kDoubleV)});
-    out.push_back({Ink::magenta, logo_row(row)});
-    out.push_back({Ink::red, std::string(1, kDoubleV)});
-    out.push_back(block(side, true));
+    out.push_back({Colour::red, std::string(1, kDoubleV)});
+    out.push_back({Colour::magenta, logo_row(row)});
+    out.push_back({Colour::red, std::string(1, kDoubleV)});
+    out.push_back(block(side, LineEnd::yes));
   }
 
-  empty_line(out, Ink::alert);
+  empty_line(out, Colour::alert);
 
   const int names_len = static_cast<int>(call.bbs_phone.size() + call.bbs_name.size());
-  out.push_back(block(Ink::blink));
-  out.push_back({Ink::red, "\xC8" + run_of(63 - names_len, kDoubleH) + "[ "});
-  out.push_back({Ink::green, call.bbs_name + "   " + call.bbs_phone});
-  out.push_back({Ink::red, " ]\xCD\xCD\xBC"});
-  out.push_back(block(Ink::blink, true));
+  out.push_back(block(Colour::blink));
+  out.push_back({Colour::red, "\xC8" + run_of(63 - names_len, kDoubleH) + "[ "});
+  out.push_back({Colour::green, call.bbs_name + "   " + call.bbs_phone});
+  out.push_back({Colour::red, " ]\xCD\xCD\xBC"});
+  out.push_back(block(Colour::blink, LineEnd::yes));
 
-  edge(out, Ink::alert, Ink::blink);
+  edge(out, Colour::alert, Colour::blink);
   return out;
 }
 

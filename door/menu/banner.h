@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "door/menu/piece.h"
-#include "door/start/call_record.h"
+#include "door/terminal/piece.h"
+#include "door/call/call_record.h"
 
 namespace door {
 

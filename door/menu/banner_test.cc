@@ -70,18 +70,18 @@ TEST(Banner, OverlongNamesDropTheRunAndWidenTheLine) {
 TEST(Banner, SideBlocksAlternateFromLineToLine) {
   const Pieces pieces = banner_pieces(demo_call());
   // The first piece of each line after the top edge is its left side block.
-  std::vector<Ink> sides;
+  std::vector<Colour> sides;
   bool line_start = false;
   for (const Piece& p : pieces) {
-    if (line_start) sides.push_back(p.ink);
-    line_start = p.end_line;
+    if (line_start) sides.push_back(p.colour);
+    line_start = p.end == LineEnd::yes;
   }
-  const std::vector<Ink> expected = {Ink::alert, Ink::blink, Ink::alert, Ink::blink,
-                                     Ink::alert, Ink::blink, Ink::alert, Ink::blink,
-                                     Ink::alert, Ink::blink, Ink::alert};
+  const std::vector<Colour> expected = {Colour::alert, Colour::blink, Colour::alert, Colour::blink,
+                                     Colour::alert, Colour::blink, Colour::alert, Colour::blink,
+                                     Colour::alert, Colour::blink, Colour::alert};
   EXPECT_EQ(sides, expected);
-  EXPECT_EQ(pieces.front().ink, Ink::blink);
-  EXPECT_EQ(pieces.back().ink, Ink::alert);
+  EXPECT_EQ(pieces.front().colour, Colour::blink);
+  EXPECT_EQ(pieces.back().colour, Colour::alert);
 }
 
 TEST(Menu, LinesFollowThePersonalArchiveSwitch) {
@@ -109,13 +109,13 @@ TEST(Menu, LinesFollowThePersonalArchiveSwitch) {
 TEST(Menu, ColoursOfAMenuLine) {
   const Pieces pieces = menu_pieces(demo_call());
   ASSERT_GE(pieces.size(), 4u);
-  EXPECT_EQ(pieces[0].ink, Ink::yellow);
-  EXPECT_EQ(pieces[1].ink, Ink::magenta);
+  EXPECT_EQ(pieces[0].colour, Colour::yellow);
+  EXPECT_EQ(pieces[1].colour, Colour::magenta);
   EXPECT_EQ(pieces[1].text, "D ");
-  EXPECT_EQ(pieces[2].ink, Ink::yellow);
-  EXPECT_EQ(pieces[3].ink, Ink::cyan);
-  EXPECT_TRUE(pieces[3].end_line);
-  EXPECT_EQ(pieces.back().ink, Ink::green);
+  EXPECT_EQ(pieces[2].colour, Colour::yellow);
+  EXPECT_EQ(pieces[3].colour, Colour::cyan);
+  EXPECT_EQ(pieces[3].end, LineEnd::yes);
+  EXPECT_EQ(pieces.back().colour, Colour::green);
 }
 
 TEST(Menu, WarningsAtTwoOneAndZeroMinutes) {

@@ -2,8 +2,9 @@
 
 #include <ostream>
 
+#include "door/archive/archive_check.h"
 #include "door/menu/exit_call.h"
-#include "door/menu/exit_reasons.h"
+#include "door/menu/notice.h"
 #include "door/menu/front.h"
 #include "door/start/startup.h"
 #include "door/terminal/terminal.h"
@@ -13,7 +14,6 @@
 namespace door {
 namespace {
 
-constexpr const char* kNoticeName = "VIEWCOMP.DAT";
 // The step number logged for a failure outside every numbered step.
 constexpr int kOutsideSteps = 0;
 
@@ -22,10 +22,7 @@ constexpr int kOutsideSteps = 0;
 // in the BBS directory.
 void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& problems) {
   const std::string message = " ARKSCOPE cannot start: " + failure.message;
-  console::Screen& s = call.term.screen();
-  s.write(message);
-  s.write(kLineFeed);
-  call.term.present();
+  call.term.show_local_line(message);
   if (!call.has_console) problems << "arkscope:" << message << "\n";
   try {
     if (call.log.is_open()) {
@@ -49,10 +46,7 @@ void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& prob
 void hook_sysop_keys(Call& call) {
   Terminal& t = call.term;
   CallRecord& r = call.record;
-  t.keys().set_handler(10, [&t, &r] {
-    t.out_text = exit_text(ExitReason::sysop_closed, r.archive_name, r.bbs_name);
-    end_call(ExitEntry::sending, t.out_text);
-  });
+  t.keys().set_handler(10, [&r] { end_call(ExitReason::sysop_closed, r); });
 }
 
 int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems) {
@@ -71,8 +65,7 @@ int run_door(Call& call, const std::vector<std::string>& args, std::ostream& pro
         end_unstarted(call, failure, problems);
         return 0;
       }
-      t.out_text = exit_text(ExitReason::no_level, r.archive_name, r.bbs_name);
-      end_call(ExitEntry::sending, t.out_text);
+      end_call(ExitReason::no_level, r);
     }
   } catch (const CallEnd& end) {
     exit_call(call, end);

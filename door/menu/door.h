@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/menu/call.h"
+#include "door/call/call.h"
 
 namespace door {
 

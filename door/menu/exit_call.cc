@@ -9,7 +9,6 @@
 namespace door {
 namespace {
 
-constexpr const char* kNoticeName = "VIEWCOMP.DAT";
 constexpr const char* kHandoffName = "ARKS.DAT";
 constexpr const char* kCompanion = "ARKS.EXE";
 
@@ -46,20 +45,14 @@ void exit_call(Call& call, CallEnd end) {
   Terminal& t = call.term;
   if (end.entry == ExitEntry::sending) {
     try {
-      call.guard.run(Step::exit_send, [&] { t.port().port_send(end.text); });
+      call.guard.run(Step::exit_send, [&] { call.port.port_send(end.text); });
     } catch (const CallEnd& lost) {
       end = lost;  // the carrier dropped while the text went out
     } catch (const LogAndExit& failure) {
       log_trap_numbers(call, failure);
     }
   }
-  t.out_text = end.text;
-  end_step(call, Step::exit_local_text, [&] {
-    console::Screen& s = t.screen();
-    s.write(end.text);
-    s.write(kLineFeed);
-    t.present();
-  });
+  end_step(call, Step::exit_local_text, [&] { t.show_local_line(end.text); });
   end_step(call, Step::exit_log_line,
            [&] { log_line(call, call.clock.time_text().substr(0, 5) + end.text); });
   end_step(call, Step::exit_separator, [&] { log_line(call, separator_line()); });

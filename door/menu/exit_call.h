@@ -4,9 +4,9 @@
 // (and hands a personal archive on), returns to the BBS directory and
 // closes the port and the log.
 
-#include "door/menu/call.h"
-#include "door/menu/error_trap.h"
-#include "door/terminal/call_end.h"
+#include "door/call/call.h"
+#include "door/call/error_trap.h"
+#include "door/call/call_end.h"
 
 namespace door {
 

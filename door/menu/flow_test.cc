@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
+#include "door/archive/archive_check.h"
 #include "door/menu/door.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"
-#include "door/menu/trap_guard.h"
+#include "door/call/trap_guard.h"
 #include "door/terminal/terminal_fakes.h"
 #include "platform/dos/fake_runner.h"
 #include "platform/dos/temp_dir_for_test.h"
@@ -78,7 +80,7 @@ struct Rig {
     r.colour_mode_other = 0;
     r.files_left = 20;
     call = std::make_unique<Call>(r, ft.term, *dos, runner, ft.clock, ft.port, guard);
-    guard.attach(ft.term);
+    guard.on_carrier_lost([this] { ft.term.carrier_lost(); });
     call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
     dos->change_directory("C:\\WORK");
     runner.set_action([this](const dos::Command& c) {
@@ -88,11 +90,14 @@ struct Rig {
     ft.term.arm_carrier_watch();
   }
 
+  // The rows the prompt answers.
+  std::span<const MenuCommand> commands = menu_commands();
+
   // The call from the archive check to its end, as the top of the door runs it.
   void run() {
     try {
       check_archive(*call);
-      run_menu(*call);
+      run_menu(*call, commands);
     } catch (const CallEnd& end) {
       exit_call(*call, end);
     } catch (const LogAndExit& failure) {
@@ -325,6 +330,46 @@ TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   EXPECT_EQ(count_of(rig.sent(), "[ C ]"), 0u);
   EXPECT_NE(rig.sent().find("(D/R/T/V/G/E/?/Q): \r\n 59"), std::string::npos);
   EXPECT_EQ(rig.ft.call.myfile_state, 2);
+}
+
+TEST(Flow, EachCommandRunsUnderItsOwnStepOfTheTrap) {
+  // Y fails with 53, which the trap skips: the prompt comes again, without
+  // the front. X fails with 61, which ends the call: the log names X's step,
+  // not the prompt's.
+  const MenuCommand rows[] = {
+      {'Y', "] ...... skipped", Tail::none, false, 98,
+       [](Call&) { throw dos::DosError(dos::kFileNotFound, "C:\\GONE: file not found"); },
+       Next::apply_colours},
+      {'X', "] ...... failing", Tail::none, false, 99,
+       [](Call&) { throw dos::DosError(dos::kDiskFull, "C:\\WORK: disk full"); },
+       Next::show_front},
+  };
+  Rig rig;
+  rig.commands = rows;
+  rig.keys(1, "Y");
+  rig.keys(2, "X");
+  rig.run();
+  const std::string log = rig.log();
+  EXPECT_NE(log.find(" 61 \r\n 99 \r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" 34 "), std::string::npos) << log;
+  EXPECT_EQ(log.find(" 98 "), std::string::npos) << log;
+  EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
+  EXPECT_EQ(count_of(rig.sent(), " minute(s) left"), 2u);
+  EXPECT_TRUE(rig.ft.line->closed());
+  EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
+}
+
+TEST(Flow, EveryCommandRowHasAStepOfItsOwn) {
+  std::set<int> steps;
+  for (const MenuCommand& c : menu_commands()) {
+    EXPECT_TRUE(steps.insert(c.step).second) << c.key << " shares step " << c.step;
+    // No step of the door's own, and none of the call's end (whose steps
+    // all run whatever happens).
+    EXPECT_FALSE(is_end_step(command_step(c.step))) << c.key;
+    EXPECT_THROW(step_row(command_step(c.step)), std::logic_error) << c.key;
+    EXPECT_EQ(step_place(command_step(c.step)), TrapPlace::anywhere) << c.key;
+    EXPECT_GT(c.step, step_number(Step::prompt)) << c.key;
+  }
 }
 
 TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {

@@ -1,28 +1,23 @@
 #include "door/menu/menu_table.h"
 
+#include "door/menu/menu_commands.h"
+
 namespace door {
 namespace {
 
-// What follows a command's menu text on its line.
-enum class Tail { none, archive, personal, archive_integrity, bbs };
-
-struct MenuRow {
-  char key;
-  const char* text;  // the menu text before the tail
-  Tail tail;
-  bool personal_only;
-};
-
-constexpr MenuRow kMenu[] = {
-    {'D', "] ...... Display files in ", Tail::archive, false},
-    {'R', "] ...... Read ascii file in ", Tail::archive, false},
-    {'C', "] ...... Create / transfer to - ", Tail::personal, true},
-    {'T', "] ...... Test ", Tail::archive_integrity, false},
-    {'V', "] ...... View another archive", Tail::none, false},
-    {'G', "] ...... Toggle graphic color mode", Tail::none, false},
-    {'E', "] ...... Toggle expert mode", Tail::none, false},
-    {'?', "] ...... Help screen for ARKSCOPE", Tail::none, false},
-    {'Q', "] ...... Return to ", Tail::bbs, false},
+// D, R, C, T, V and ? get their functions as their commands are built; each
+// numbers its inner steps after its own (docs/call.md).
+constexpr MenuCommand kCommands[] = {
+    {'D', "] ...... Display files in ", Tail::archive, false, 70, nullptr, Next::show_front},
+    {'R', "] ...... Read ascii file in ", Tail::archive, false, 80, nullptr, Next::show_front},
+    {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, nullptr, Next::show_front},
+    {'T', "] ...... Test ", Tail::archive_integrity, false, 100, nullptr, Next::show_front},
+    {'V', "] ...... View another archive", Tail::none, false, 110, nullptr, Next::show_front},
+    {'G', "] ...... Toggle graphic color mode", Tail::none, false, 35, toggle_colour,
+     Next::apply_colours},
+    {'E', "] ...... Toggle expert mode", Tail::none, false, 36, toggle_expert, Next::show_front},
+    {'?', "] ...... Help screen for ARKSCOPE", Tail::none, false, 120, nullptr, Next::show_front},
+    {'Q', "] ...... Return to ", Tail::bbs, false, 37, quit, Next::show_front},
 };
 
 struct Warning {
@@ -35,36 +30,44 @@ constexpr Warning kWarnings[] = {
     {0, " ARKSCOPE WILL EXPIRE IN LESS THAN A MINUTE !!!"},
 };
 
+bool listed(const MenuCommand& c, const CallRecord& record) {
+  return !c.personal_only || record.personal_on();
+}
+
 }  // namespace
 
-std::string myfile_name(const CallRecord& call) {
-  const std::string& p = call.myfile_path;
-  return p.size() > 12 ? p.substr(p.size() - 12) : p;
+std::span<const MenuCommand> menu_commands() { return kCommands; }
+
+const MenuCommand* find_command(char key, const CallRecord& record,
+                                std::span<const MenuCommand> commands) {
+  for (const MenuCommand& c : commands)
+    if (c.key == key && c.run != nullptr && listed(c, record)) return &c;
+  return nullptr;
 }
 
 Pieces menu_pieces(const CallRecord& call) {
   Pieces out;
-  for (const MenuRow& row : kMenu) {
-    if (row.personal_only && !call.personal_on()) continue;
-    out.push_back({Ink::yellow, "                [ "});
-    out.push_back({Ink::magenta, std::string(1, row.key) + " "});
-    const bool alone = row.tail == Tail::none;
-    out.push_back({Ink::yellow, row.text, alone});
+  for (const MenuCommand& row : kCommands) {
+    if (!listed(row, call)) continue;
+    out.push_back({Colour::yellow, "                [ "});
+    out.push_back({Colour::magenta, std::string(1, row.key) + " "});
+    const LineEnd alone = row.tail == Tail::none ? LineEnd::yes : LineEnd::no;
+    out.push_back({Colour::yellow, row.text, alone});
     switch (row.tail) {
       case Tail::none:
         break;
       case Tail::archive:
-        out.push_back({Ink::cyan, call.archive_name, true});
+        out.push_back({Colour::cyan, call.archive_name, LineEnd::yes});
         break;
       case Tail::personal:
-        out.push_back({Ink::white, myfile_name(call), true});
+        out.push_back({Colour::white, myfile_name(call), LineEnd::yes});
         break;
       case Tail::archive_integrity:
-        out.push_back({Ink::cyan, call.archive_name});
-        out.push_back({Ink::yellow, " integrity", true});
+        out.push_back({Colour::cyan, call.archive_name});
+        out.push_back({Colour::yellow, " integrity", LineEnd::yes});
         break;
       case Tail::bbs:
-        out.push_back({Ink::green, call.bbs_name, true});
+        out.push_back({Colour::green, call.bbs_name, LineEnd::yes});
         break;
     }
   }

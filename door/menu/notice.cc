@@ -1,6 +1,5 @@
 #include "door/menu/notice.h"
 
-#include "door/menu/menu_table.h"
 
 namespace door {
 namespace {

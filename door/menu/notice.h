@@ -5,9 +5,12 @@
 
 #include <string>
 
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
 
 namespace door {
+
+// The notice's name, in the BBS directory.
+inline constexpr const char* kNoticeName = "VIEWCOMP.DAT";
 
 // The eight notice lines, each ending in CR LF: a double-line box that
 // names the personal archive (the last 12 characters of myfile_path) and

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
 #include "door/start/callinfo.h"
 #include "door/start/configwc.h"
 #include "door/start/nodeinfo.h"

@@ -67,10 +67,9 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
             [&] { call.archive_name = derive_archive_name(call.archive_path); });
 
   guard.run(Step::retrieving_text, [&] {
-    term.screen().clear_all();
-    term.out_text =
-        "Retrieving... This might take long depending on the size of " + call.archive_name;
-    term.show_text();
+    term.clear_local_screen();
+    term.show_text("Retrieving... This might take long depending on the size of " +
+                   call.archive_name);
   });
 
   guard.run(Step::startup_log_line, [&] {

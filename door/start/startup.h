@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "door/start/call_record.h"
-#include "door/start/call_steps.h"
+#include "door/call/call_record.h"
+#include "door/call/call_steps.h"
 
 namespace comm {
 class Port;

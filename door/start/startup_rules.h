@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/start/call_record.h"
+#include "door/call/call_record.h"
 
 namespace door {
 

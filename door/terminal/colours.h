@@ -1,13 +1,18 @@
 #pragma once
-// The nine colour printers as data: the local PC colour of each and the
-// ANSI sequence the caller gets (after the escape character) with colour on.
+// What a print takes besides its text: the colour printer, as data (the
+// local PC colour of each and the ANSI sequence the caller gets after the
+// escape character with colour on), and whether the line ends after it.
 
 #include <array>
 #include <string>
 
 namespace door {
 
-enum class Colour { blue, green, cyan, red, magenta, yellow, white, blink, alert };
+// The nine colour printers, and `keep` for show_text in the colour in force.
+enum class Colour { blue, green, cyan, red, magenta, yellow, white, blink, alert, keep };
+
+// Whether the line ends after the printed text.
+enum class LineEnd { no, yes };
 
 struct ColourRow {
   Colour colour;
@@ -16,6 +21,7 @@ struct ColourRow {
   const char* sequence;
 };
 
+// One row per printer, in the order of Colour (keep has none).
 inline constexpr std::array<ColourRow, 9> kColourTable{{
     {Colour::blue, 9, 0, "[0;1;34;40m"},
     {Colour::green, 10, 0, "[0;1;32;40m"},

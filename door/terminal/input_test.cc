@@ -7,32 +7,29 @@ namespace {
 
 using console::extended_key;
 
-std::string run_key(FakeTerminal& f) {
-  f.term.wait_key();
-  return f.term.key;
-}
+std::string run_key(FakeTerminal& f) { return f.term.wait_key().text; }
 
 TEST(Input, PressReturnAndMorePromptTexts) {
   FakeTerminal f;
   f.term.set_colours_on();
   f.keyboard.type("x");
-  f.term.press_return();
+  const Key pressed = f.term.press_return();
   const std::string yellow = "\x1b[0;1;33;40m", cyan = "\x1b[0;1;36;40m", red = "\x1b[0;1;31;40m",
                     green = "\x1b[0;1;32;40m";
   EXPECT_EQ(f.sent(), "\r\n" + yellow + std::string(11, ' ') + "\xb0\xb0\xb0\xb0\xb1\xb1\xb1\xb1" +
                           "\xb2\xb2\xb2\xb2\xdb\xdb\xdb\xdb  " + cyan + "PRESS " + red + "C/R " +
                           cyan + "TO CONTINUE" + yellow + "  \xdb\xdb\xdb\xdb\xb2\xb2\xb2\xb2" +
                           "\xb1\xb1\xb1\xb1\xb0\xb0\xb0\xb0");
-  EXPECT_EQ(f.term.key, "X");
+  EXPECT_EQ(pressed.text, "X");
   EXPECT_EQ(f.screen.row(), 2);  // the line is not ended afterwards
 
   f.line->clear_sent();
   f.term.set_colours_off();
   f.keyboard.type("n");
-  f.term.more_prompt_no_new_line();
+  const Key more = f.term.more_prompt_no_new_line();
   EXPECT_EQ(f.sent(), "  MORE (Y/N)   ENTER=Y \xcd\xcd\xcd>");
   EXPECT_EQ(f.sent().size(), 27u);
-  EXPECT_EQ(f.term.key, "N");
+  EXPECT_EQ(more.text, "N");
   f.line->clear_sent();
   f.keyboard.type("y");
   f.term.more_prompt();
@@ -96,7 +93,6 @@ TEST(Input, IdleForMoreThan240SecondsEndsTheCall) {
   } catch (const CallEnd& end) {
     EXPECT_EQ(end.entry, ExitEntry::sending);
     EXPECT_EQ(end.text, " 5 minutes without activity / Returning to THE DEMO BBS");
-    EXPECT_EQ(f.term.out_text, end.text);
   }
   EXPECT_GT(f.clock.now, start + kIdleLimit);
   EXPECT_LT(f.clock.now, start + kIdleLimit + 0.5);
@@ -244,8 +240,7 @@ TEST(Input, LocalModeReadsOnlyTheKeyboard) {
   f.port.port_close();  // port 0: unusable
   f.keyboard.type("q");
   EXPECT_EQ(run_key(f), "Q");
-  f.term.out_text = "nothing goes out";
-  f.term.show_text();
+  f.term.show_text("nothing goes out");
   EXPECT_EQ(f.screen.row_text(1).substr(0, 16), "nothing goes out");
 }
 

@@ -76,39 +76,32 @@ TEST(Traps, HomeMakesTheSysopKeysLiveAndASecondHomeKillsThem) {
   f.term.keys().set_handler(7, [&] { ++chats; });
   f.term.draw_status_line();
   f.keyboard.push(kF7);
-  f.term.wait_key();
-  EXPECT_EQ(f.term.key, std::string("\0A", 2));  // dead: an ordinary key
+  EXPECT_EQ(f.term.wait_key().text, std::string("\0A", 2));  // dead: an ordinary key
   f.keyboard.push(kHome);
   f.keyboard.push(kF7);
   f.keyboard.type("x");
-  f.term.wait_key();
+  const Key after_home = f.term.wait_key();
   EXPECT_EQ(chats, 1);
-  EXPECT_EQ(f.term.key, "X");  // the trapped keys never arrived
+  EXPECT_EQ(after_home.text, "X");  // the trapped keys never arrived
   f.keyboard.push(kHome);
   f.keyboard.push(kF7);
-  f.term.wait_key();
+  const Key after_second_home = f.term.wait_key();
   EXPECT_EQ(chats, 1);
-  EXPECT_EQ(f.term.key, std::string("\0A", 2));
+  EXPECT_EQ(after_second_home.text, std::string("\0A", 2));
 }
 
 TEST(Traps, HandlerRunsBetweenPrintedPiecesAndThePieceStillPrintsWhole) {
   FakeTerminal f;
   f.term.set_colours_off();
   f.term.keys().set_on(7, true);
-  f.term.keys().set_handler(7, [&] {
-    f.term.out_text = "[chat]";
-    f.term.line_end = 1;
-    f.term.show_text();
-  });
-  f.term.out_text = "one";
-  f.term.print_cyan();
+  f.term.keys().set_handler(7, [&] { f.term.show_text("[chat]", LineEnd::yes); });
+  f.term.print(Colour::cyan, "one");
   f.keyboard.push(kF7);
-  f.term.out_text = "two";
-  f.term.line_end = 1;
-  f.term.print_cyan();
-  EXPECT_EQ(f.sent(), "one[chat]\r\ntwo\r\n");
-  EXPECT_EQ(f.term.out_text, "two");
-  EXPECT_EQ(f.term.line_end, 0);
+  f.term.print(Colour::cyan, "two", LineEnd::yes);
+  f.term.show_text("three");
+  // The handler's own line end went with its text; the interrupted piece
+  // kept its text and its line end, and the next print ends nothing.
+  EXPECT_EQ(f.sent(), "one[chat]\r\ntwo\r\nthree");
 }
 
 TEST(Traps, F6TogglesTheLocalDisplayAndShowsTheStatusScreen) {
@@ -124,8 +117,7 @@ TEST(Traps, F6TogglesTheLocalDisplayAndShowsTheStatusScreen) {
   // Back on: output goes on from where the local cursor was left.
   int row = f.screen.row();
   f.keyboard.push(kF6);
-  f.term.out_text = "back";
-  f.term.show_text();
+  f.term.show_text("back");
   EXPECT_EQ(f.call.local_display, 1);
   EXPECT_EQ(f.screen.row(), row);
   EXPECT_NE(f.screen.row_text(row).find("back"), std::string::npos);
@@ -168,8 +160,7 @@ TEST(Traps, CallerBytesNeverCountAsSysopKeys) {
   };
   std::string keys;
   for (int i = 0; i < 300; ++i) {
-    f.term.wait_key();
-    keys += f.term.key;
+    keys += f.term.wait_key().text;
   }
   EXPECT_EQ(fired, 0);
   EXPECT_EQ(f.call.local_display, 1);
@@ -184,9 +175,7 @@ TEST(Carrier, DropInTheMiddleOfOutputEndsTheCallAtTheLocalEntry) {
   f.term.set_colours_off();
   try {
     for (int i = 0; i < 100; ++i) {
-      f.term.out_text = "line of the banner";
-      f.term.line_end = 1;
-      f.term.print_yellow();
+      f.term.print(Colour::yellow, "line of the banner", LineEnd::yes);
     }
     FAIL() << "no call end";
   } catch (const CallEnd& end) {
@@ -196,8 +185,7 @@ TEST(Carrier, DropInTheMiddleOfOutputEndsTheCallAtTheLocalEntry) {
   EXPECT_EQ(f.sent(), "line of th");
   EXPECT_FALSE(f.port.carrier_armed());
   // Afterwards the port is quiet: exit_call may still print locally.
-  f.term.out_text = "local";
-  f.term.show_text();
+  f.term.show_text("local");
   EXPECT_EQ(f.sent(), "line of th");
 }
 
@@ -217,11 +205,9 @@ TEST(Carrier, DropWhileWaitingForAKey) {
 TEST(Carrier, LocalModeHasNoCarrierWatch) {
   FakeTerminal f;
   f.line->drop_carrier();  // never armed: only harmless
-  f.term.out_text = "x";
-  f.term.show_text();
+  f.term.show_text("x");
   f.keyboard.type("k");
-  f.term.wait_key();
-  EXPECT_EQ(f.term.key, "K");
+  EXPECT_EQ(f.term.wait_key().text, "K");
 }
 
 }  // namespace

@@ -49,9 +49,8 @@ TEST(TerminalOnPty, CallerHangingUpInTheMiddleOfLongOutputEndsTheCall) {
   int lines = 0;
   try {
     for (; lines < 1000000; ++lines) {
-      term.out_text = "\xdb\xdb\xdb ARKSCOPE banner line " + std::to_string(lines);
-      term.line_end = 1;
-      term.print_yellow();
+      term.print(Colour::yellow, "\xdb\xdb\xdb ARKSCOPE banner line " + std::to_string(lines),
+                 LineEnd::yes);
     }
     ADD_FAILURE() << "the carrier loss was never seen";
   } catch (const CallEnd& end) {
@@ -61,8 +60,7 @@ TEST(TerminalOnPty, CallerHangingUpInTheMiddleOfLongOutputEndsTheCall) {
   caller.join();
   EXPECT_GT(lines, 10);
   // The rest of exit_call writes locally; the dead line takes nothing more.
-  term.out_text = "local only";
-  term.show_text();
+  term.show_text("local only");
   port.port_close();
   ::close(slave);
 }

@@ -10,19 +10,19 @@ using console::colour;
 
 TEST(Output, EachPrinterWithColourOnAndOff) {
   struct Case {
-    void (Terminal::*printer)();
+    Colour printer;
     const char* sequence;
     console::Attr local;
   } cases[] = {
-      {&Terminal::print_blue, "\x1b[0;1;34;40m", colour(9, 0)},
-      {&Terminal::print_green, "\x1b[0;1;32;40m", colour(10, 0)},
-      {&Terminal::print_cyan, "\x1b[0;1;36;40m", colour(11, 0)},
-      {&Terminal::print_red, "\x1b[0;1;31;40m", colour(12, 0)},
-      {&Terminal::print_magenta, "\x1b[0;1;35;40m", colour(13, 0)},
-      {&Terminal::print_yellow, "\x1b[0;1;33;40m", colour(14, 0)},
-      {&Terminal::print_white, "\x1b[0;1;37;40m", colour(15, 0)},
-      {&Terminal::print_blink, "\x1b[0;5;40m", colour(23, 0)},
-      {&Terminal::print_alert, "\x1b[0;5;30;47m", colour(16, 15)},
+      {Colour::blue, "\x1b[0;1;34;40m", colour(9, 0)},
+      {Colour::green, "\x1b[0;1;32;40m", colour(10, 0)},
+      {Colour::cyan, "\x1b[0;1;36;40m", colour(11, 0)},
+      {Colour::red, "\x1b[0;1;31;40m", colour(12, 0)},
+      {Colour::magenta, "\x1b[0;1;35;40m", colour(13, 0)},
+      {Colour::yellow, "\x1b[0;1;33;40m", colour(14, 0)},
+      {Colour::white, "\x1b[0;1;37;40m", colour(15, 0)},
+      {Colour::blink, "\x1b[0;5;40m", colour(23, 0)},
+      {Colour::alert, "\x1b[0;5;30;47m", colour(16, 15)},
   };
   for (bool on : {true, false}) {
     for (const Case& c : cases) {
@@ -32,14 +32,11 @@ TEST(Output, EachPrinterWithColourOnAndOff) {
       } else {
         f.term.set_colours_off();
       }
-      f.term.out_text = "Hi";
-      f.term.line_end = 1;
-      (f.term.*c.printer)();
+      f.term.print(c.printer, "Hi", LineEnd::yes);
       EXPECT_EQ(f.sent(), (on ? std::string(c.sequence) : "") + "Hi\r\n") << c.sequence;
       EXPECT_EQ(f.screen.row_text(1).substr(0, 3), "Hi ");
       EXPECT_EQ(f.screen.cell(1, 1).attr, c.local);
       EXPECT_EQ(f.screen.row(), 2);
-      EXPECT_EQ(f.term.line_end, 0);
     }
   }
 }
@@ -47,23 +44,23 @@ TEST(Output, EachPrinterWithColourOnAndOff) {
 TEST(Output, EmptyTextChangesOnlyTheColourOrEndsTheLine) {
   FakeTerminal f;
   f.term.set_colours_off();
-  f.term.out_text = "";
-  f.term.print_cyan();
+  f.term.print(Colour::cyan, "");
   EXPECT_EQ(f.sent(), "");
   EXPECT_EQ(f.screen.attr(), colour(11, 0));
-  f.term.line_end = 1;
-  f.term.show_text();
+  f.term.show_text("", LineEnd::yes);
   EXPECT_EQ(f.sent(), "\r\n");
+  // Colour::keep is show_text: no sequence, the local colour as it was.
+  f.term.set_colours_on();
+  f.term.print(Colour::keep, "k");
+  EXPECT_EQ(f.sent(), "\r\nk");
+  EXPECT_EQ(f.screen.attr(), colour(11, 0));
 }
 
-TEST(Output, LineEndIsClearedByThePrintThatUsesIt) {
+TEST(Output, ALineEndBelongsToThePrintThatAsksForIt) {
   FakeTerminal f;
-  f.term.out_text = "one";
-  f.term.line_end = 1;
-  f.term.show_text();
-  f.term.out_text = "two";
-  f.term.show_text();
-  f.term.show_line();
+  f.term.show_text("one", LineEnd::yes);
+  f.term.show_text("two");
+  f.term.show_line("two");
   EXPECT_EQ(f.sent(), "one\r\ntwo\r\ntwo");
   EXPECT_EQ(f.screen.row_text(1).substr(0, 4), "one ");
   EXPECT_EQ(f.screen.row_text(2).substr(0, 4), "two ");
@@ -73,11 +70,8 @@ TEST(Output, LineEndIsClearedByThePrintThatUsesIt) {
 TEST(Output, FormFeedClearsLocalRowsOneTo24AndSendsTwelve) {
   FakeTerminal f;
   f.screen.put(25, 1, "STATUS", colour(0, 7));
-  f.term.out_text = "text";
-  f.term.line_end = 1;
-  f.term.show_text();
-  f.term.out_text = std::string(kFormFeed);
-  f.term.show_text();
+  f.term.show_text("text", LineEnd::yes);
+  f.term.show_text(kFormFeed);
   EXPECT_EQ(f.sent(), "text\r\n\x0c");
   EXPECT_EQ(f.screen.row_text(1), std::string(80, ' '));
   EXPECT_EQ(f.screen.row_text(25).substr(0, 6), "STATUS");
@@ -89,9 +83,7 @@ TEST(Output, DisplayOffWritesNothingLocallyButTheColourChanges) {
   f.call.local_display = 0;
   f.call.local_display_other = 1;
   f.screen.move_to(5, 10);
-  f.term.out_text = "secret";
-  f.term.line_end = 1;
-  f.term.print_red();
+  f.term.print(Colour::red, "secret", LineEnd::yes);
   f.term.erase_field();
   EXPECT_EQ(f.sent().substr(0, 8), "secret\r\n");
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(f.screen.row_text(r), std::string(80, ' '));
@@ -100,8 +92,34 @@ TEST(Output, DisplayOffWritesNothingLocallyButTheColourChanges) {
   EXPECT_EQ(f.screen.col(), 10);
   // Only the exact value 1 counts as on.
   f.call.local_display = 2;
-  f.term.show_text();
+  f.term.show_text("secret");
   EXPECT_EQ(f.screen.row_text(5), std::string(80, ' '));
+}
+
+TEST(Output, TheMinutesAndTheLocalOnlyLine) {
+  // Display on: " 5" to the caller, " 5 " at the local cursor.
+  {
+    FakeTerminal f;
+    f.screen.move_to(3, 4);
+    f.term.show_minutes(5);
+    EXPECT_EQ(f.sent(), " 5");
+    EXPECT_EQ(f.screen.row_text(3).substr(3, 3), " 5 ");
+  }
+  // Display off: over the status screen's count at row 17 column 28.
+  {
+    FakeTerminal f;
+    f.call.local_display = 0;
+    f.screen.move_to(3, 4);
+    f.term.show_minutes(-1);
+    EXPECT_EQ(f.sent(), "-1");
+    EXPECT_EQ(f.screen.row_text(17).substr(27, 3), "-1 ");
+    EXPECT_EQ(f.screen.row_text(3), std::string(80, ' '));
+    // The local-only line is written whatever local_display is.
+    f.term.show_local_line("the end");
+    EXPECT_EQ(f.sent(), "-1");
+    EXPECT_EQ(f.screen.row_text(17).substr(27, 10), "-1 the end");
+    EXPECT_EQ(f.screen.row(), 18);
+  }
 }
 
 TEST(Output, EraseFieldRubsOutThePagePrompt) {

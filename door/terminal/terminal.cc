@@ -27,17 +27,17 @@ void Terminal::local_write(std::string_view text) {
 
 // ---- output
 
-void Terminal::show_text_piece() {
-  parts_.port.port_send(out_text);
+void Terminal::show_piece() {
+  parts_.port.port_send(out_text_);
   if (local_on()) {
-    if (out_text == kFormFeed) {
+    if (out_text_ == kFormFeed) {
       parts_.screen.clear_window();
     } else {
-      parts_.screen.write(out_text);
+      parts_.screen.write(out_text_);
     }
   }
-  if (line_end != 0) {
-    line_end = 0;
+  if (line_end_ == LineEnd::yes) {
+    line_end_ = LineEnd::no;
     new_line_piece();
   }
   present();
@@ -48,10 +48,7 @@ void Terminal::new_line_piece() {
   local_write(kLineFeed);
 }
 
-void Terminal::show_text() {
-  service_keyboard();
-  show_text_piece();
-}
+void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
 
 void Terminal::new_line() {
   service_keyboard();
@@ -59,23 +56,47 @@ void Terminal::new_line() {
   present();
 }
 
-void Terminal::show_line() {
+void Terminal::show_line(std::string_view text, LineEnd end) {
+  out_text_ = text;
+  line_end_ = end;
   service_keyboard();
   new_line_piece();
-  show_text_piece();
+  show_piece();
 }
 
-void Terminal::print(Colour colour) {
+void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
+  out_text_ = text;
+  line_end_ = end;
   service_keyboard();
-  const ColourRow& row = row_of(colour);
-  parts_.screen.set_attr(console::colour(row.foreground, row.background));
-  parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(colour)]);
-  show_text_piece();
+  if (colour != Colour::keep) {
+    const ColourRow& row = row_of(colour);
+    parts_.screen.set_attr(console::colour(row.foreground, row.background));
+    parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(colour)]);
+  }
+  show_piece();
 }
 
-void Terminal::print_piece(Colour colour, std::string_view text) {
-  out_text = text;
-  print(colour);
+void Terminal::print_pieces(const Pieces& pieces) {
+  for (const Piece& p : pieces) print(p.colour, p.text, p.end);
+}
+
+void Terminal::show_minutes(int minutes) {
+  parts_.port.port_send(number_text(static_cast<long long>(minutes)));
+  console::Screen& s = parts_.screen;
+  if (!local_on()) s.move_to(17, 28);
+  s.write(local_number(minutes));
+  present();
+}
+
+void Terminal::show_local_line(std::string_view text) {
+  parts_.screen.write(text);
+  parts_.screen.write(kLineFeed);
+  present();
+}
+
+void Terminal::clear_local_screen() {
+  parts_.screen.clear_all();
+  present();
 }
 
 void Terminal::set_colours_on() {
@@ -116,11 +137,11 @@ void Terminal::service_keyboard() {
   while (auto k = parts_.keyboard.poll()) {
     if (auto trap = keys_.match(*k)) {
       if (keys_.running()) continue;  // no nesting: the key is dropped
-      std::string saved_text = out_text;
-      int saved_line_end = line_end;
+      std::string saved_text = out_text_;
+      const LineEnd saved_line_end = line_end_;
       keys_.run(*trap);
-      out_text = std::move(saved_text);
-      line_end = saved_line_end;
+      out_text_ = std::move(saved_text);
+      line_end_ = saved_line_end;
       continue;
     }
     if (local_keys_.size() < kMaxLocalKeys) local_keys_.push_back(*k);

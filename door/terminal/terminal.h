@@ -3,24 +3,36 @@
 // output layer, the input layer, time keeping and the carrier watch, over
 // the port, the local screen model, the local keyboard and the clock.
 //
+// Printing takes its text: print(Colour::red, text, LineEnd::yes),
+// show_text(text), show_line(text); Key key = wait_key() gives the key.
+//
+// The Terminal is the local screen's one owner: every write to it goes
+// through here, and the local_display rule (the caller's text is written
+// locally only while local_display is exactly 1) lives in local_write. The
+// few local writes that ignore it say so (show_minutes, show_local_line, the
+// status line, the status screen).
+//
 // The door is single-threaded. "Asynchronous" events are checked at fixed
 // points: the local keyboard (sysop traps) at the start of every public
 // print operation and on every poll of wait_key; the carrier inside
 // every port operation. A trap handler runs there and the interrupted work
-// then goes on; out_text and line_end are saved around the handler and put
-// back after it, so the piece that was about to print still prints whole
-// (the local cursor and colour are shared, as on the PC). The carrier-loss
-// handler and the time checks end the call by throwing CallEnd
-// (call_end.h); so does any handler that ends the call.
+// then goes on; the piece being printed (out_text and line_end) is saved
+// around the handler and put back after it, so it still prints whole even
+// when the handler prints (the local cursor and colour are shared, as on
+// the PC). The carrier-loss handler and the time checks end the call by
+// throwing CallEnd (door/call/call_end.h); so does any handler that ends
+// the call.
 
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "door/start/call_record.h"
-#include "door/terminal/call_end.h"
+#include "door/call/call_end.h"
+#include "door/call/call_record.h"
+#include "door/call/call_end.h"
 #include "door/terminal/colours.h"
+#include "door/terminal/piece.h"
 #include "door/terminal/sysop_keys.h"
 #include "door/terminal/waiter.h"
 #include "platform/comm/port.h"
@@ -39,6 +51,16 @@ inline constexpr std::string_view kEraseBackLocal = "\x1d \x1d";
 
 inline constexpr double kIdleLimit = 240;  // seconds without a key; the message says 5 minutes
 inline constexpr int kPollMs = 100;        // how long an empty poll of wait_key sleeps
+
+// A key as wait_key delivers it: one character (a to z come back as
+// capitals), or character 0 followed by the scan code of an extended local
+// key. Compared with its text: key == "Y", key == "\r".
+struct Key {
+  std::string text;
+  bool operator==(std::string_view other) const { return text == other; }
+  // The character of a one-character key; 0 for an extended key.
+  char ch() const { return text.size() == 1 ? text[0] : '\0'; }
+};
 
 // The parts a Terminal works over; all outlive it.
 struct TerminalParts {
@@ -60,34 +82,35 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // ---- shared state, read and written directly by every part of the door
-  std::string out_text;   // what the next print shows
-  int line_end = 0;       // non-zero: the next show_text ends the line and clears this
-  std::string key;        // the last key wait_key delivered (1 character, or 0 + scan code)
   double idle_deadline = 0;
   ColourStrings colour_strings;
   std::string status_mode = "Y";        // "Y" caller window, "N" sysop window
   std::string status_mode_other = "N";
 
   // ---- output
-  // Sends out_text to the caller and, when local_display is 1, writes it
+  // Sends `text` to the caller and, when local_display is 1, writes it
   // locally (form feed alone clears local rows 1 to 24); then ends the line
-  // if line_end is set.
-  void show_text();
+  // when `end` says so. An empty text with a line end sends only CR LF.
+  void show_text(std::string_view text, LineEnd end = LineEnd::no);
   // CR LF to the caller; a line feed locally when local_display is 1.
   void new_line();
-  void show_line();  // new_line, then show_text
-  // Sets the local colour (always), sends the colour's sequence (if any),
-  // then show_text.
-  void print(Colour colour);
-  void print_blue() { print(Colour::blue); }
-  void print_green() { print(Colour::green); }
-  void print_cyan() { print(Colour::cyan); }
-  void print_red() { print(Colour::red); }
-  void print_magenta() { print(Colour::magenta); }
-  void print_yellow() { print(Colour::yellow); }
-  void print_white() { print(Colour::white); }
-  void print_blink() { print(Colour::blink); }
-  void print_alert() { print(Colour::alert); }
+  // new_line, then show_text.
+  void show_line(std::string_view text, LineEnd end = LineEnd::no);
+  // A colour printer: sets the local colour (always), sends the colour's
+  // sequence (if any), then show_text. Colour::keep is show_text alone; an
+  // empty text through a printer changes only the colour.
+  void print(Colour colour, std::string_view text, LineEnd end = LineEnd::no);
+  // Each piece through print, in order.
+  void print_pieces(const Pieces& pieces);
+  // The minutes the prompt shows: " 5" to the caller, the local number
+  // format (" 5 ") locally whatever local_display is, at row 17 column 28
+  // over the status screen's count while the local display is off.
+  void show_minutes(int minutes);
+  // `text` and a line end on the local screen only, whatever local_display
+  // is (the call's end, a start-up that cannot go on).
+  void show_local_line(std::string_view text);
+  // Clears the whole local screen, row 25 too (the start of the call).
+  void clear_local_screen();
   void set_colours_on();
   void set_colours_off();
   // The "local screen writing is off" page; nothing when local_display is 1.
@@ -101,12 +124,12 @@ class Terminal {
   // never leaves a poll empty); a key that arrives after the limit is not
   // delivered. A local keyboard that has failed (its terminal gone) ends the
   // call as a carrier loss does, once the keys it delivered are taken.
-  void wait_key();
-  void press_return();               // new_line, the prompt, wait_key
-  void press_return_no_new_line();   // the prompt, wait_key
-  void show_press_return_pieces();   // the prompt's five pieces only (the chat's end)
-  void more_prompt();                // new_line, the page prompt, wait_key
-  void more_prompt_no_new_line();
+  Key wait_key();
+  Key press_return();               // new_line, the prompt, wait_key
+  Key press_return_no_new_line();   // the prompt, wait_key
+  void show_press_return_pieces();  // the prompt's five pieces only (the chat's end)
+  Key more_prompt();                // new_line, the page prompt, wait_key
+  Key more_prompt_no_new_line();
   // Rubs out the 27 characters of the page prompt on both screens.
   void erase_field();
   // Each character of `text` kept when it is in `allowed`, else replaced.
@@ -114,16 +137,17 @@ class Terminal {
                                   std::string_view replacement);
 
   // ---- time and carrier
-  // Ends the call (sending entry) when the clock is past time_end, else
-  // when it is past idle_deadline; equality ends nothing.
+  // Ends the call (ExitReason::time_expired) when the clock is past
+  // time_end, else (ExitReason::idle) when it is past idle_deadline;
+  // equality ends nothing.
   void check_time();
   // floor((time_end - clock) / 60).
   int minutes_left();
   // Hooks the carrier-loss handler to the port and arms the event (remote
   // calls only).
   void arm_carrier_watch();
-  // The carrier-loss handler: disarms the event and ends the call (local
-  // entry) with " User drop carrier / Returning to " + bbs_name.
+  // The carrier-loss handler: disarms the event and ends the call
+  // (ExitReason::carrier_lost, the local entry).
   [[noreturn]] void carrier_lost();
 
   // ---- sysop console
@@ -148,22 +172,24 @@ class Terminal {
   }
   void present();
 
-  comm::Port& port() { return parts_.port; }
-  console::Screen& screen() { return parts_.screen; }
-  dos::Clock& clock() { return parts_.clock; }
-  CallRecord& call() { return parts_.call; }
   bool local_on() const { return parts_.call.local_display == 1; }
 
   // Local keys typed ahead are kept up to this many.
   static constexpr std::size_t kMaxLocalKeys = 64;
 
  private:
-  void show_text_piece();
+  // The piece in out_text and line_end, shown without a check point.
+  void show_piece();
   void new_line_piece();
-  void print_piece(Colour colour, std::string_view text);
   void local_write(std::string_view text);
   // One empty-poll step of wait_key: a key into `key`, or nothing.
-  bool poll_once();
+  bool poll_once(Key& key);
+
+  // The piece being printed. Every print sets it before the check point, so
+  // a trap handler that runs there (and prints itself) is saved around and
+  // the piece still prints whole afterwards.
+  std::string out_text_;
+  LineEnd line_end_ = LineEnd::no;
 
   TerminalParts parts_;
   SysopKeys keys_;

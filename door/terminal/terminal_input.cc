@@ -12,13 +12,13 @@ std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 
 }  // namespace
 
-bool Terminal::poll_once() {
+bool Terminal::poll_once(Key& key) {
   if (parts_.port.port_data_waiting()) {
-    key = std::string(1, static_cast<char>(parts_.port.port_read_char()));
+    key.text = std::string(1, static_cast<char>(parts_.port.port_read_char()));
     return true;
   }
   if (auto k = local_key()) {
-    key = k->text();
+    key.text = k->text();
     return true;
   }
   // Taking a key from the local keyboard failed: the call ends as on a
@@ -33,55 +33,59 @@ bool Terminal::poll_once() {
 // A caller whose bytes never stop (a flood, or a stream of escapes) would
 // never leave a poll empty, so the time limit alone is also checked when a
 // key arrived; the idle limit is not, since a key is activity.
-void Terminal::wait_key() {
+Key Terminal::wait_key() {
   for (;;) {
     idle_deadline = parts_.clock.seconds() + kIdleLimit;
-    key.clear();
+    Key key;
     parts_.port.port_flush();
-    while (!poll_once()) {
+    while (!poll_once(key)) {
       check_time();
       present();
       parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
     }
     if (parts_.clock.seconds() > parts_.call.time_end) check_time();
     if (key == "\x1b") continue;
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
-    return;
+    if (key.ch() >= 'a' && key.ch() <= 'z') key.text[0] = static_cast<char>(key.ch() - 32);
+    return key;
   }
 }
 
 void Terminal::show_press_return_pieces() {
-  print_piece(Colour::yellow, repeat(' ', 11) + repeat('\xb0', 4) + repeat('\xb1', 4) +
-                                  repeat('\xb2', 4) + repeat('\xdb', 4) + "  ");
-  print_piece(Colour::cyan, "PRESS ");
-  print_piece(Colour::red, "C/R ");
-  print_piece(Colour::cyan, "TO CONTINUE");
-  print_piece(Colour::yellow, "  " + repeat('\xdb', 4) + repeat('\xb2', 4) + repeat('\xb1', 4) +
-                                  repeat('\xb0', 4));
+  print_pieces({
+      {Colour::yellow, repeat(' ', 11) + repeat('\xb0', 4) + repeat('\xb1', 4) +
+                           repeat('\xb2', 4) + repeat('\xdb', 4) + "  "},
+      {Colour::cyan, "PRESS "},
+      {Colour::red, "C/R "},
+      {Colour::cyan, "TO CONTINUE"},
+      {Colour::yellow,
+       "  " + repeat('\xdb', 4) + repeat('\xb2', 4) + repeat('\xb1', 4) + repeat('\xb0', 4)},
+  });
 }
 
-void Terminal::press_return() {
+Key Terminal::press_return() {
   new_line();
-  press_return_no_new_line();
+  return press_return_no_new_line();
 }
 
-void Terminal::press_return_no_new_line() {
+Key Terminal::press_return_no_new_line() {
   show_press_return_pieces();
-  wait_key();
+  return wait_key();
 }
 
-void Terminal::more_prompt() {
+Key Terminal::more_prompt() {
   new_line();
-  more_prompt_no_new_line();
+  return more_prompt_no_new_line();
 }
 
-void Terminal::more_prompt_no_new_line() {
-  print_piece(Colour::yellow, "  MORE (");
-  print_piece(Colour::green, "Y");
-  print_piece(Colour::yellow, "/");
-  print_piece(Colour::red, "N");
-  print_piece(Colour::yellow, ")   ENTER=Y " + repeat('\xcd', 3) + ">");
-  wait_key();
+Key Terminal::more_prompt_no_new_line() {
+  print_pieces({
+      {Colour::yellow, "  MORE ("},
+      {Colour::green, "Y"},
+      {Colour::yellow, "/"},
+      {Colour::red, "N"},
+      {Colour::yellow, ")   ENTER=Y " + repeat('\xcd', 3) + ">"},
+  });
+  return wait_key();
 }
 
 void Terminal::erase_field() {
@@ -109,19 +113,18 @@ std::string Terminal::filter_chars(std::string_view text, std::string_view allow
 
 void Terminal::check_time() {
   double now = parts_.clock.seconds();
-  const char* reason = nullptr;
+  ExitReason reason;
   if (now > parts_.call.time_end) {
-    reason = " Time expired, returning to ";
+    reason = ExitReason::time_expired;
   } else if (now > idle_deadline) {
-    reason = " 5 minutes without activity / Returning to ";
+    reason = ExitReason::idle;
   } else {
     return;
   }
   new_line_piece();
   new_line_piece();
-  out_text = reason + parts_.call.bbs_name;
   present();
-  end_call(ExitEntry::sending, out_text);
+  end_call(reason, parts_.call);
 }
 
 int Terminal::minutes_left() {
@@ -135,8 +138,7 @@ void Terminal::arm_carrier_watch() {
 
 void Terminal::carrier_lost() {
   parts_.port.disarm_carrier_lost();
-  out_text = " User drop carrier / Returning to " + parts_.call.bbs_name;
-  end_call(ExitEntry::local, out_text);
+  end_call(ExitReason::carrier_lost, parts_.call);
 }
 
 }  // namespace door

@@ -19,6 +19,7 @@ enum ErrorNumber : int {
   kReturnWithoutCall = 3,
   kIllegalFunctionCall = 5,
   kOverflow = 6,
+  kInternalError = 51,
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "door/menu/error_trap.h"
-#include "door/menu/exit_reasons.h"
-#include "door/menu/notice.h"
+#include "door/call/call_end.h"
+#include "door/call/error_trap.h"
 
 namespace door {
 namespace {
@@ -24,6 +23,19 @@ TEST(ExitText, EveryReasonEndsWithTheBbsName) {
   for (const Case& c : cases) {
     EXPECT_EQ(exit_text(c.reason, "A.ZIP", "BBS"), c.text);
     EXPECT_EQ(exit_reason_row(c.reason).sending, c.sending) << c.text;
+  }
+  // end_call takes the text and the entry from the row.
+  CallRecord record;
+  record.archive_name = "A.ZIP";
+  record.bbs_name = "BBS";
+  for (const Case& c : cases) {
+    try {
+      end_call(c.reason, record);
+      ADD_FAILURE() << "no call end";
+    } catch (const CallEnd& end) {
+      EXPECT_EQ(end.text, c.text);
+      EXPECT_EQ(end.entry, c.sending ? ExitEntry::sending : ExitEntry::local) << c.text;
+    }
   }
   // No argument at all: a blank, then the text directly.
   EXPECT_EQ(exit_text(ExitReason::not_archive, "", "BBS"), " , is not archive.  Returning to BBS");
@@ -58,48 +70,6 @@ TEST(ErrorTrap, ResumePoints) {
   EXPECT_EQ(trap_number_text(75), " 75 ");
   EXPECT_EQ(step_row(Step::work_dir).place, TrapPlace::work_dir_change);
   EXPECT_EQ(step_row(Step::delete_handoff).place, TrapPlace::handoff_delete);
-}
-
-CallRecord personal_call() {
-  CallRecord call;
-  call.sysop_name = "JOHN SYSOP";
-  call.caller_password = "Secret7";
-  call.filespec_dir = "C:\\BBS\\";
-  call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-  call.myfile_area = "M";
-  return call;
-}
-
-std::vector<std::string> crlf_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-    lines.push_back(text.substr(start, at - start));
-  EXPECT_EQ(start, text.size()) << "text does not end in CR LF";
-  return lines;
-}
-
-TEST(Notice, BoxNamesTheArchiveAndHidesThePassword) {
-  const std::string text = notice_text(personal_call());
-  const auto lines = crlf_lines(text);
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], " ");
-  EXPECT_EQ(lines[1], " ");
-  for (int i = 2; i < 8; ++i) EXPECT_EQ(lines[i].size(), 73u) << i;
-  EXPECT_EQ(lines[2], " \xC9" + std::string(70, '\xCD') + "\xBB");
-  EXPECT_EQ(lines[3],
-            " \xBA You created a file (MYFILE01.ZIP) which requires a password in order \xBA");
-  EXPECT_NE(lines[4].find(".  You must download"), std::string::npos);
-  EXPECT_EQ(lines[5].rfind(" \xBA MYFILE01.ZIP before terminating", 0), 0u);
-  EXPECT_EQ(lines[7], " \xC8" + std::string(70, '\xCD') + "\xBC");
-  EXPECT_EQ(text.find("Secret7"), std::string::npos);
-}
-
-TEST(Notice, HandOffLines) {
-  const auto lines = crlf_lines(handoff_text(personal_call()));
-  const std::vector<std::string> expected = {
-      "JOHN SYSOP", "Secret7", "C:\\BBS\\FILESPEC.DAT", "C:\\BBS\\MYF\\MYFILE01.ZIP", "M", " "};
-  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

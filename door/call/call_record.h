@@ -73,4 +73,11 @@ struct CallRecord {
   bool personal_on() const { return myfile_path != kPersonalOff; }
 };
 
+// The last 12 characters of myfile_path (the whole text when shorter): the
+// personal archive's file name once its type has been added.
+inline std::string myfile_name(const CallRecord& call) {
+  const std::string& p = call.myfile_path;
+  return p.size() > 12 ? p.substr(p.size() - 12) : p;
+}
+
 }  // namespace door

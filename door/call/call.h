@@ -1,14 +1,18 @@
 #pragma once
 // The state of one call, passed by reference to every step of the door:
 // the call record, the member table and the per-call flags, with the parts
-// the door works through.
+// the door works through. Each part is reached one way: the caller's
+// screen and the local screen through `term` (terminal.h), the port (its
+// opening and closing, and the exit text sent bare) and the clock here.
+// This folder sits below every command folder, so any of them can take a
+// Call& without including the menu.
 
 #include <string>
 #include <vector>
 
-#include "door/archive/member_table.h"
-#include "door/start/call_record.h"
-#include "door/start/call_steps.h"
+#include "door/call/call_record.h"
+#include "door/call/call_steps.h"
+#include "door/call/member_table.h"
 #include "platform/dos/dos.h"
 
 namespace comm {

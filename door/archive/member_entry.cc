@@ -1,4 +1,4 @@
-#include "door/archive/member_table.h"
+#include "door/archive/member_entry.h"
 
 namespace door {
 

@@ -27,7 +27,7 @@ struct ExitReasonRow {
 
 const ExitReasonRow& exit_reason_row(ExitReason reason);
 
-// The reason's whole out_text: the archive name where the row names it,
+// The reason's whole exit text: the archive name where the row names it,
 // the row's text and the BBS name.
 std::string exit_text(ExitReason reason, std::string_view archive_name, std::string_view bbs_name);
 

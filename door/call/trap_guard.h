@@ -4,16 +4,17 @@
 
 #include <functional>
 
-#include "door/menu/call.h"
-#include "door/menu/error_trap.h"
+#include "door/call/error_trap.h"
 
 namespace door {
 
 class TrapGuard : public StepGuard {
  public:
-  // The guard needs the terminal for the carrier-loss resume point; attach
-  // it once the terminal exists.
-  void attach(Terminal& term) { term_ = &term; }
+  // The trap's carrier-loss resume point: the terminal's carrier-loss
+  // handler (which ends the call), hooked once the terminal exists.
+  void on_carrier_lost(std::function<void()> carrier_lost) {
+    carrier_lost_ = std::move(carrier_lost);
+  }
   // Tells whether the line has been hung up by a signal (SIGHUP, SIGTERM,
   // SIGINT) that the terminal has not seen yet. A signal sent to the door's
   // whole process group also kills the archiver it is running, so the step
@@ -33,7 +34,7 @@ class TrapGuard : public StepGuard {
   bool run(Step step, const std::function<void()>& work) override;
 
  private:
-  Terminal* term_ = nullptr;
+  std::function<void()> carrier_lost_;
   std::function<bool()> hung_up_;
 };
 

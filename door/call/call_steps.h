@@ -1,7 +1,10 @@
 #pragma once
 // The numbered steps of a call and the guard that runs each one under the
 // door's error trap. The numbers identify the failing step in the log when
-// the trap ends the call; docs/call.md lists them.
+// the trap ends the call; docs/call.md lists them. The menu's commands are
+// not listed here: each command's row in the menu's table gives its step
+// number (command_step), and the command numbers its own inner steps from
+// there.
 
 #include <functional>
 
@@ -51,7 +54,16 @@ enum class Step : int {
   close_port = 60,
 };
 
-inline int step_number(Step step) { return static_cast<int>(step); }
+inline constexpr int step_number(Step step) { return static_cast<int>(step); }
+
+// The step a menu command runs under: the number its row gives.
+inline constexpr Step command_step(int number) { return static_cast<Step>(number); }
+
+// The steps of the call's end (exit_call and the clean-up), which all run
+// whatever happens.
+inline constexpr bool is_end_step(Step step) {
+  return step >= Step::exit_send && step <= Step::close_port;
+}
 
 // Runs one step of the call under the error trap. Abstract so that the
 // start-up sequence does not depend on the menu layer that owns the trap.

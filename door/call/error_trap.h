@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "door/start/call_steps.h"
+#include "door/call/call_steps.h"
+#include "platform/dos/dos.h"
 
 namespace door {
 
@@ -39,7 +40,7 @@ TrapAction error_trap(TrapPlace place, int error_number);
 
 // The error number given to a failure that carries none of its own (an
 // internal error of the door).
-inline constexpr int kInternalError = 51;
+inline constexpr int kInternalError = dos::kInternalError;
 
 struct StepRow {
   Step step;
@@ -47,8 +48,12 @@ struct StepRow {
   const char* name;
 };
 
-// The row of a step (its place and a short name for docs and messages).
+// The row of one of the door's own steps (its place and a short name for
+// docs and messages); a step without a row is a logic error.
 const StepRow& step_row(Step step);
+// The place whose resume rule a step's failure takes: its row's, or
+// anywhere for a step without one (a menu command's steps).
+TrapPlace step_place(Step step);
 
 // What the log-and-exit carries to the top of the door.
 struct LogAndExit {

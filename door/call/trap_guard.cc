@@ -1,6 +1,4 @@
-#include "door/menu/trap_guard.h"
-
-#include "door/terminal/terminal.h"
+#include "door/call/trap_guard.h"
 
 namespace door {
 
@@ -16,15 +14,15 @@ bool TrapGuard::run(Step step, const std::function<void()>& work) {
   }
   // Only while the call runs: before the line is open there is no call to
   // end yet, and the steps of the end itself all run whatever happens.
-  const bool call_running = step > Step::open_port && step < Step::exit_send;
-  if (call_running && hung_up_ && hung_up_() && term_) term_->carrier_lost();
-  switch (error_trap(step_row(step).place, number)) {
+  const bool call_running = step > Step::open_port && !is_end_step(step);
+  if (call_running && hung_up_ && hung_up_() && carrier_lost_) carrier_lost_();
+  switch (error_trap(step_place(step), number)) {
     case TrapAction::next_step:
     case TrapAction::finish_clean_up:
     case TrapAction::create_work_dir:  // the step creates it itself
       return false;
     case TrapAction::carrier_lost:
-      if (term_) term_->carrier_lost();
+      if (carrier_lost_) carrier_lost_();
       break;
     case TrapAction::after_read_loop:
     case TrapAction::damaged_member:

@@ -2,20 +2,19 @@
 // A printed piece: a text, the colour printer that shows it and whether the
 // line ends after it. Screens that are fixed in their shape (the banner, the
 // menu) are built as lists of pieces, so that their layout can be checked
-// without a terminal and printed by one loop.
+// without a terminal and printed by one loop (Terminal::print_pieces).
 
 #include <string>
 #include <vector>
 
+#include "door/terminal/colours.h"
+
 namespace door {
 
-// The nine colour printers, plus `keep` for show_text in the colour in force.
-enum class Ink { keep, blue, green, cyan, red, magenta, yellow, white, blink, alert };
-
 struct Piece {
-  Ink ink = Ink::keep;
+  Colour colour = Colour::keep;
   std::string text;  // CP437 bytes
-  bool end_line = false;
+  LineEnd end = LineEnd::no;
 };
 
 using Pieces = std::vector<Piece>;

@@ -1,4 +1,4 @@
-#include "door/menu/exit_reasons.h"
+#include "door/call/exit_reasons.h"
 
 #include <stdexcept>
 

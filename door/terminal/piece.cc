@@ -1,4 +1,4 @@
-#include "door/menu/piece.h"
+#include "door/terminal/piece.h"
 
 namespace door {
 
@@ -9,7 +9,7 @@ std::vector<std::string> pieces_lines(const Pieces& pieces) {
   for (const Piece& p : pieces) {
     line += p.text;
     open = true;
-    if (p.end_line) {
+    if (p.end == LineEnd::yes) {
       lines.push_back(line);
       line.clear();
       open = false;

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 namespace door {
 
@@ -25,17 +24,5 @@ struct MemberTable {
   // The members offered to the caller: entries 1 to member_count - 1.
   int members() const { return member_count > 0 ? member_count - 1 : 0; }
 };
-
-// Entries made from one listing line, by family.
-//
-// ZIP: the line's last 12 characters, reduced to the text after the last
-// blank, then to the text after the last "/", padded with blanks to 12
-// ("DOCS/README.TXT" gives "README.TXT  "). The verbose listing makes its
-// file-name column the same way.
-std::string zip_entry(std::string_view line);
-// PAK: the line's first 12 characters (fewer when the line is shorter).
-std::string pak_entry(std::string_view line);
-// ICE: characters 3 to 14 of the line with 11 blanks appended.
-std::string ice_entry(std::string_view line);
 
 }  // namespace door

@@ -1,6 +1,8 @@
-#include "door/menu/error_trap.h"
+#include "door/call/error_trap.h"
 
 #include <stdexcept>
+
+#include "platform/dos/dos.h"
 
 namespace door {
 namespace {
@@ -19,11 +21,11 @@ constexpr TrapRow kTrapTable[] = {
     {TrapPlace::handoff_delete, kAnyError, TrapAction::finish_clean_up},
     {TrapPlace::svvv_delete, kAnyError, TrapAction::next_step},
     {TrapPlace::area_list_read, kAnyError, TrapAction::after_read_loop},
-    {TrapPlace::anywhere, 53, TrapAction::next_step},
-    {TrapPlace::anywhere, 6, TrapAction::next_step},
-    {TrapPlace::anywhere, 3, TrapAction::log_and_exit},
-    {TrapPlace::anywhere, 5, TrapAction::log_and_exit},
-    {TrapPlace::anywhere, 52, TrapAction::damaged_member},
+    {TrapPlace::anywhere, dos::kFileNotFound, TrapAction::next_step},
+    {TrapPlace::anywhere, dos::kOverflow, TrapAction::next_step},
+    {TrapPlace::anywhere, dos::kReturnWithoutCall, TrapAction::log_and_exit},
+    {TrapPlace::anywhere, dos::kIllegalFunctionCall, TrapAction::log_and_exit},
+    {TrapPlace::anywhere, dos::kBadFileNameOrNumber, TrapAction::damaged_member},
     {TrapPlace::member_read, kAnyError, TrapAction::damaged_member},
     {TrapPlace::anywhere, kAnyError, TrapAction::log_and_exit},
 };
@@ -76,6 +78,12 @@ TrapAction error_trap(TrapPlace place, int error_number) {
     return row.action;
   }
   return TrapAction::log_and_exit;
+}
+
+TrapPlace step_place(Step step) {
+  for (const StepRow& row : kSteps)
+    if (row.step == step) return row.place;
+  return TrapPlace::anywhere;
 }
 
 const StepRow& step_row(Step step) {

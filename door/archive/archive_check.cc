@@ -1,0 +1,34 @@
+#include "door/archive/archive_check.h"
+
+#include "door/archive/listing.h"
+#include "door/terminal/terminal.h"
+
+namespace door {
+
+void check_archive(Call& call) {
+  Terminal& t = call.term;
+  CallRecord& r = call.record;
+  ListingResult result = ListingResult::kNotAvailable;
+  call.guard.run(Step::list_archive,
+                 [&] { result = parse_listing(r, call.members, call.dos, call.runner); });
+  t.new_line();
+  if (result == ListingResult::kNotAvailable) end_call(ExitReason::not_available, r);
+  if (result == ListingResult::kNotArchive) end_call(ExitReason::not_archive, r);
+  call.guard.run(Step::status_line, [&] {
+    t.draw_status_line();
+    if (r.local_display == 0) t.local_status_screen();
+  });
+  call.guard.run(Step::myfile_state, [&] {
+    if (!r.personal_on()) {
+      r.myfile_state = 2;
+    } else if (call.members.member_count - 1 == 1) {
+      if (r.myfile_state != 2) r.myfile_state = 1;
+    } else {
+      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
+    }
+  });
+  // Only the start-up listing gives the personal archive its type.
+  r.myfile_typed = true;
+}
+
+}  // namespace door
