@@ -11,11 +11,17 @@
 #include "door/start/callinfo.h"
 #include "door/start/configwc.h"
 #include "door/start/nodeinfo.h"
+#include "platform/dos/fuzz_corpus_for_test.h"
 #include "shared/arkscope_cfg.h"
 #include "shared/configwc_layout.h"
 #include "tools/host_records.h"
 
 namespace door {
+
+// The fuzz entries (host_files_fuzz.cc).
+int fuzz_configwc(const std::uint8_t* data, std::size_t size);
+int fuzz_nodeinfo(const std::uint8_t* data, std::size_t size);
+int fuzz_callinfo(const std::uint8_t* data, std::size_t size);
 namespace {
 
 // Runs every decoder on the bytes, held in a block of exactly their size.
@@ -72,6 +78,14 @@ TEST(HostFilesFuzz, SeededRandomBytes) {
     for (int k = 0; k < 40; ++k) damaged[random() % damaged.size()] = static_cast<char>(random());
     decode_everything(damaged);
   }
+}
+
+// The fuzz entries on their corpora: the files bbshost init writes and
+// every finding kept as a regression case.
+TEST(HostFilesFuzz, Corpora) {
+  dos::testing::replay_fuzz_corpus("configwc", fuzz_configwc);
+  dos::testing::replay_fuzz_corpus("nodeinfo", fuzz_nodeinfo);
+  dos::testing::replay_fuzz_corpus("callinfo", fuzz_callinfo);
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <random>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "platform/dos/fuzz_corpus_for_test.h"
 
 namespace comm {
+
+// The fuzz entry (telnet_fuzz.cc).
+int fuzz_telnet(const std::uint8_t* data, std::size_t size);
+
 namespace {
 
 std::string bytes(std::initializer_list<int> list) {
@@ -69,9 +73,11 @@ TEST(TelnetDecoderFuzz, RandomInput) {
   for (int round = 0; round < 2000; ++round) {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(1 + round % 700));
     for (auto& b : data) b = static_cast<std::uint8_t>(bias(rng) == 0 ? 255 : byte(rng));
-    LLVMFuzzerTestOneInput(data.data(), data.size());
+    fuzz_telnet(data.data(), data.size());
   }
 }
+
+TEST(TelnetDecoderFuzz, Corpus) { dos::testing::replay_fuzz_corpus("telnet", fuzz_telnet); }
 
 }  // namespace
 }  // namespace comm

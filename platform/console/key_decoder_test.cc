@@ -4,9 +4,13 @@
 
 #include <random>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "platform/dos/fuzz_corpus_for_test.h"
 
 namespace console {
+
+// The fuzz entry (key_decoder_fuzz.cc).
+int fuzz_key_decoder(const std::uint8_t* data, std::size_t size);
+
 namespace {
 
 std::vector<KeyEvent> decode(std::string_view bytes, bool then_timeout = true) {
@@ -127,9 +131,11 @@ TEST(KeyDecoderFuzz, RandomInput) {
     for (auto& b : data)
       b = static_cast<std::uint8_t>(pick(rng) < 6 ? pieces[static_cast<std::size_t>(byte(rng)) % pieces.size()]
                                                   : byte(rng));
-    LLVMFuzzerTestOneInput(data.data(), data.size());
+    fuzz_key_decoder(data.data(), data.size());
   }
 }
+
+TEST(KeyDecoderFuzz, Corpus) { dos::testing::replay_fuzz_corpus("key_decoder", fuzz_key_decoder); }
 
 }  // namespace
 }  // namespace console

@@ -1,0 +1,85 @@
+// Fuzz entries for the three header readers: fuzz/libfuzzer_main.cc makes
+// each a libFuzzer target (fuzz_zip_reader, fuzz_lzh_reader,
+// fuzz_arc_reader), and the archiver tests run them on their corpora
+// (fuzz/corpus/NAME/). The whole input is the archive file. Each reads the
+// headers, names the members and prints the listing, as a list command
+// does, and aborts on a broken invariant.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+
+#include "platform/archivers/arc_reader.h"
+#include "platform/archivers/lzh_reader.h"
+#include "platform/archivers/member_names.h"
+#include "platform/archivers/output_format.h"
+#include "platform/archivers/zip_reader.h"
+
+namespace archivers {
+
+namespace {
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// What holds for any catalogue, once its names are assigned.
+void check_catalogue(const Catalogue& cat, const Bytes& bytes) {
+  // Every entry comes from header bytes of its own.
+  check(cat.members.size() <= bytes.size);
+  std::unordered_set<std::string> shown;
+  for (const Member& m : cat.members) {
+    if (!m.truncated) check(bytes.has(m.data_offset, m.packed));
+    if (m.is_dir) continue;
+    check(is_valid_dos_name(m.dos_name));
+    check(shown.insert(upper(m.dos_name)).second);  // no two members shown alike
+  }
+}
+
+// Every line of a listing ends in CR LF.
+void check_lines(const std::string& text) {
+  check(text.empty() || text.ends_with("\r\n"));
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    check(at > 0 && text[at - 1] == '\r');
+}
+
+Catalogue read_named(Catalogue (*reader)(Bytes), const std::uint8_t* data, std::size_t size) {
+  const Bytes bytes{data, size};
+  Catalogue cat = reader(bytes);
+  assign_dos_names(cat.members);
+  check_catalogue(cat, bytes);
+  return cat;
+}
+
+}  // namespace
+
+int fuzz_zip_reader(const std::uint8_t* data, std::size_t size) {
+  const Catalogue cat = read_named(read_zip, data, size);
+  check(cat.format == Format::kZip);
+  if (cat.readable) {
+    for (const Member& m : cat.members) check(zip_method_name(m) != nullptr);
+    check_lines(zip_listing(cat, "FUZZ.ZIP", false));
+    check_lines(zip_listing(cat, "FUZZ.ZIP", true));
+  }
+  return 0;
+}
+
+int fuzz_lzh_reader(const std::uint8_t* data, std::size_t size) {
+  const Catalogue cat = read_named(read_lzh, data, size);
+  check(cat.format == Format::kLzh);
+  if (cat.readable) check_lines(ice_listing(cat));
+  return 0;
+}
+
+int fuzz_arc_reader(const std::uint8_t* data, std::size_t size) {
+  const Catalogue cat = read_named(read_arc, data, size);
+  check(cat.format == Format::kArc);
+  if (cat.readable) {
+    for (const Member& m : cat.members) check(arc_method_name(m.method) != nullptr);
+    check_lines(pak_listing(cat));
+  }
+  return 0;
+}
+
+}  // namespace archivers
