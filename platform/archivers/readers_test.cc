@@ -78,6 +78,35 @@ TEST(Readers, ZipFallsBackToLocalHeadersWithoutADirectory) {
   }
 }
 
+// Without a directory the local headers are walked member by member. A
+// ZIP64 size so large that the next header's offset wraps round to 0 made the
+// walk read the first header again without end (found by fuzz_zip_reader).
+TEST(Readers, ZipLocalHeaderWalkEndsWhereASizeWrapsRound) {
+  std::string zip;
+  put32(zip, 0x04034b50);
+  for (std::uint32_t v : {45u, 0u, 0u, 0u, 0u})
+    put16(zip, v);          // version, flags, method, time, date
+  put32(zip, 0);            // CRC
+  put32(zip, 0xffffffffu);  // packed: in the ZIP64 field
+  put32(zip, 0xffffffffu);  // length: in the ZIP64 field
+  put16(zip, 1);            // name length
+  put16(zip, 20);           // extra length
+  zip += "A";
+  put16(zip, 1);  // the ZIP64 field: length, then packed
+  put16(zip, 16);
+  put32(zip, 5);
+  put32(zip, 0);
+  const std::uint64_t packed =
+      0 - static_cast<std::uint64_t>(zip.size() + 8);  // data end wraps to 0
+  put32(zip, static_cast<std::uint32_t>(packed));
+  put32(zip, static_cast<std::uint32_t>(packed >> 32));
+  zip += "hello";
+  const Catalogue cat = read_zip(view(zip));
+  ASSERT_EQ(cat.members.size(), 1u);
+  EXPECT_TRUE(cat.members[0].truncated);
+  EXPECT_EQ(cat.members[0].packed, packed);
+}
+
 TEST(Readers, ZipBehindAnotherProgramKeepsItsOffsets) {
   const std::string zip = testing::make_zip({{"ONE.TXT", "one"}, {"TWO.TXT", "two two"}});
   const std::string sfx = std::string(777, 'M') + zip;  // offsets not adjusted

@@ -226,8 +226,11 @@ void read_from_local_headers(Bytes b, Catalogue& cat) {
     }
     if ((m.flags & 8) != 0 && sig_at(b, next, kDescriptorSig)) next += 16;
     m.truncated = !b.has(m.data_offset, m.packed);
+    // A member whose data run past the end is the last: a ZIP64 size can be
+    // so large that the next header's offset wraps round to one already read.
+    const bool last = m.truncated || !b.has(next, 0);
     cat.members.push_back(std::move(m));
-    if (!b.has(next, 0)) return;
+    if (last) return;
     pos = next;
   }
   if (!cat.members.empty() && !sig_at(b, pos, kCentralSig)) cat.damaged_tail = true;
