@@ -483,7 +483,8 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     } else if (cat.format == Format::kLzh) {
       status = run_tool_streaming({"lhasa", "pq", copy.path(), repacked_name(1)}, sink, ran);
     } else {
-      status = run_tool_streaming({"unar", "-nr", "-i", "-o", "-", copy.path(), "0"}, sink, ran);
+      // Index 0 is the copy's empty placeholder (see repack.h).
+      status = run_tool_streaming({"unar", "-nr", "-i", "-o", "-", copy.path(), "1"}, sink, ran);
     }
   }
   const bool closed = ::close(fd) == 0;

@@ -128,21 +128,31 @@ Repacked repack_lzh(const std::vector<const Member*>& members) {
   return build.take();
 }
 
+void put_arc_header(std::string& out, const std::string& plain_name, int method,
+                    std::uint64_t packed, std::uint16_t date, std::uint16_t time,
+                    std::uint32_t crc, std::uint64_t length) {
+  std::string name = plain_name;
+  name.resize(kArcNameField, '\0');
+  out.push_back(0x1a);
+  out.push_back(static_cast<char>(method == 1 ? 2 : method));
+  out += name;
+  put32(out, static_cast<std::uint32_t>(packed));
+  put16(out, date);
+  put16(out, time);
+  put16(out, crc & 0xffff);
+  put32(out, static_cast<std::uint32_t>(length));
+}
+
 Repacked repack_arc(const std::vector<const Member*>& members) {
   Builder build;
+  // unar and lsar do not take a file for an ARC archive when its first
+  // member is over 16 MiB, though they read such a member further on; an
+  // empty stored member in front makes every copy one they take.
+  put_arc_header(build.out(), repacked_name(0), 2, 0, 0x21, 0, 0, 0);
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
-    std::string name = repacked_name(i + 1);
-    name.resize(kArcNameField, '\0');
-    std::string& out = build.out();
-    out.push_back(0x1a);
-    out.push_back(static_cast<char>(m.method == 1 ? 2 : m.method));
-    out += name;
-    put32(out, static_cast<std::uint32_t>(m.packed));
-    put16(out, m.dos_date);
-    put16(out, m.dos_time);
-    put16(out, m.crc & 0xffff);
-    put32(out, static_cast<std::uint32_t>(m.length));
+    put_arc_header(build.out(), repacked_name(i + 1), m.method, m.packed, m.dos_date, m.dos_time,
+                   m.crc, m.length);
     build.data(m);
   }
   build.out().append("\x1a\0", 2);

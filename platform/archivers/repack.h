@@ -3,7 +3,8 @@
 // a new archive of the same format whose members are regular files named
 // "00001", "00002", ... in the order given. Test and extract run the
 // reference tools on such a copy, so that no stored name (a path, a link, a
-// wildcard, a duplicate) ever reaches a tool.
+// wildcard, a duplicate) ever reaches a tool. An ARC copy begins with an
+// empty stored member "00000" before them (unar's index 0).
 
 #include <cstdint>
 #include <string>

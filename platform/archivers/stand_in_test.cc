@@ -363,6 +363,39 @@ TEST_F(StandIn, ArcAndPakMembersExtractAsUnarDoes) {
   check_extracts_like_reference(kPak, arch, work("w"), {{"ONE.TXT", "", 0}, {"two.doc", "", 1}});
 }
 
+TEST_F(StandIn, PakMembersOver16MiBTestAndExtractFirstOrLater) {
+  // unar and lsar refuse an ARC archive whose first member is over 16 MiB;
+  // both archives are made by our own writer (stored members).
+  std::string big(16u * 1024 * 1024 + 4099, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+  const std::string small = "a small member\r\n";
+  for (const bool big_first : {true, false}) {
+    const fs::path w = work("w");
+    const fs::path arch = root_ / "arch" / (big_first ? "FIRST.PAK" : "LATER.PAK");
+    for (const std::string& name :
+         big_first ? std::vector<std::string>{"BIG.DAT", "SMALL.TXT"}
+                   : std::vector<std::string>{"SMALL.TXT", "BIG.DAT"}) {
+      spit(w / name, name == "BIG.DAT" ? big : small);
+      ASSERT_EQ(run({"pak", "u", arch.string(), name}, w).status, 0) << name;
+      fs::remove(w / name);
+    }
+    const Ran t = run({"pak", "t", arch.string()}, w);
+    const auto rows = test_rows(Fam::kPak, t.out);
+    ASSERT_EQ(rows.size(), 2u) << t.out;
+    for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name << "\n" << t.out;
+    for (const char* name : {"BIG.DAT", "SMALL.TXT"}) {
+      const Ran x = run({"pak", "e", arch.string(), name}, w);
+      EXPECT_EQ(x.status, 0) << x.out;
+      EXPECT_TRUE(slurp(w / name) == (std::string(name) == "BIG.DAT" ? big : small))
+          << name << (big_first ? " first" : " later");
+      fs::remove(w / name);
+    }
+    // A damaged byte in the big member still turns its row and keeps its file away.
+    check_test_rows(kPak, arch, w, slurp(arch).find(big.substr(0, 64)) + (9u << 20), "BIG.DAT",
+                    2);
+  }
+}
+
 TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
   const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
   check_test_rows(kZip, zip, work("w"), zip_data_offset(zip, "4MAP.DOC"), "4MAP.DOC", 5);
