@@ -132,6 +132,9 @@ class Terminal {
   Key more_prompt_no_new_line();
   // Rubs out the 27 characters of the page prompt on both screens.
   void erase_field();
+  // Rubs out `count` characters before the cursor: erase_back to the
+  // caller, erase_back_local on the local screen when local_display is 1.
+  void erase_back(int count = 1);
   // Each character of `text` kept when it is in `allowed`, else replaced.
   static std::string filter_chars(std::string_view text, std::string_view allowed,
                                   std::string_view replacement);

@@ -88,8 +88,10 @@ Key Terminal::more_prompt_no_new_line() {
   return wait_key();
 }
 
-void Terminal::erase_field() {
-  for (int i = 0; i < 27; ++i) {
+void Terminal::erase_field() { erase_back(27); }
+
+void Terminal::erase_back(int count) {
+  for (int i = 0; i < count; ++i) {
     parts_.port.port_send(kEraseBack);
     local_write(kEraseBackLocal);
   }
