@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/dos/ascii.h"
 
 extern char** environ;
 
@@ -236,12 +237,8 @@ std::vector<std::string> files_starting_with(const std::string& dir, std::string
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() < prefix.size()) continue;
-    bool match = true;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(name[i])) !=
-          std::toupper(static_cast<unsigned char>(prefix[i])))
-        match = false;
-    if (match) names.push_back(name);
+    if (dos::same_ignoring_case(std::string_view(name).substr(0, prefix.size()), prefix))
+      names.push_back(name);
   }
   return names;
 }

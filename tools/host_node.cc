@@ -17,6 +17,7 @@
 #include "door/start/callinfo.h"
 #include "door/start/configwc.h"
 #include "door/start/nodeinfo.h"
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "shared/arkscope_cfg.h"
 #include "shared/configwc_layout.h"
@@ -49,15 +50,9 @@ bool read_file(dos::Dos& dos, const std::string& path, std::size_t max_bytes, st
   }
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool is_archive_name(std::string_view name) {
   if (name.size() < 4) return false;
-  const std::string ext = upper(name.substr(name.size() - 4));
+  const std::string ext = dos::ascii_upper(name.substr(name.size() - 4));
   return ext == ".ZIP" || ext == ".ARC" || ext == ".PAK" || ext == ".ICE";
 }
 
@@ -148,8 +143,8 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
       continue;
     }
     for (const std::string& name : names) {
-      if (arg.empty() ? is_archive_name(name) : upper(name) == upper(arg))
-        return in_dir(area.path, upper(name));
+      if (arg.empty() ? is_archive_name(name) : dos::ascii_upper(name) == dos::ascii_upper(arg))
+        return in_dir(area.path, dos::ascii_upper(name));
     }
   }
   return {};

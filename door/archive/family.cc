@@ -1,7 +1,8 @@
 #include "door/archive/family.h"
 
 #include <array>
-#include <cctype>
+
+#include "platform/dos/ascii.h"
 
 namespace door {
 
@@ -28,7 +29,7 @@ bool ends_with_nocase(std::string_view name, std::string_view ending) {
   if (name.size() < ending.size()) return false;
   std::string_view tail = name.substr(name.size() - ending.size());
   for (std::size_t i = 0; i < tail.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(tail[i])) != ending[i]) return false;
+    if (dos::ascii_upper(tail[i]) != ending[i]) return false;
   }
   return true;
 }

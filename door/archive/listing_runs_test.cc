@@ -15,6 +15,7 @@
 
 #include "door/archive/archive_test_support.h"
 #include "door/archive/listing.h"
+#include "platform/dos/ascii.h"
 
 namespace door {
 namespace {
@@ -23,11 +24,6 @@ namespace fs = std::filesystem;
 using testing_support::dos_on;
 using testing_support::TempDir;
 using Names = std::vector<std::string>;
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool allowed_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) ||
@@ -47,7 +43,7 @@ bool valid_8_3(const std::string& name) {
 std::string allowed_upper(std::string_view text, std::size_t most) {
   std::string out;
   for (char c : text) {
-    if (out.size() < most && allowed_char(c)) out += static_cast<char>(std::toupper(c));
+    if (out.size() < most && allowed_char(c)) out += dos::ascii_upper(c);
   }
   return out;
 }
@@ -63,7 +59,7 @@ Names dos_names(const Names& stored) {
     if (s.empty() || s.back() == '/') continue;
     const std::size_t slash = s.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? s : s.substr(slash + 1);
-    if (valid_8_3(name) && used.insert(upper(name)).second) {
+    if (valid_8_3(name) && used.insert(dos::ascii_upper(name)).second) {
       shown.push_back(name);
     } else {
       aliased.push_back(shown.size());
@@ -86,7 +82,7 @@ Names dos_names(const Names& stored) {
       }
     }
   }
-  for (std::string& s : shown) s = upper(s);
+  for (std::string& s : shown) s = dos::ascii_upper(s);
   std::sort(shown.begin(), shown.end());
   return shown;
 }
@@ -136,7 +132,7 @@ class ListingRuns : public testing::Test {
 
   ListingResult list(const std::string& archive) {
     call_.archive_path = "C:\\" + archive;
-    call_.archive_name = upper(archive);
+    call_.archive_name = dos::ascii_upper(archive);
     return parse_listing(call_, table_, dos_, runner_);
   }
 
@@ -144,7 +140,7 @@ class ListingRuns : public testing::Test {
   Names offered() const {
     Names names;
     for (int i = 1; i <= table_.members(); ++i) {
-      std::string entry = upper(table_.entries[i]);
+      std::string entry = dos::ascii_upper(table_.entries[i]);
       names.push_back(entry.substr(0, entry.find(' ')));
     }
     std::sort(names.begin(), names.end());

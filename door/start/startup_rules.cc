@@ -1,11 +1,8 @@
 #include "door/start/startup_rules.h"
 
+#include "platform/dos/ascii.h"
+
 namespace door {
-namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 std::string command_tail(const std::vector<std::string>& args) {
   std::string tail;
@@ -15,7 +12,7 @@ std::string command_tail(const std::vector<std::string>& args) {
   }
   const std::size_t first = tail.find_first_not_of(' ');
   tail.erase(0, first == std::string::npos ? tail.size() : first);
-  for (char& c : tail) c = upper(c);
+  for (char& c : tail) c = dos::ascii_upper(c);
   return tail;
 }
 
@@ -26,7 +23,7 @@ std::string derive_archive_name(std::string_view archive_path) {
   for (std::size_t pos = 7; pos >= 1; --pos) {
     if (name.size() >= pos && name[pos - 1] == '\\') name.erase(0, pos);
   }
-  for (char& c : name) c = upper(c);
+  for (char& c : name) c = dos::ascii_upper(c);
   return name;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "door/terminal/terminal.h"
+#include "platform/dos/ascii.h"
 
 namespace door {
 
@@ -45,7 +46,7 @@ Key Terminal::wait_key() {
     }
     if (parts_.clock.seconds() > parts_.call.time_end) check_time();
     if (key == "\x1b") continue;
-    if (key.ch() >= 'a' && key.ch() <= 'z') key.text[0] = static_cast<char>(key.ch() - 32);
+    if (key.ch() != '\0') key.text[0] = dos::ascii_upper(key.ch());
     return key;
   }
 }

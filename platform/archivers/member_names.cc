@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/dos/ascii.h"
+
 namespace archivers {
 
 namespace {
@@ -20,10 +22,8 @@ bool allowed_char(char c) {
   return kAllowedPunctuation.find(c) != std::string_view::npos;
 }
 
-char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_device(std::string_view stem) {
-  const std::string u = upper(stem);
+  const std::string u = dos::ascii_upper(stem);
   for (std::string_view d : kDevices) {
     if (u == d) return true;
   }
@@ -39,7 +39,7 @@ std::string clean(std::string_view text, std::size_t limit) {
   std::string out;
   for (char c : text) {
     if (out.size() >= limit) break;
-    if (allowed_char(c) && c != '~') out.push_back(upper_char(c));
+    if (allowed_char(c) && c != '~') out.push_back(dos::ascii_upper(c));
   }
   return out;
 }
@@ -76,12 +76,6 @@ std::string make_alias(std::string_view name, const std::unordered_set<std::stri
 
 }  // namespace
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper_char(c);
-  return out;
-}
-
 std::string_view base_name(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
@@ -113,7 +107,7 @@ void assign_dos_names(std::vector<Member>& members) {
     m.dos_name.clear();
     if (m.is_dir) continue;
     const std::string_view base = base_name(m.stored_name);
-    if (is_valid_dos_name(base) && taken.insert(upper(base)).second) {
+    if (is_valid_dos_name(base) && taken.insert(dos::ascii_upper(base)).second) {
       m.dos_name.assign(base);
       keeps[i] = true;
     }
@@ -127,16 +121,16 @@ void assign_dos_names(std::vector<Member>& members) {
 }
 
 const Member* find_member(const std::vector<Member>& members, std::string_view dos_name) {
-  const std::string wanted = upper(dos_name);
+  const std::string wanted = dos::ascii_upper(dos_name);
   for (const Member& m : members) {
-    if (!m.is_dir && m.dos_name.size() == wanted.size() && upper(m.dos_name) == wanted) return &m;
+    if (!m.is_dir && m.dos_name.size() == wanted.size() && dos::ascii_upper(m.dos_name) == wanted) return &m;
   }
   return nullptr;
 }
 
 std::string storable_dos_name(std::string_view name, const std::unordered_set<std::string>& taken) {
   const std::string_view base = base_name(name);
-  if (is_valid_dos_name(base)) return upper(base);
+  if (is_valid_dos_name(base)) return dos::ascii_upper(base);
   NextNumbers next;
   return make_alias(base, taken, next);
 }

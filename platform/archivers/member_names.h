@@ -25,8 +25,6 @@ bool is_valid_dos_name(std::string_view name);
 // The text after the last "/" or "\".
 std::string_view base_name(std::string_view path);
 
-std::string upper(std::string_view text);
-
 // Fills dos_name of every member that is not a folder.
 void assign_dos_names(std::vector<Member>& members);
 

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/dos/ascii.h"
+
 namespace archivers {
 namespace {
 
@@ -61,7 +63,7 @@ TEST(MemberNames, DuplicatesAndCollisionsGetUniqueAliases) {
   std::set<std::string> seen;
   for (const Member& x : m) {
     EXPECT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
-    EXPECT_TRUE(seen.insert(upper(x.dos_name)).second) << "duplicate " << x.dos_name;
+    EXPECT_TRUE(seen.insert(dos::ascii_upper(x.dos_name)).second) << "duplicate " << x.dos_name;
   }
   EXPECT_EQ(m[0].dos_name, "README.TXT");
   EXPECT_EQ(m[2].dos_name, "README~1.TXT");  // a real name is never taken by an alias

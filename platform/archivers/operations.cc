@@ -15,6 +15,7 @@
 #include "platform/archivers/repack.h"
 #include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
+#include "platform/dos/ascii.h"
 
 namespace archivers {
 
@@ -391,10 +392,10 @@ namespace {
 int create_target(const std::string& name, std::string& why) {
   std::vector<std::string> matches;
   if (DIR* dir = opendir(".")) {
-    const std::string wanted = upper(name);
+    const std::string wanted = dos::ascii_upper(name);
     while (const dirent* e = readdir(dir)) {
       const std::string entry = e->d_name;
-      if (entry.size() == wanted.size() && upper(entry) == wanted) matches.push_back(entry);
+      if (entry.size() == wanted.size() && dos::ascii_upper(entry) == wanted) matches.push_back(entry);
     }
     closedir(dir);
   }

@@ -9,6 +9,7 @@
 #include "platform/archivers/arc_reader.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/zip_reader.h"
+#include "platform/dos/ascii.h"
 
 namespace archivers {
 
@@ -155,7 +156,7 @@ std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sor
   if (sorted) {
     std::vector<std::pair<std::string, const Member*>> keyed;
     keyed.reserve(list.size());
-    for (const Member* m : list) keyed.emplace_back(upper(m->dos_name), m);
+    for (const Member* m : list) keyed.emplace_back(dos::ascii_upper(m->dos_name), m);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;

@@ -19,6 +19,7 @@
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
+#include "platform/dos/ascii.h"
 
 namespace archivers {
 
@@ -192,12 +193,12 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
     }
   }
   std::unordered_set<std::string> taken;
-  for (const Member& m : cat.members) taken.insert(upper(base_name(m.stored_name)));
+  for (const Member& m : cat.members) taken.insert(dos::ascii_upper(base_name(m.stored_name)));
   outcome.stored_name = storable_dos_name(base_name(file_path), taken);
   std::string bytes;
   const Bytes b = old.bytes();
   for (const Member& m : cat.members) {
-    if (upper(base_name(m.stored_name)) == outcome.stored_name) continue;  // replaced
+    if (dos::ascii_upper(base_name(m.stored_name)) == outcome.stored_name) continue;  // replaced
     bytes.append(b.text(m.header_offset, m.data_offset + m.packed - m.header_offset));
   }
   std::uint16_t date = 0, time = 0;

@@ -15,6 +15,7 @@
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/output_format.h"
 #include "platform/archivers/zip_reader.h"
+#include "platform/dos/ascii.h"
 
 namespace archivers {
 
@@ -33,7 +34,7 @@ void check_catalogue(const Catalogue& cat, const Bytes& bytes) {
     if (!m.truncated) check(bytes.has(m.data_offset, m.packed));
     if (m.is_dir) continue;
     check(is_valid_dos_name(m.dos_name));
-    check(shown.insert(upper(m.dos_name)).second);  // no two members shown alike
+    check(shown.insert(dos::ascii_upper(m.dos_name)).second);  // no two members shown alike
   }
 }
 

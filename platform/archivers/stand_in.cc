@@ -12,6 +12,7 @@
 #include "platform/archivers/output_format.h"
 #include "platform/archivers/personal_writer.h"
 #include "platform/archivers/zip_reader.h"
+#include "platform/dos/ascii.h"
 
 namespace archivers {
 
@@ -93,7 +94,7 @@ void put_line(std::string& out, std::string_view text) {
 // file name is shown as "_".
 std::string shown_name(const std::string& argument) {
   const std::size_t cut = argument.find_last_of("\\/:");
-  std::string name = upper(cut == std::string::npos ? argument : argument.substr(cut + 1));
+  std::string name = dos::ascii_upper(cut == std::string::npos ? argument : argument.substr(cut + 1));
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 32 || c == ',' || c == 127) c = '_';
   }

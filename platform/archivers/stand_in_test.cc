@@ -22,6 +22,7 @@
 #include "platform/archivers/output_format.h"
 #include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
+#include "platform/dos/ascii.h"
 
 extern char** environ;
 
@@ -705,9 +706,7 @@ TEST_F(StandIn, HostileMembersAreExtractedAsOneSafeFile) {
     for (const std::string& n : names) {
       EXPECT_EQ(n.find_first_of(" <>|&;\"/\\:*?"), std::string::npos) << n;
       EXPECT_LE(n.size(), 12u) << n;
-      std::string u = n;
-      for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      EXPECT_TRUE(unique.insert(u).second) << n;
+      EXPECT_TRUE(unique.insert(dos::ascii_upper(n)).second) << n;
     }
     for (const std::string& n : names) {
       const fs::path wd = work("w");

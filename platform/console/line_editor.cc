@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/dos/ascii.h"
+
 namespace console {
 namespace {
 
-char capital(int key) {
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
-  return static_cast<char>(key);
-}
+char capital(int key) { return dos::ascii_upper(static_cast<char>(key)); }
 
 }  // namespace
 

@@ -4,17 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos/ascii.h"
+
 namespace dos {
 
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string upper_text(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string joined(const std::vector<std::string>& words, std::size_t from) {
   std::string out;
@@ -48,7 +44,7 @@ std::vector<std::string> batch_lines(std::string_view text) {
 // Length of the command word when words[0] is `name` or `name` glued to its
 // argument ("CD\BBS", "CD.."), else 0.
 std::size_t command_prefix(const std::string& word, std::string_view name) {
-  std::string w = upper_text(word);
+  std::string w = ascii_upper(word);
   if (w == name) return name.size();
   if (w.size() > name.size() && w.starts_with(name) &&
       (w[name.size()] == '\\' || w[name.size()] == '/' || w[name.size()] == '.')) {
@@ -96,7 +92,7 @@ BatchLine parse_batch_line(std::string_view line, const std::vector<std::string>
   {
     std::size_t end = i;
     while (end < line.size() && !blank(line[end])) ++end;
-    if (upper_text(line.substr(i, end - i)) == "REM") {
+    if (ascii_upper(line.substr(i, end - i)) == "REM") {
       out.words = {"REM"};  // the remark itself is never read
       return out;
     }
@@ -152,7 +148,7 @@ BatchLine parse_batch_line(std::string_view line, const std::vector<std::string>
 
 bool BatchInterpreter::builtin(const std::vector<std::string>& words) {
   const std::string& w0 = words[0];
-  std::string u0 = upper_text(w0);
+  std::string u0 = ascii_upper(w0);
   if (u0.size() == 2 && u0[1] == ':' && u0[0] >= 'A' && u0[0] <= 'Z' && words.size() == 1) {
     try {
       dos_.change_drive(u0[0]);
@@ -184,9 +180,9 @@ bool BatchInterpreter::builtin(const std::vector<std::string>& words) {
   if (u0 == "ECHO") {
     if (words.size() == 1) {
       out_ << (echo_ ? "ECHO is on\n" : "ECHO is off\n");
-    } else if (words.size() == 2 && upper_text(words[1]) == "OFF") {
+    } else if (words.size() == 2 && ascii_upper(words[1]) == "OFF") {
       echo_ = false;
-    } else if (words.size() == 2 && upper_text(words[1]) == "ON") {
+    } else if (words.size() == 2 && ascii_upper(words[1]) == "ON") {
       echo_ = true;
     } else {
       out_ << joined(words, 1) << "\n";

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/error_map.h"
 #include "platform/dos/host_path.h"
 
@@ -22,16 +23,15 @@ namespace {
 
 constexpr std::size_t kMaxListings = 64;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 std::string upper_text(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = upper(c);
+  for (char& c : out) c = ascii_upper(c);
   return out;
 }
 
 bool valid_letter(char letter) {
-  char u = upper(letter);
+  char u = ascii_upper(letter);
   return u >= 'A' && u <= 'Z';
 }
 
@@ -130,7 +130,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Dos::Dos(DriveMap drives, char drive) : drives_(std::move(drives)), drive_(upper(drive)) {
+Dos::Dos(DriveMap drives, char drive) : drives_(std::move(drives)), drive_(ascii_upper(drive)) {
   if (!valid_letter(drive_)) drive_ = 'C';
   std::vector<std::string> parts;
   std::string cwd = host_working_directory();
@@ -248,7 +248,7 @@ std::string Dos::resolve(std::string_view dos_path) const { return host_path_of(
 
 void Dos::change_drive(char letter) {
   if (!valid_letter(letter)) throw make_error(kDiskNotReady, std::string{letter, ':'});
-  char target = upper(letter);
+  char target = ascii_upper(letter);
   std::string host = host_dir_of(target);
   if (::chdir(host.c_str()) != 0) {
     // The drive's current directory is gone: fall back to its root.

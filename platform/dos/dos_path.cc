@@ -1,10 +1,10 @@
 #include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_path.h"
 
@@ -12,10 +12,9 @@ namespace dos {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 int letter_index(char letter) {
-  char u = upper(letter);
+  char u = ascii_upper(letter);
   if (u < 'A' || u > 'Z') return -1;
   return u - 'A';
 }
@@ -52,7 +51,7 @@ bool match_part(std::string_view pattern, std::string_view name) {
       }
       continue;
     }
-    if (i >= name.size() || upper(p) != upper(name[i])) return false;
+    if (i >= name.size() || ascii_upper(p) != ascii_upper(name[i])) return false;
   }
   return i == name.size();
 }
@@ -131,7 +130,7 @@ std::string DriveMap::to_dos(std::string_view host_path) const {
     if (c == '/') {
       if (out.back() != '\\') out.push_back('\\');
     } else {
-      out.push_back(upper(c));
+      out.push_back(ascii_upper(c));
     }
   }
   if (out.size() > 3 && out.back() == '\\') out.pop_back();
@@ -141,7 +140,7 @@ std::string DriveMap::to_dos(std::string_view host_path) const {
 DosPath parse_dos_path(std::string_view path) {
   DosPath out;
   if (path.size() >= 2 && path[1] == ':' && letter_index(path[0]) >= 0) {
-    out.drive = upper(path[0]);
+    out.drive = ascii_upper(path[0]);
     path.remove_prefix(2);
   }
   out.absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');

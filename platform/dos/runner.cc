@@ -8,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 
 extern char** environ;
@@ -25,15 +25,9 @@ namespace {
 
 constexpr const char* kProgramExtensions[] = {".COM", ".EXE", ".BAT"};
 
-std::string upper_text(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool has_extension(std::string_view name, std::string_view ext_upper) {
   return name.size() > ext_upper.size() &&
-         upper_text(name.substr(name.size() - ext_upper.size())) == ext_upper;
+         ascii_upper(name.substr(name.size() - ext_upper.size())) == ext_upper;
 }
 
 // The names to try for a program, in order: as given, then without its
@@ -50,7 +44,7 @@ std::vector<std::string> candidates(std::string_view program) {
   }
   for (const char* ext : kProgramExtensions) {
     std::string c = bare + ext;
-    if (upper_text(c) != upper_text(program)) out.push_back(c);
+    if (ascii_upper(c) != ascii_upper(program)) out.push_back(c);
   }
   return out;
 }
@@ -80,11 +74,11 @@ std::string find_in_dir(const std::string& dir, const std::vector<std::string>& 
     if (!listed) {
       listed = true;
       if (DIR* d = ::opendir(dir.c_str())) {
-        while (struct dirent* e = ::readdir(d)) listing.emplace(upper_text(e->d_name), e->d_name);
+        while (struct dirent* e = ::readdir(d)) listing.emplace(ascii_upper(e->d_name), e->d_name);
         ::closedir(d);
       }
     }
-    auto it = listing.find(upper_text(name));
+    auto it = listing.find(ascii_upper(name));
     if (it != listing.end() && usable(join(dir, it->second), batch_named)) {
       return join(dir, it->second);
     }
