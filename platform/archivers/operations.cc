@@ -16,6 +16,7 @@
 #include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
 #include "platform/dos/ascii.h"
+#include "platform/dos/write_all.h"
 
 namespace archivers {
 
@@ -418,17 +419,6 @@ int create_target(const std::string& name, std::string& why) {
   return fd;
 }
 
-bool write_all(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m,
@@ -459,7 +449,7 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   bool write_failed = false;
   auto sink = [&](const char* data, std::size_t n) {
     if (written + n > m.length) return false;  // more than the header said
-    if (!write_all(fd, data, n)) {
+    if (!dos::write_all(fd, std::string_view(data, n))) {
       write_failed = true;
       return false;
     }
@@ -474,7 +464,7 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   bool ran = true, copied = true;
   int status = 0;
   if (!to_tool) {  // an LZH link: its text is its content
-    write_failed = !write_all(fd, m.link_text.data(), m.link_text.size());
+    write_failed = !dos::write_all(fd, m.link_text);
   } else {
     TempFile copy;
     if (!copy.write(bytes, repack(cat.format, {&m}), suffix_of(cat.format))) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/archivers/arc_reader.h"
+#include "platform/dos/write_all.h"
 
 namespace archivers {
 
@@ -183,22 +184,6 @@ TempFile::~TempFile() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-namespace {
-
-bool write_all(int fd, const char* data, std::uint64_t length) {
-  while (length > 0) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20));
-    const ssize_t n = ::write(fd, data, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& suffix) {
   const char* dir = std::getenv("TMPDIR");
   std::string pattern =
@@ -210,9 +195,11 @@ bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& su
   for (const Repacked::Piece& p : repacked.pieces) {
     // The data are written straight from the mapped archive: never copied
     // into memory of our own.
-    ok = ok &&
-         (p.length != 0 ? write_all(fd, reinterpret_cast<const char*>(from.at(p.offset)), p.length)
-                        : write_all(fd, p.own.data(), p.own.size()));
+    ok = ok && dos::write_all(fd, p.length != 0
+                                      ? std::string_view(reinterpret_cast<const char*>(
+                                                             from.at(p.offset)),
+                                                         static_cast<std::size_t>(p.length))
+                                      : std::string_view(p.own));
   }
   return ::close(fd) == 0 && ok;
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/dos/write_all.h"
+
 namespace console {
 
 namespace {
@@ -46,21 +48,11 @@ struct sigaction g_previous_winch {};
 
 void on_resize(int) { g_resizes.fetch_add(1); }
 
-void write_all(int fd, const char* text) {
-  std::size_t len = std::strlen(text);
-  while (len > 0) {
-    ssize_t n = ::write(fd, text, len);
-    if (n <= 0) return;
-    text += n;
-    len -= static_cast<std::size_t>(n);
-  }
-}
-
 // Async-signal-safe: tcsetattr and write only.
 void restore_slot() {
   if (!g_slot.armed.exchange(false)) return;
   ::tcsetattr(g_slot.fd, TCSAFLUSH, &g_slot.saved);
-  write_all(g_slot.fd, g_slot.alternate ? kLeaveAlt : kLeavePlain);
+  dos::write_all(g_slot.fd, g_slot.alternate ? kLeaveAlt : kLeavePlain);
 }
 
 // A crash signal goes on to the handler that was there before ours, when
@@ -136,7 +128,7 @@ bool enter(int fd, bool alternate) {
   make_raw(raw);
   if (::tcsetattr(fd, TCSAFLUSH, &raw) != 0) return false;
   g_slot.armed = true;
-  write_all(fd, alternate ? kEnterAlt : kEnterPlain);
+  dos::write_all(fd, alternate ? kEnterAlt : kEnterPlain);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dos/ascii.h"
 #include "platform/dos/error_map.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/write_all.h"
 
 namespace dos {
 
@@ -114,18 +115,6 @@ std::string parent_dir(const std::string& host) {
 std::string base_name(const std::string& host) {
   std::size_t slash = host.rfind('/');
   return slash == std::string::npos ? host : host.substr(slash + 1);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
