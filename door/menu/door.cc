@@ -50,14 +50,10 @@ void hook_sysop_keys(Call& call) {
 }
 
 int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems) {
-  Terminal& t = call.term;
-  CallRecord& r = call.record;
   hook_sysop_keys(call);
   try {
     try {
-      StartupParts parts{call.dos, call.clock, call.port, t, call.log, call.guard,
-                         call.has_console};
-      run_startup(args, r, parts);
+      run_startup(args, call);
       check_archive(call);
       run_menu(call);
     } catch (const StartupFailure& failure) {
@@ -65,7 +61,7 @@ int run_door(Call& call, const std::vector<std::string>& args, std::ostream& pro
         end_unstarted(call, failure, problems);
         return 0;
       }
-      end_call(ExitReason::no_level, r);
+      end_call(ExitReason::no_level, call.record);
     }
   } catch (const CallEnd& end) {
     exit_call(call, end);

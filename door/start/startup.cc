@@ -11,10 +11,14 @@
 
 namespace door {
 
-void run_startup(const std::vector<std::string>& args, CallRecord& call, StartupParts& parts) {
-  dos::Dos& dos = parts.dos;
-  Terminal& term = parts.term;
-  StepGuard& guard = parts.guard;
+void run_startup(const std::vector<std::string>& args, Call& the_call) {
+  CallRecord& call = the_call.record;
+  dos::Dos& dos = the_call.dos;
+  Terminal& term = the_call.term;
+  StepGuard& guard = the_call.guard;
+  comm::Port& port = the_call.port;
+  dos::Clock& clock = the_call.clock;
+  dos::AppendLog& log = the_call.log;
 
   call.myfile_added = 0;
   call.archive_added = 0;
@@ -36,7 +40,7 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
   // report: the call ends as one that cannot start, said locally.
   guard.run(Step::open_log, [&] {
     try {
-      parts.log = dos::AppendLog(dos.resolve(kLogName));
+      log = dos::AppendLog(dos.resolve(kLogName));
     } catch (const dos::DosError& e) {
       throw StartupFailure{std::string(kLogName) + ": cannot be opened for appending (" +
                            e.what() + ")"};
@@ -44,19 +48,19 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
   });
 
   guard.run(Step::read_host_files, [&] {
-    const HostFilesResult host = read_host_files(dos, parts.clock, call);
+    const HostFilesResult host = read_host_files(dos, clock, call);
     if (!host.ok()) throw StartupFailure{host.error};
   });
 
   guard.run(Step::open_port, [&] {
     // A caller's line that cannot be opened leaves nobody to talk to: the
     // call ends before it begins, as with a missing host file.
-    if (!parts.port.port_open(call.com_port, 0, 0, 0,
-                              port_handshake(call.com_port, call.connection)) &&
-        call.com_port != 0) {
-      throw StartupFailure{"the caller's line cannot be opened (" + parts.port.open_error() + ")"};
-    }
-    if (call.com_port == 0 && !parts.has_console)
+    const bool line = port.usable() ||
+                      port.port_open(call.com_port, 0, 0, 0,
+                                     port_handshake(call.com_port, call.connection));
+    if (!line && call.com_port != 0)
+      throw StartupFailure{"the caller's line cannot be opened (" + port.open_error() + ")"};
+    if (call.com_port == 0 && !the_call.has_console)
       throw StartupFailure{"a local call needs the sysop's console, and there is none"};
     watch_call_signals();  // after the serial kit's own SIGHUP handler, which it chains
   });
@@ -74,11 +78,11 @@ void run_startup(const std::vector<std::string>& args, CallRecord& call, Startup
 
   guard.run(Step::startup_log_line, [&] {
     try {
-      parts.log.line(parts.clock.time_text().substr(0, 5) + " " + call.caller_name +
+      log.line(clock.time_text().substr(0, 5) + " " + call.caller_name +
                      " Executed Arkscope with " + call.archive_name + " on " +
-                     parts.clock.date_text());
+                     clock.date_text());
     } catch (const dos::DosError& e) {
-      parts.log.close();  // it takes no line, so the end writes none to it
+      log.close();  // it takes no line, so the end writes none to it
       throw StartupFailure{std::string(kLogName) + ": cannot be written (" + e.what() + ")"};
     }
   });

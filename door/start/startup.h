@@ -5,21 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "door/call/call_record.h"
-#include "door/call/call_steps.h"
-
-namespace comm {
-class Port;
-}
-namespace dos {
-class AppendLog;
-class Clock;
-class Dos;
-}  // namespace dos
+#include "door/call/call.h"
 
 namespace door {
-
-class Terminal;
 
 // Start-up cannot go on: ARKSCOPE.CFG or a host file is missing or
 // damaged (`message` names the file and the fault), ARKSCOPE.LOG cannot be
@@ -30,20 +18,6 @@ class Terminal;
 struct StartupFailure {
   std::string message;
   bool no_level = false;
-};
-
-// What start-up works on. The log is opened by start-up and stays open for
-// the whole call; the port is opened by it.
-struct StartupParts {
-  dos::Dos& dos;
-  dos::Clock& clock;
-  comm::Port& port;
-  Terminal& term;
-  dos::AppendLog& log;
-  StepGuard& guard;
-  // A sysop terminal shows the local screen. A local call without one has
-  // nobody at either end and ends at start-up.
-  bool has_console = true;
 };
 
 // The log's host path: ARKSCOPE.LOG in the directory the door started in.
@@ -58,11 +32,17 @@ inline constexpr const char* kLogName = "ARKSCOPE.LOG";
 // directory (created when missing), the removal of the node's previous
 // personal archive, and the status line.
 //
+// Works on the call's record, DOS layer, clock, port, terminal and guard;
+// opens call.log, which stays open for the whole call. A port that already
+// has a line (one its host attached before the call) keeps it: start-up
+// opens DOS_COM<n> only for a port without one. A local call needs the
+// sysop's console (call.has_console): without it nobody is at either end.
+//
 // Throws StartupFailure for a missing or damaged ARKSCOPE.CFG or host file
 // (the log may not be open yet), a log that cannot be opened or written, a
 // caller's port that cannot be opened, a local call without a console, and
-// a security level that matches no entry. The steps run under `guard`, so
-// the error trap decides on every other failure.
-void run_startup(const std::vector<std::string>& args, CallRecord& call, StartupParts& parts);
+// a security level that matches no entry. The steps run under call.guard,
+// so the error trap decides on every other failure.
+void run_startup(const std::vector<std::string>& args, Call& call);
 
 }  // namespace door

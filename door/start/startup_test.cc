@@ -13,6 +13,7 @@
 #include "door/start/call_signals.h"
 #include "door/terminal/terminal_fakes.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/fake_runner.h"
 #include "platform/dos/temp_dir_for_test.h"
 #include "tools/bbs_writer.h"
 
@@ -33,8 +34,10 @@ struct StartupRig {
   dos::testing::TempDir tmp;
   FakeTerminal ft;
   std::optional<dos::Dos> dos;
-  dos::AppendLog log;
+  dos::FakeRunner runner;
   PassThroughGuard guard;
+  std::optional<Call> call;
+  dos::AppendLog& log() { return call->log; }
 
   StartupRig() {
     dos::DriveMap drives;
@@ -52,13 +55,14 @@ struct StartupRig {
     b.myfile_area = "A";
     bbs::write_bbs(*dos, b);
     dos->change_directory("C:\\BBS");
+    call.emplace(ft.call, ft.term, *dos, runner, ft.clock, ft.port, guard);
   }
 
   // The failure start-up ended with, or nothing when it ran through.
   std::optional<StartupFailure> start(bool has_console = true) {
-    StartupParts parts{*dos, ft.clock, ft.port, ft.term, log, guard, has_console};
+    call->has_console = has_console;
     try {
-      run_startup({"C:\\FILES\\DEMO.ZIP"}, ft.call, parts);
+      run_startup({"C:\\FILES\\DEMO.ZIP"}, *call);
     } catch (const StartupFailure& failure) {
       return failure;
     }
@@ -94,7 +98,7 @@ TEST(Startup, ALogThatCannotBeOpenedOrWrittenEndsTheStartWithItsName) {
     EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
     // Nothing more is written to a log that failed; the end writes its
     // notice instead.
-    EXPECT_FALSE(rig.log.is_open());
+    EXPECT_FALSE(rig.log().is_open());
   }
 }
 
