@@ -49,13 +49,14 @@ void hook_sysop_keys(Call& call) {
   t.keys().set_handler(10, [&r] { end_call(ExitReason::sysop_closed, r); });
 }
 
-int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems) {
+int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems,
+             std::span<const MenuCommand> commands) {
   hook_sysop_keys(call);
   try {
     try {
       run_startup(args, call);
       check_archive(call);
-      run_menu(call);
+      run_menu(call, commands);
     } catch (const StartupFailure& failure) {
       if (!failure.no_level) {
         end_unstarted(call, failure, problems);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/call/call.h"
+#include "door/menu/menu_table.h"
 
 namespace door {
 
@@ -20,7 +21,9 @@ void hook_sysop_keys(Call& call);
 // call end thrown from anywhere, the error trap's log-and-exit, a start-up
 // that cannot go on) is caught here once and finished by exit_call and
 // clean_up. `problems` receives the message of a start-up that cannot go
-// on when there is no console to show it. Gives the exit code: always 0.
-int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems);
+// on when there is no console to show it. `commands` are the rows the
+// menu's prompt answers. Gives the exit code: always 0.
+int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems,
+             std::span<const MenuCommand> commands = menu_commands());
 
 }  // namespace door

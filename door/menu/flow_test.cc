@@ -9,15 +9,19 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "door/archive/archive_check.h"
 #include "door/menu/door.h"
+#include "door/start/startup.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"
 #include "door/call/trap_guard.h"
 #include "door/terminal/terminal_fakes.h"
 #include "platform/dos/fake_runner.h"
 #include "platform/dos/temp_dir_for_test.h"
+#include "shared/day_count.h"
+#include "tools/bbs_writer.h"
 
 namespace door {
 namespace {
@@ -47,8 +51,11 @@ const std::string kOneMemberListing =
     " ------          ------  ----                                -----\r\n"
     "     120            120     0%                                    1\r\n";
 
-// One call's parts: the fake terminal, C: in a temporary directory with
-// C:\BBS and C:\WORK, the log open, the door in the work directory.
+// One call's parts: the fake terminal (its line attached to the port, which
+// start-up keeps), C: in a temporary directory with a BBS written at C:\BBS
+// from `bbs`, and a runner that plays the archiver. run() writes the BBS and
+// runs the whole door as the program does: run_door, from start-up to the
+// end of the call. Tests change `bbs`, `args` or `listing` first.
 struct Rig {
   dos::testing::TempDir tmp;
   FakeTerminal ft;
@@ -56,53 +63,58 @@ struct Rig {
   dos::FakeRunner runner;
   TrapGuard guard;
   std::unique_ptr<Call> call;
+  bbs::Bbs bbs;
+  std::vector<std::string> args = {"C:\\FILES\\DEMO.ZIP"};
   std::string listing = kZipListing;
-  comm::MemoryLink& line = ft.memory_line;
+  // The rows the prompt answers.
+  std::span<const MenuCommand> commands = menu_commands();
+  std::ostringstream problems;  // what the door says with no console to say it on
+  int exit_code = -1;
 
   Rig() {
-    tmp.mkdir("BBS");
-    tmp.mkdir("WORK");
     dos::DriveMap drives;
     drives.set('C', tmp.path());
     dos = std::make_unique<dos::Dos>(drives);
-    CallRecord& r = ft.call;
-    r.sysop_name = "JANE SYSOP";
-    r.bbs_phone = "555-1234";
-    r.bbs_dir = "C:\\BBS";
-    r.work_path = "C:\\WORK";
-    r.archive_path = "C:\\FILES\\DEMO.ZIP";
-    r.archive_name = "DEMO.ZIP";
-    r.myfile_path = "C:\\BBS\\MYF\\MYFILE01.";
-    r.myfile_area = "M";
-    r.node_number = 1;
-    r.com_port = 1;
-    r.colour_mode = 1;
-    r.colour_mode_other = 0;
-    r.files_left = 20;
-    call = std::make_unique<Call>(r, ft.term, *dos, runner, ft.clock, ft.port, guard);
+    bbs.sysop_first_name = "JANE";
+    bbs.sysop_last_name = "SYSOP";
+    bbs.bbs_name = "THE DEMO BBS";
+    bbs.bbs_phone = "555-1234";
+    bbs.areas = {{"General", "C:\\FILES\\", {}}};
+    bbs.levels = {{10, 20, "A"}};
+    bbs.caller.name = "JOHN DOE";
+    bbs.caller.password = "Secret7";
+    bbs.caller.security_level = 10;
+    bbs.myfile_path = "C:\\BBS\\MYF\\MYFILE01.";
+    bbs.myfile_area = "A";
+    seconds_left(3600);
+    call = std::make_unique<Call>(ft.call, ft.term, *dos, runner, ft.clock, ft.port, guard);
     guard.on_carrier_lost([this] { ft.term.carrier_lost(); });
-    call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
-    dos->change_directory("C:\\WORK");
     runner.set_action([this](const dos::Command& c) {
       if (c.program == "PKUNZIP" && !listing.empty()) dos->write_file(c.output_file, listing);
       return 0;
     });
-    ft.term.arm_carrier_watch();
   }
 
-  // The rows the prompt answers.
-  std::span<const MenuCommand> commands = menu_commands();
-
-  // The call from the archive check to its end, as the top of the door runs it.
+  // The caller's log-off time: `seconds` after the fake clock's now, today.
+  void seconds_left(double seconds) {
+    bbs.caller.logoff_day = shared::date_to_day(*shared::parse_date(ft.clock.date_text()));
+    bbs.caller.logoff_time = static_cast<std::int32_t>(ft.clock.now + seconds);
+  }
+  // The BBS on drive C, the door in the BBS directory, as the host leaves it.
+  void write_board() {
+    bbs::write_bbs(*dos, bbs);
+    dos->change_directory("C:\\BBS");
+  }
+  // The whole door.
   void run() {
-    try {
-      check_archive(*call);
-      run_menu(*call, commands);
-    } catch (const CallEnd& end) {
-      exit_call(*call, end);
-    } catch (const LogAndExit& failure) {
-      log_and_exit(*call, failure);
-    }
+    write_board();
+    exit_code = run_door(*call, args, problems, commands);
+  }
+  // Start-up only: the call record filled, the log open, the door in the
+  // work directory.
+  void start() {
+    write_board();
+    run_startup(args, *call);
   }
   void keys(double after, const std::string& bytes) {
     ft.caller_types_at(ft.clock.now + after, bytes);
@@ -145,6 +157,11 @@ TEST(Flow, QuitThanksTheCallerAndCleansUp) {
   EXPECT_EQ(rig.dos->current_directory(), "C:\\BBS");
   EXPECT_EQ(rig.ft.call.myfile_path, "C:\\BBS\\MYF\\MYFILE01.ZIP");
   EXPECT_TRUE(rig.ft.call.myfile_typed);
+  EXPECT_EQ(rig.exit_code, 0);
+  // Start-up's text and log line came first.
+  EXPECT_EQ(rig.sent().rfind("Retrieving... This might take long depending on the size of DEMO.ZIP", 0),
+            0u);
+  EXPECT_EQ(rig.log().find(" JOHN DOE Executed Arkscope with DEMO.ZIP on "), 5u) << rig.log();
 }
 
 TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
@@ -163,7 +180,7 @@ TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
   {
     Rig rig;
     const double start = rig.ft.clock.now;
-    rig.ft.call.time_end = start + 150;
+    rig.seconds_left(150);
     rig.run();
     const std::string text = " Time expired, returning to THE DEMO BBS";
     EXPECT_NE(rig.sent().find(" TWO MINUTES BEFORE ARKSCOPE EXPIRE !"), std::string::npos);
@@ -189,8 +206,8 @@ TEST(Flow, TimeWarningsAboveThePrompt) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.ft.call.colour_mode = 0;
-    rig.ft.call.time_end = rig.ft.clock.now + c.seconds_left;
+    rig.bbs.caller.colour = false;
+    rig.seconds_left(c.seconds_left);
     rig.keys(0, "Q");
     rig.run();
     const std::string prompt = std::string(c.minutes) + " minute(s) left, ENTER ARKSCOPE command";
@@ -225,19 +242,16 @@ TEST(Flow, F10ClosesTheDoorOnlyOnceTheSysopWindowIsUp) {
   const console::KeyEvent home = console::extended_key(71), f10 = console::extended_key(68);
   {
     Rig rig;
-    hook_sysop_keys(*rig.call);
-    rig.ft.term.draw_status_line();  // the caller window: F10 is dead
-    rig.ft.keyboard.push(f10);
+    // The caller window of the status line: F10 is dead, an ordinary key.
+    rig.ft.sysop_presses_at(rig.ft.clock.now + 0.5, f10);
     rig.keys(1, "Q");
     rig.run();
     EXPECT_TRUE(rig.ends_with(" Thank's for using ARKSCOPE / Returning to THE DEMO BBS"));
   }
   {
     Rig rig;
-    hook_sysop_keys(*rig.call);
-    rig.ft.term.draw_status_line();
-    rig.ft.keyboard.push(home);
-    rig.ft.keyboard.push(f10);
+    rig.ft.sysop_presses_at(rig.ft.clock.now + 0.5, home);
+    rig.ft.sysop_presses_at(rig.ft.clock.now + 0.5, f10);
     rig.run();
     const std::string text = " SYSOP closed ARKSCOPE......returning to THE DEMO BBS";
     EXPECT_TRUE(rig.ends_with(text));
@@ -248,8 +262,7 @@ TEST(Flow, F10ClosesTheDoorOnlyOnceTheSysopWindowIsUp) {
 TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
   {
     Rig rig;
-    rig.ft.call.colour_mode = 0;
-    rig.ft.call.colour_mode_other = 1;
+    rig.bbs.caller.colour = false;
     rig.keys(1, "Q");
     rig.run();
     EXPECT_EQ(rig.sent().find('\x1b'), std::string::npos);
@@ -278,8 +291,7 @@ TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
 
 TEST(Flow, ExpertModeSkipsTheFrontAndEBringsItBack) {
   Rig rig;
-  rig.ft.call.expert_mode = 1;
-  rig.ft.call.expert_mode_other = 0;
+  rig.bbs.caller.expert = true;
   rig.keys(1, "E");
   rig.keys(2, "Q");
   rig.run();
@@ -299,8 +311,7 @@ TEST(Flow, ExpertModeSkipsTheFrontAndEBringsItBack) {
 
 TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {
   Rig rig;
-  rig.ft.call.local_display = 0;
-  rig.ft.call.local_display_other = 1;
+  rig.bbs.caller.local_screen = 0;
   rig.keys(1, "Q");
   rig.run();
   const console::Screen& screen = rig.ft.screen;
@@ -317,8 +328,8 @@ TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {
 
 TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   Rig rig;
-  rig.ft.call.myfile_path = kPersonalOff;
-  rig.ft.call.colour_mode = 0;
+  rig.bbs.myfile_path = kPersonalOff;
+  rig.bbs.caller.colour = false;
   rig.keys(1, "C");
   rig.keys(2, "7");
   rig.keys(3, "\r");
@@ -388,7 +399,7 @@ TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.ft.call.archive_name = c.name;
+    rig.args = c.name.empty() ? std::vector<std::string>{} : std::vector<std::string>{"C:\\FILES\\" + c.name};
     rig.listing = c.listing;
     rig.run();
     EXPECT_TRUE(rig.ends_with("\r\n" + c.text)) << c.text;
@@ -397,6 +408,44 @@ TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {
     EXPECT_TRUE(log_ends_with_exit(rig.log(), c.text)) << rig.log();
     EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
   }
+}
+
+TEST(Flow, ACallerWhoseLevelIsNotInTheTableIsToldAndTheCallEnds) {
+  Rig rig;
+  rig.bbs.caller.security_level = 99;
+  rig.run();
+  const std::string text =
+      " Your security level has no access to ARKSCOPE / Returning to THE DEMO BBS";
+  EXPECT_TRUE(rig.ends_with(text)) << rig.sent();
+  EXPECT_EQ(rig.sent().find("minute(s) left"), std::string::npos);
+  EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
+  EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
+  EXPECT_EQ(rig.dos->current_directory(), "C:\\BBS");
+  EXPECT_TRUE(rig.ft.line->closed());
+  EXPECT_EQ(rig.exit_code, 0);
+  EXPECT_EQ(rig.problems.str(), "");
+}
+
+TEST(Flow, AMissingHostFileEndsTheCallBeforeItStarts) {
+  Rig rig;
+  rig.write_board();
+  rig.tmp.write("BBS/VIEWCOMP.DAT", "an earlier caller's notice");
+  std::filesystem::remove(rig.tmp.path() + "/BBS/CALLINFO.BBS");
+  rig.exit_code = run_door(*rig.call, rig.args, rig.problems);
+  EXPECT_EQ(rig.exit_code, 0);
+  EXPECT_EQ(rig.sent(), "");  // the line was never opened for the caller
+  EXPECT_TRUE(rig.ft.line->closed());
+  // Said locally and, with no console to show it, to the host.
+  const std::string problems = rig.problems.str();
+  EXPECT_EQ(problems.rfind("arkscope: ARKSCOPE cannot start: ", 0), 0u) << problems;
+  EXPECT_NE(problems.find("CALLINFO.BBS"), std::string::npos) << problems;
+  EXPECT_NE(rig.ft.screen.row_text(1).find("ARKSCOPE cannot start: "), std::string::npos);
+  // The log takes the message and the separator; the old notice is gone.
+  const std::string log = rig.log();
+  EXPECT_NE(log.find(" ARKSCOPE cannot start: "), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 79), std::string(77, '\xC4') + "\r\n");
+  EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
+  EXPECT_FALSE(rig.call->log.is_open());
 }
 
 TEST(Flow, PersonalArchiveStateForTheStartArchive) {
@@ -414,10 +463,17 @@ TEST(Flow, PersonalArchiveStateForTheStartArchive) {
   for (const Case& c : cases) {
     Rig rig;
     rig.listing = c.listing;
-    rig.ft.call.myfile_path = c.myfile_path;
-    rig.ft.call.myfile_state = c.state_before;
-    rig.keys(1, "Q");
-    rig.run();
+    rig.bbs.myfile_path = c.myfile_path;
+    if (c.state_before == 0) {
+      rig.keys(1, "Q");
+      rig.run();
+    } else {
+      // A later archive of a call whose personal archive is closed already
+      // (V): the check alone, after start-up.
+      rig.start();
+      rig.ft.call.myfile_state = c.state_before;
+      check_archive(*rig.call);
+    }
     EXPECT_EQ(rig.ft.call.myfile_state, c.state_after) << c.myfile_path << " " << c.state_before;
   }
   Rig rig;
@@ -428,8 +484,8 @@ TEST(Flow, PersonalArchiveStateForTheStartArchive) {
 
 TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
   Rig rig;
+  rig.start();
   rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-  rig.ft.call.caller_password = "Secret7";
   rig.call->myfile_made = 1;
   rig.tmp.write("WORK/QX!-CCC");
   std::string handoff_seen, run_in;
@@ -457,6 +513,7 @@ TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
 
 TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
   Rig rig;
+  rig.start();
   rig.tmp.mkdir("BBS/VIEWCOMP.DAT");  // a directory: the notice cannot be created
   clean_up(*rig.call);
   const std::string log = rig.log();
@@ -469,10 +526,12 @@ TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
 
 TEST(CleanUp, AWorkDirectoryGoneByTheEndHoldsNothingToDelete) {
   Rig rig;
+  rig.start();
+  const std::string started = rig.log();
   rig.tmp.write("WORK/QX!-VVV");
   std::filesystem::remove_all(rig.tmp.path() + "/WORK");
   clean_up(*rig.call);
-  EXPECT_EQ(rig.log(), "");
+  EXPECT_EQ(rig.log(), started);  // nothing logged by the clean-up
   EXPECT_TRUE(rig.tmp.has("BBS/VIEWCOMP.DAT"));
   EXPECT_TRUE(rig.ft.line->closed());
 }

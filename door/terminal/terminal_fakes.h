@@ -37,6 +37,10 @@ struct FakeTerminal {
         line->add_input(schedule.begin()->second);
         schedule.erase(schedule.begin());
       }
+      while (!sysop_schedule.empty() && clock.now >= sysop_schedule.begin()->first) {
+        keyboard.push(sysop_schedule.begin()->second);
+        sysop_schedule.erase(sysop_schedule.begin());
+      }
     };
   }
 
@@ -44,7 +48,10 @@ struct FakeTerminal {
   // Makes the caller type `bytes` during the first key-wait pause at which
   // the clock has reached `at`.
   void caller_types_at(double at, std::string bytes) { schedule.emplace(at, std::move(bytes)); }
+  // Makes the sysop press `key` on the local keyboard the same way.
+  void sysop_presses_at(double at, console::KeyEvent key) { sysop_schedule.emplace(at, key); }
   std::multimap<double, std::string> schedule;
+  std::multimap<double, console::KeyEvent> sysop_schedule;
 };
 
 }  // namespace door
