@@ -7,7 +7,6 @@
 //   listing_bench [--reps N] [--bin DIR] [--members N] [--keep]
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +23,7 @@
 
 #include "door/archive/family.h"
 #include "door/archive/listing_parser.h"
-
-extern char** environ;
+#include "platform/dos/spawn.h"
 
 namespace {
 
@@ -42,22 +40,15 @@ struct Options {
 // standard output to `out` and standard error discarded; returns the exit
 // status, or -1 when it could not be started.
 int run(const std::vector<std::string>& argv, const fs::path& dir, const std::string& out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  dos::SpawnRequest request;
+  request.argv = argv;
+  request.dir = dir.string();
+  request.out = dos::Redirect::to_file(out);
+  request.err = dos::Redirect::to_file("/dev/null");
+  const pid_t pid = dos::spawn(request);
+  if (pid < 0) return -1;
+  const int status = dos::wait_for(pid);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void must_run(const std::vector<std::string>& argv, const fs::path& dir,

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +22,7 @@
 #include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
 #include "platform/dos/ascii.h"
-
-extern char** environ;
+#include "platform/dos/spawn.h"
 
 namespace archivers {
 namespace {
@@ -49,36 +47,18 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
   }
   const fs::path out_file = dir.parent_path() / ("run-" + std::to_string(getpid()) + ".out");
   const fs::path err_file = dir.parent_path() / ("run-" + std::to_string(getpid()) + ".err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> args, envp;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    bool replaced = false;
-    for (const std::string& mine : env) {
-      replaced =
-          replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-    }
-    if (!replaced) envp.push_back(*e);
-  }
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
+  dos::SpawnRequest request;
+  request.argv = std::move(argv);
+  request.env = dos::environment_with(env);
+  request.dir = dir.string();
+  request.in = dos::Redirect::to_file("/dev/null");
+  request.out = dos::Redirect::to_file(out_file.string());
+  request.err = dos::Redirect::to_file(err_file.string());
   Ran r;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (const pid_t pid = dos::spawn(request); pid >= 0) {
+    const int status = dos::wait_for(pid);
+    r.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&actions);
   std::ifstream in(out_file, std::ios::binary);
   r.out.assign(std::istreambuf_iterator<char>(in), {});
   fs::remove(out_file);
@@ -97,21 +77,12 @@ Ran run(std::vector<std::string> argv, const fs::path& dir, std::vector<std::str
 pid_t start_in(const fs::path& dir, std::vector<std::string> argv,
                std::vector<std::string> env = {}) {
   argv[0] = (fs::path(ARKS_BIN_DIR) / argv[0]).string();
-  std::vector<char*> args, envp;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
-                  env.empty() ? environ : envp.data()) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  dos::SpawnRequest request;
+  request.argv = std::move(argv);
+  if (!env.empty()) request.env = std::move(env);
+  request.dir = dir.string();
+  request.out = dos::Redirect::to_file("/dev/null");
+  return dos::spawn(request);
 }
 
 std::string slurp(const fs::path& p) {

@@ -3,15 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/archivers/stop_signals.h"
-
-extern char** environ;
+#include "platform/dos/spawn.h"
 
 namespace archivers {
 
@@ -24,32 +22,16 @@ pid_t spawn(const std::vector<std::string>& argv, bool merge, int& read_fd) {
   if (argv.empty()) return -1;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  if (merge) {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
+  dos::SpawnRequest request;
+  request.argv = argv;
+  request.in = dos::Redirect::to_file("/dev/null");
+  request.out = dos::Redirect::to_fd(fds[1]);
+  request.err = merge ? dos::Redirect::to_fd(fds[1]) : dos::Redirect::to_file("/dev/null");
   // The tool gets the stop signals that the stand-in holds back.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t empty;
-  sigemptyset(&empty);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
+  request.unblock_signals = true;
+  const pid_t pid = dos::spawn(request);
   ::close(fds[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     ::close(fds[0]);
     return -1;
   }
@@ -57,12 +39,10 @@ pid_t spawn(const std::vector<std::string>& argv, bool merge, int& read_fd) {
   return pid;
 }
 
+// The tool's exit code; -1 for one killed by a signal or not waited on.
 int wait_for(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int status = dos::wait_for(pid);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Waits until `fd` has something to read (or its end). False when a stop

@@ -2,10 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +13,7 @@
 
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
-
-extern char** environ;
+#include "platform/dos/spawn.h"
 
 namespace dos {
 
@@ -123,22 +119,11 @@ std::string locate_batch_shell() {
 
 // The door's environment with the drive settings replaced by `drives`.
 std::vector<std::string> child_environment(const DriveMap& drives) {
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    if (std::string_view(*e).starts_with("DOS_DRIVE_")) continue;
-    env.emplace_back(*e);
-  }
+  std::vector<std::string> settings;
   for (char c = 'A'; c <= 'Z'; ++c) {
-    if (drives.mapped(c)) env.push_back(std::string("DOS_DRIVE_") + c + "=" + drives.host_root(c));
+    if (drives.mapped(c)) settings.push_back(std::string("DOS_DRIVE_") + c + "=" + drives.host_root(c));
   }
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& words) {
-  std::vector<char*> out;
-  for (std::string& w : words) out.push_back(w.data());
-  out.push_back(nullptr);
-  return out;
+  return environment_with(settings, {"DOS_DRIVE_"});
 }
 
 }  // namespace
@@ -220,60 +205,31 @@ int SpawnRunner::run(const Command& command) {
     std::string shell = batch_shell_.empty() ? locate_batch_shell() : batch_shell_;
     if (shell.empty()) return -1;
     argv = {shell, "/C", dos_.drives().to_dos(host)};
-    host = shell;
   } else {
     argv = {host};
   }
   argv.insert(argv.end(), command.args.begin(), command.args.end());
-  std::vector<std::string> env = child_environment(dos_.drives());
-
-  int out_fd = -1;
+  SpawnRequest request;
+  request.argv = std::move(argv);
+  request.env = child_environment(dos_.drives());
+  request.dir = work_dir;
   if (!output.empty()) {
-    out_fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Opened here, so that a file that cannot be created is no start at all.
+    const int out_fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out_fd < 0) return -1;
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    request.out = Redirect::to_fd(out_fd);
     // A program whose output goes to a file runs unattended: it must never
     // sit waiting for an answer on the caller's or the sysop's terminal.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    request.in = Redirect::to_file("/dev/null");
   }
-  posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
-
   // The child starts with default signal handling and nothing blocked,
   // whatever the door ignores or blocks for itself.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  for (int sig :
-       {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ}) {
-    sigaddset(&defaults, sig);
-  }
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char*> argv_p = pointers(argv);
-  std::vector<char*> env_p = pointers(env);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, host.c_str(), &actions, &attr, argv_p.data(), env_p.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (out_fd >= 0) ::close(out_fd);
-  if (rc != 0) return -1;
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  request.unblock_signals = true;
+  request.default_signals = true;
+  const pid_t pid = spawn(request);
+  if (request.out.fd >= 0) ::close(request.out.fd);
+  if (pid < 0) return -1;
+  return exit_code(wait_for(pid));
 }
 
 }  // namespace dos

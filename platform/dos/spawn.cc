@@ -1,0 +1,106 @@
+#include "platform/dos/spawn.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+void add_redirect(posix_spawn_file_actions_t& actions, const Redirect& r, int target) {
+  if (r.fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, r.fd, target);
+  } else if (!r.path.empty()) {
+    const int flags = target == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
+    posix_spawn_file_actions_addopen(&actions, target, r.path.c_str(), flags, 0644);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> environment_with(const std::vector<std::string>& settings,
+                                          std::initializer_list<std::string_view> drop_prefixes) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    bool keep = true;
+    for (std::string_view prefix : drop_prefixes) keep = keep && !entry.starts_with(prefix);
+    for (const std::string& s : settings) keep = keep && name_of(entry) != name_of(s);
+    if (keep) env.emplace_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+std::vector<char*> c_pointers(std::vector<std::string>& words) {
+  std::vector<char*> out;
+  out.reserve(words.size() + 1);
+  for (std::string& w : words) out.push_back(w.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+pid_t spawn(const SpawnRequest& request) {
+  if (request.argv.empty()) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!request.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.dir.c_str());
+  add_redirect(actions, request.in, STDIN_FILENO);
+  add_redirect(actions, request.out, STDOUT_FILENO);
+  add_redirect(actions, request.err, STDERR_FILENO);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  short flags = 0;
+  sigset_t empty, defaults;
+  sigemptyset(&empty);
+  sigemptyset(&defaults);
+  if (request.unblock_signals) {
+    posix_spawnattr_setsigmask(&attr, &empty);
+    flags |= POSIX_SPAWN_SETSIGMASK;
+  }
+  if (request.default_signals) {
+    for (int sig :
+         {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ})
+      sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    flags |= POSIX_SPAWN_SETSIGDEF;
+  }
+  posix_spawnattr_setflags(&attr, flags);
+
+  std::vector<std::string> argv = request.argv;
+  std::vector<std::string> env = request.env.value_or(std::vector<std::string>{});
+  std::vector<char*> argv_p = c_pointers(argv);
+  std::vector<char*> env_p = c_pointers(env);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv_p[0], &actions, &attr, argv_p.data(),
+                              request.env ? env_p.data() : environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+int exit_code(int wait_status) {
+  if (wait_status == -1) return -1;
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+}  // namespace dos

@@ -1,0 +1,69 @@
+#pragma once
+// Starting a host program: the one place the door, the stand-ins, the host
+// tools, the tests and the benchmarks build an environment, an argument
+// vector and a posix_spawn. Programs that must be forked (a process group
+// of their own, a pseudo-terminal) still take their environment and their
+// vectors from here.
+
+#include <sys/types.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Where one of a child's standard descriptors goes: left as this process
+// has it, onto a descriptor of this process (which stays open here), or
+// onto a file opened for it (standard input reads it; the others create or
+// empty it and write).
+struct Redirect {
+  int fd = -1;
+  std::string path;
+
+  static Redirect inherit() { return {}; }
+  static Redirect to_fd(int fd) { return {fd, {}}; }
+  static Redirect to_file(std::string path) { return {-1, std::move(path)}; }
+};
+
+struct SpawnRequest {
+  // argv[0] is the program: a host path, or a name looked up along PATH.
+  std::vector<std::string> argv;
+  // The child's whole environment; nothing keeps this process's.
+  std::optional<std::vector<std::string>> env;
+  std::string dir;  // "" keeps the current directory
+  Redirect in, out, err;
+  // The child starts with no signal blocked (a stand-in blocks the stop
+  // signals for itself).
+  bool unblock_signals = false;
+  // The child starts with SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM,
+  // SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU and SIGXFSZ at their defaults,
+  // whatever this process ignores.
+  bool default_signals = false;
+};
+
+// Starts the program and does not wait for it: the child's id, or -1 when
+// it could not be started.
+pid_t spawn(const SpawnRequest& request);
+
+// Waits for the child, going on after interruptions: its wait status, or -1
+// when there is no such child.
+int wait_for(pid_t pid);
+// A wait status as a shell gives it: the exit code, 128 + the signal for a
+// program killed by one, -1 for a status of -1.
+int exit_code(int wait_status);
+
+// This process's environment with `settings` ("NAME=VALUE") put over it:
+// an entry of the same name is replaced, and entries whose name starts with
+// one of `drop_prefixes` are left out.
+std::vector<std::string> environment_with(
+    const std::vector<std::string>& settings,
+    std::initializer_list<std::string_view> drop_prefixes = {});
+
+// The pointers an exec or spawn call takes: each word's, then a null one.
+// `words` must outlive the result and stay unchanged.
+std::vector<char*> c_pointers(std::vector<std::string>& words);
+
+}  // namespace dos
