@@ -7,29 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "door/call/call.h"
-#include "door/call/trap_guard.h"
-#include "door/terminal/terminal_fakes.h"
-#include "platform/dos/fake_runner.h"
-#include "platform/dos/temp_dir_for_test.h"
+#include "door/terminal/call_fakes.h"
 
 namespace door::testing {
 
-struct MembersRig {
-  dos::testing::TempDir tmp;
-  FakeTerminal ft;
-  std::unique_ptr<dos::Dos> dos;
-  dos::FakeRunner runner;
-  TrapGuard guard;
-  std::unique_ptr<Call> call;
+struct MembersRig : FakeCall {
   double next_key_at;
 
   MembersRig() {
     tmp.mkdir("BBS");
     tmp.mkdir("WORK");
-    dos::DriveMap drives;
-    drives.set('C', tmp.path());
-    dos = std::make_unique<dos::Dos>(drives);
     CallRecord& r = ft.call;
     r.sysop_name = "JANE SYSOP";
     r.sysop_first_name = "JANE";
@@ -41,8 +28,6 @@ struct MembersRig {
     r.node_number = 1;
     r.colour_mode = 0;
     ft.term.set_colours_off();
-    call = std::make_unique<Call>(r, ft.term, *dos, runner, ft.clock, ft.port, guard);
-    guard.on_carrier_lost([this] { ft.term.carrier_lost(); });
     call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
     dos->change_directory("C:\\WORK");
     next_key_at = ft.clock.now;
@@ -75,15 +60,8 @@ struct MembersRig {
       ft.caller_types_at(next_key_at, std::string(1, c));
     }
   }
-
-  const std::string& sent() const { return ft.sent(); }
-  std::string log() const { return tmp.read("BBS/ARKSCOPE.LOG"); }
 };
 
-inline std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using door::count_of;
 
 }  // namespace door::testing

@@ -13,13 +13,10 @@
 
 #include "door/archive/archive_check.h"
 #include "door/menu/door.h"
-#include "door/start/startup.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"
-#include "door/call/trap_guard.h"
-#include "door/terminal/terminal_fakes.h"
-#include "platform/dos/fake_runner.h"
-#include "platform/dos/temp_dir_for_test.h"
+#include "door/start/startup.h"
+#include "door/terminal/call_fakes.h"
 #include "shared/day_count.h"
 #include "tools/bbs_writer.h"
 
@@ -56,13 +53,7 @@ const std::string kOneMemberListing =
 // from `bbs`, and a runner that plays the archiver. run() writes the BBS and
 // runs the whole door as the program does: run_door, from start-up to the
 // end of the call. Tests change `bbs`, `args` or `listing` first.
-struct Rig {
-  dos::testing::TempDir tmp;
-  FakeTerminal ft;
-  std::unique_ptr<dos::Dos> dos;
-  dos::FakeRunner runner;
-  TrapGuard guard;
-  std::unique_ptr<Call> call;
+struct Rig : FakeCall {
   bbs::Bbs bbs;
   std::vector<std::string> args = {"C:\\FILES\\DEMO.ZIP"};
   std::string listing = kZipListing;
@@ -72,9 +63,6 @@ struct Rig {
   int exit_code = -1;
 
   Rig() {
-    dos::DriveMap drives;
-    drives.set('C', tmp.path());
-    dos = std::make_unique<dos::Dos>(drives);
     bbs.sysop_first_name = "JANE";
     bbs.sysop_last_name = "SYSOP";
     bbs.bbs_name = "THE DEMO BBS";
@@ -87,8 +75,6 @@ struct Rig {
     bbs.myfile_path = "C:\\BBS\\MYF\\MYFILE01.";
     bbs.myfile_area = "A";
     seconds_left(3600);
-    call = std::make_unique<Call>(ft.call, ft.term, *dos, runner, ft.clock, ft.port, guard);
-    guard.on_carrier_lost([this] { ft.term.carrier_lost(); });
     runner.set_action([this](const dos::Command& c) {
       if (c.program == "PKUNZIP" && !listing.empty()) dos->write_file(c.output_file, listing);
       return 0;
@@ -119,19 +105,11 @@ struct Rig {
   void keys(double after, const std::string& bytes) {
     ft.caller_types_at(ft.clock.now + after, bytes);
   }
-  std::string log() const { return tmp.read("BBS/ARKSCOPE.LOG"); }
-  const std::string& sent() const { return ft.sent(); }
   bool ends_with(const std::string& text) const {
     return sent().size() >= text.size() &&
            sent().compare(sent().size() - text.size(), text.size(), text) == 0;
   }
 };
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 bool log_ends_with_exit(const std::string& log, const std::string& text) {
   // hh:mm, the text, then the separator of 77 characters 196.

@@ -11,9 +11,8 @@
 #include <cstdlib>
 
 #include "door/start/call_signals.h"
-#include "door/terminal/terminal_fakes.h"
+#include "door/terminal/call_fakes.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/fake_runner.h"
 #include "platform/dos/temp_dir_for_test.h"
 #include "tools/bbs_writer.h"
 
@@ -30,19 +29,13 @@ class PassThroughGuard : public StepGuard {
 };
 
 // A local call on a small BBS at C:\BBS.
-struct StartupRig {
-  dos::testing::TempDir tmp;
-  FakeTerminal ft;
-  std::optional<dos::Dos> dos;
-  dos::FakeRunner runner;
-  PassThroughGuard guard;
-  std::optional<Call> call;
-  dos::AppendLog& log() { return call->log; }
+struct StartupRig : FakeCall {
+  PassThroughGuard pass_through;
+  dos::AppendLog& start_log() { return call->log; }
 
   StartupRig() {
-    dos::DriveMap drives;
-    drives.set('C', tmp.path());
-    dos.emplace(drives, 'C');
+    // Start-up's own steps, each failure as it was thrown.
+    call = std::make_unique<Call>(ft.call, ft.term, *dos, runner, ft.clock, ft.port, pass_through);
     bbs::Bbs b;
     b.bbs_name = "THE TEST BOARD";
     b.bbs_phone = "555-1234";
@@ -55,7 +48,6 @@ struct StartupRig {
     b.myfile_area = "A";
     bbs::write_bbs(*dos, b);
     dos->change_directory("C:\\BBS");
-    call.emplace(ft.call, ft.term, *dos, runner, ft.clock, ft.port, guard);
   }
 
   // The failure start-up ended with, or nothing when it ran through.
@@ -98,7 +90,7 @@ TEST(Startup, ALogThatCannotBeOpenedOrWrittenEndsTheStartWithItsName) {
     EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
     // Nothing more is written to a log that failed; the end writes its
     // notice instead.
-    EXPECT_FALSE(rig.log().is_open());
+    EXPECT_FALSE(rig.start_log().is_open());
   }
 }
 
