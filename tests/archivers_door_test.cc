@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +14,9 @@
 
 #include "door/archive/listing_parser.h"
 #include "platform/archivers/test_archives.h"
+#include "platform/dos/spawn.h"
 #include "platform/dos/text_reader.h"
 #include "tests/process_driver.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,20 +29,12 @@ std::string run(const std::string& program, const std::vector<std::string>& args
   const std::string out = dir + "/QX!-OUT";
   std::vector<std::string> argv = {e2e::bin_dir() + "/" + program};
   argv.insert(argv.end(), args.begin(), args.end());
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> raw;
-  for (std::string& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  dos::SpawnRequest request;
+  request.argv = std::move(argv);
+  request.dir = dir;
+  request.in = dos::Redirect::to_file("/dev/null");
+  request.out = dos::Redirect::to_file(out);
+  if (const pid_t pid = dos::spawn(request); pid >= 0) dos::wait_for(pid);
   std::string text = e2e::read_host_file(out);
   fs::remove(out);
   return text;

@@ -18,8 +18,7 @@
 #include <stdexcept>
 
 #include "platform/dos/ascii.h"
-
-extern char** environ;
+#include "platform/dos/spawn.h"
 
 namespace e2e {
 namespace {
@@ -31,30 +30,13 @@ int ms_left(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const std::string& x : extra)
-      if (x.substr(0, x.find('=')) == name) replaced = true;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
-}
-
 }  // namespace
 
 Driven::Driven(const Launch& launch) {
-  std::vector<std::string> env = merged_environment(launch.env);
-  std::vector<char*> argv, envp;
+  std::vector<std::string> env = dos::environment_with(launch.env);
   std::vector<std::string> args = launch.argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = dos::c_pointers(args);
+  std::vector<char*> envp = dos::c_pointers(env);
 
   if (launch.socket_line) {
     int sv[2];

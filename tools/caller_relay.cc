@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/console/cp437.h"
+#include "platform/dos/write_all.h"
 
 namespace bbs {
 namespace {
@@ -38,23 +39,6 @@ class RawInput {
   termios saved_{};
   bool active_ = false;
 };
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -114,7 +98,7 @@ int relay_call(int line, pid_t child, const RelayOptions& options) {
       if (ready > 0 && in_slot >= 0 && fds[in_slot].revents) {
         const ssize_t got = read(options.in_fd, buf, sizeof buf);
         if (got > 0) {
-          write_all(line, std::string_view(buf, static_cast<std::size_t>(got)));
+          dos::write_all(line, std::string_view(buf, static_cast<std::size_t>(got)));
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
           // The caller hung up: so does the line.
           shutdown(line, SHUT_RDWR);
@@ -125,7 +109,7 @@ int relay_call(int line, pid_t child, const RelayOptions& options) {
         const ssize_t got = read(line, buf, sizeof buf);
         if (got > 0) {
           const std::string_view bytes(buf, static_cast<std::size_t>(got));
-          write_all(options.out_fd,
+          dos::write_all(options.out_fd,
                     options.translate ? cp437_for_terminal(bytes) : std::string(bytes));
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
           line_open = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "platform/dos/dos.h"
 #include "tools/bbs_writer.h"
@@ -98,49 +99,51 @@ void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
   std::cout.flush();
 }
 
-}  // namespace
+// What `bbshost call` was asked for.
+struct CallOptions {
+  std::string dir;          // the root of drive C, made absolute
+  std::string archive_arg;  // the archive as given, "" for the first one
+  bool local = false;
+  bool translate = true;
+  bool no_archive = false;
+};
 
-int host_call_command(const std::vector<std::string>& args) {
-  std::string dir, archive_arg;
-  bool local = false, translate = true, no_archive = false, have_archive = false;
+// The command line into `options`; false for a usage error.
+bool parse_call_options(const std::vector<std::string>& args, CallOptions& options) {
+  bool have_archive = false;
   for (const std::string& a : args) {
     if (a == "--local") {
-      local = true;
+      options.local = true;
     } else if (a == "--cp437") {
-      translate = false;
+      options.translate = false;
     } else if (a == "--no-archive") {
-      no_archive = true;
+      options.no_archive = true;
     } else if (a.starts_with("--")) {
-      return usage();
-    } else if (dir.empty()) {
-      dir = a;
+      return false;
+    } else if (options.dir.empty()) {
+      options.dir = a;
     } else if (!have_archive) {
-      archive_arg = a;
+      options.archive_arg = a;
       have_archive = true;
     } else {
-      return usage();
+      return false;
     }
   }
-  if (dir.empty()) return usage();
-  if (local && !isatty(0)) {
-    std::cerr
-        << "bbshost call: --local makes this terminal the BBS's local screen; run it on one\n";
-    return 2;
-  }
-  dir = absolute(dir);
+  return !options.dir.empty();
+}
 
-  dos::DriveMap drives = dos::DriveMap::from_environment();
-  drives.set('C', dir);
-  dos::Dos dos(drives);
-  Bbs bbs;
+// The BBS read back, checked for the kind of call, its archive chosen and
+// the caller's files written with fresh minutes. Gives the exit code to end
+// with (after saying why on standard error), or -1 to go on with the call.
+int prepare_call(dos::Dos& dos, const CallOptions& options, Bbs& bbs, std::string& archive) {
   std::string error;
   if (!read_back(dos, kHomeDir, bbs, &error)) {
-    std::cerr << "bbshost call: " << dir << " holds no BBS (" << error
-              << "); make one with: bbshost init " << dir << "\n";
+    std::cerr << "bbshost call: " << options.dir << " holds no BBS (" << error
+              << "); make one with: bbshost init " << options.dir << "\n";
     return 1;
   }
 
-  if (!local) {
+  if (!options.local) {
     const std::string problem = remote_port_problem(bbs);
     if (!problem.empty()) {
       std::cerr << "bbshost call: " << problem << "; call it with --local\n";
@@ -148,74 +151,113 @@ int host_call_command(const std::vector<std::string>& args) {
     }
   }
 
-  std::string archive;
-  if (!no_archive) {
-    archive = find_archive(dos, bbs, archive_arg);
+  if (!options.no_archive) {
+    archive = find_archive(dos, bbs, options.archive_arg);
     if (archive.empty()) {
-      if (archive_arg.empty()) {
+      if (options.archive_arg.empty()) {
         std::cerr << "bbshost call: no archive in the BBS's file areas\n";
         return 1;
       }
-      archive = archive_arg;  // the door will say that it is not available
+      archive = options.archive_arg;  // the door will say that it is not available
     }
   }
 
   give_minutes(bbs.caller, kCallMinutes);
-  bbs.caller.local_call = local;
+  bbs.caller.local_call = options.local;
   try {
     write_caller_files(dos, bbs);
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost call: " << e.what() << "\n";
     return 1;
   }
+  return -1;
+}
+
+// A local call: the door has this terminal, in a process group of its own;
+// a SIGTERM, SIGHUP or SIGINT to the host becomes a SIGTERM to that group
+// (and to nothing else of the job the host runs in), which ends the call as
+// a hang-up, and the host waits for it. Gives the door's wait status, or
+// nothing when it could not be started.
+std::optional<int> run_local_call(DoorStart start) {
+  struct sigaction forward {};
+  forward.sa_handler = forward_to_door;
+  sigemptyset(&forward.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &forward, nullptr);
+  const TerminalGuard terminal(0);
+  start.own_group = true;
+  std::string error;
+  const pid_t pid = start_door(start, &error);
+  if (pid < 0) {
+    std::cerr << "bbshost call: " << error << "\n";
+    return std::nullopt;
+  }
+  g_door_group = pid;
+  if (g_pending) forward_to_door(SIGTERM);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  take_terminal_back(0);
+  return status;
+}
+
+// A caller's call: the door's line is one end of a socket pair, relayed to
+// this terminal. Gives the door's wait status, or nothing when it could not
+// be started.
+std::optional<int> run_remote_call(DoorStart start, const Bbs& bbs, bool translate) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    std::cerr << "bbshost call: socketpair: " << std::strerror(errno) << "\n";
+    return std::nullopt;
+  }
+  start.line_fd = sv[1];
+  start.com_port = bbs.com_port;
+  std::string error;
+  const pid_t pid = start_door(start, &error);
+  close(sv[1]);
+  if (pid < 0) {
+    close(sv[0]);
+    std::cerr << "bbshost call: " << error << "\n";
+    return std::nullopt;
+  }
+  RelayOptions options;
+  options.translate = translate;
+  const int status = relay_call(sv[0], pid, options);
+  close(sv[0]);
+  return status;
+}
+
+}  // namespace
+
+// Reads the options, prepares the BBS for the call, starts the door on this
+// terminal (local) or on a relayed line, and shows what the door left.
+int host_call_command(const std::vector<std::string>& args) {
+  CallOptions options;
+  if (!parse_call_options(args, options)) return usage();
+  if (options.local && !isatty(0)) {
+    std::cerr
+        << "bbshost call: --local makes this terminal the BBS's local screen; run it on one\n";
+    return 2;
+  }
+  options.dir = absolute(options.dir);
+
+  dos::DriveMap drives = dos::DriveMap::from_environment();
+  drives.set('C', options.dir);
+  dos::Dos dos(drives);
+  Bbs bbs;
+  std::string archive;
+  if (const int code = prepare_call(dos, options, bbs, archive); code >= 0) return code;
 
   DoorStart start;
-  start.drive_c = dir;
+  start.drive_c = options.dir;
   start.bin_dir = own_bin_dir();
   start.bbs_dir = bbs.bbs_dir;
   start.archive = archive;
-  start.console = local;
-
-  int status = 0;
-  if (local) {
-    // The door has this terminal, in a process group of its own; a SIGTERM,
-    // SIGHUP or SIGINT to the host becomes a SIGTERM to that group (and to
-    // nothing else of the job the host runs in), which ends the call as a
-    // hang-up, and the host waits for it.
-    struct sigaction forward {};
-    forward.sa_handler = forward_to_door;
-    sigemptyset(&forward.sa_mask);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &forward, nullptr);
-    const TerminalGuard terminal(0);
-    start.own_group = true;
-    const pid_t pid = start_door(start, &error);
-    if (pid < 0) return std::cerr << "bbshost call: " << error << "\n", 1;
-    g_door_group = pid;
-    if (g_pending) forward_to_door(SIGTERM);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    take_terminal_back(0);
-  } else {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-      std::cerr << "bbshost call: socketpair: " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    start.line_fd = sv[1];
-    start.com_port = bbs.com_port;
-    const pid_t pid = start_door(start, &error);
-    close(sv[1]);
-    if (pid < 0) {
-      close(sv[0]);
-      return std::cerr << "bbshost call: " << error << "\n", 1;
-    }
-    RelayOptions options;
-    options.translate = translate;
-    status = relay_call(sv[0], pid, options);
-    close(sv[0]);
-  }
-  show_leftovers(dos, bbs, translate);
-  return exit_code_of(status);
+  start.console = options.local;
+  const std::optional<int> status =
+      options.local ? run_local_call(start) : run_remote_call(start, bbs, options.translate);
+  if (!status) return 1;
+  show_leftovers(dos, bbs, options.translate);
+  return exit_code_of(*status);
 }
 
 }  // namespace bbs

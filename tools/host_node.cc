@@ -18,6 +18,7 @@
 #include "door/start/configwc.h"
 #include "door/start/nodeinfo.h"
 #include "platform/dos/ascii.h"
+#include "platform/dos/spawn.h"
 #include "platform/dos/dos.h"
 #include "shared/arkscope_cfg.h"
 #include "shared/configwc_layout.h"
@@ -25,8 +26,6 @@
 #include "shared/viewcomp_bat.h"
 #include "tools/bbs_writer.h"
 #include "tools/host_records.h"
-
-extern char** environ;
 
 namespace bbs {
 namespace {
@@ -182,6 +181,66 @@ std::string own_bin_dir() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+namespace {
+
+// The door's environment: this one with DOS_DRIVE_C and PATH (bin_dir
+// first) set, DOS_COM<com_port> naming descriptor 3 when there is a line,
+// DOS_CONSOLE=none unless the door may take this terminal, and every other
+// DOS_COM<n> and DOS_CONSOLE of this environment left out.
+std::vector<std::string> door_environment(const DoorStart& start) {
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> settings = {
+      "DOS_DRIVE_C=" + start.drive_c,
+      "PATH=" + start.bin_dir + (path && *path ? ":" + std::string(path) : ""),
+  };
+  if (start.line_fd >= 0)
+    settings.push_back("DOS_COM" + std::to_string(start.com_port) + "=" +
+                       (start.telnet ? "telnet:3" : "fd:3"));
+  if (!start.console) settings.push_back("DOS_CONSOLE=none");
+  return dos::environment_with(settings, {"DOS_COM", "DOS_CONSOLE="});
+}
+
+// The forked child's way to the door: its signals, its process group, the
+// BBS directory, the line as descriptor 3, standard input, no other
+// descriptor, then the program. Never returns.
+[[noreturn]] void become_door(const DoorStart& start, const std::string& cwd,
+                              const std::string& program, char* const argv[],
+                              char* const envp[]) {
+  // The batch shell in between must outlive the door: only the door acts
+  // on a hang-up or a SIGTERM (it installs its own handlers), so that the
+  // host gets the shell back after the door's clean-up, not before.
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  if (start.own_group) {
+    // Become the terminal's foreground before the door touches it, so it
+    // is never stopped for doing so from the background.
+    signal(SIGTTOU, SIG_IGN);
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    signal(SIGTTOU, SIG_DFL);
+  }
+  if (chdir(cwd.c_str()) != 0) _exit(127);
+  if (start.line_fd >= 0) {
+    if (start.line_fd != 3) {
+      if (dup2(start.line_fd, 3) < 0) _exit(127);
+    } else {
+      fcntl(3, F_SETFD, 0);
+    }
+  }
+  if (!start.console) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      dup2(null_fd, 0);
+      if (null_fd > 3) close(null_fd);
+    }
+  }
+  for (int fd = start.line_fd >= 0 ? 4 : 3; fd < 1024; ++fd) close(fd);
+  execve(program.c_str(), argv, envp);
+  _exit(127);
+}
+
+}  // namespace
+
 pid_t start_door(const DoorStart& start, std::string* error) {
   dos::DriveMap drives = dos::DriveMap::from_environment();
   drives.set('C', start.drive_c);
@@ -192,68 +251,18 @@ pid_t start_door(const DoorStart& start, std::string* error) {
     *error = program + ": " + std::strerror(errno) + " (the dos program belongs beside bbshost)";
     return -1;
   }
-
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view entry(*e);
-    if (entry.starts_with("DOS_DRIVE_C=") || entry.starts_with("PATH=") ||
-        entry.starts_with("DOS_COM") || entry.starts_with("DOS_CONSOLE="))
-      continue;
-    env.emplace_back(entry);
-  }
-  const char* path = std::getenv("PATH");
-  env.push_back("DOS_DRIVE_C=" + start.drive_c);
-  env.push_back("PATH=" + start.bin_dir + (path && *path ? ":" + std::string(path) : ""));
-  if (start.line_fd >= 0)
-    env.push_back("DOS_COM" + std::to_string(start.com_port) + "=" +
-                  (start.telnet ? "telnet:3" : "fd:3"));
-  if (!start.console) env.push_back("DOS_CONSOLE=none");
-
+  std::vector<std::string> env = door_environment(start);
   std::vector<std::string> args = {"dos", "/C", shared::kViewcompBatName, start.archive};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  // Made before the fork: the child only calls what is safe there.
+  const std::vector<char*> argv = dos::c_pointers(args);
+  const std::vector<char*> envp = dos::c_pointers(env);
 
   const pid_t pid = fork();
   if (pid < 0) {
     *error = std::string("fork: ") + std::strerror(errno);
     return -1;
   }
-  if (pid == 0) {
-    // The batch shell in between must outlive the door: only the door acts
-    // on a hang-up or a SIGTERM (it installs its own handlers), so that the
-    // host gets the shell back after the door's clean-up, not before.
-    signal(SIGHUP, SIG_IGN);
-    signal(SIGTERM, SIG_IGN);
-    if (start.own_group) {
-      // Become the terminal's foreground before the door touches it, so it
-      // is never stopped for doing so from the background.
-      signal(SIGTTOU, SIG_IGN);
-      setpgid(0, 0);
-      tcsetpgrp(0, getpid());
-      signal(SIGTTOU, SIG_DFL);
-    }
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    if (start.line_fd >= 0) {
-      if (start.line_fd != 3) {
-        if (dup2(start.line_fd, 3) < 0) _exit(127);
-      } else {
-        fcntl(3, F_SETFD, 0);
-      }
-    }
-    if (!start.console) {
-      const int null_fd = open("/dev/null", O_RDWR);
-      if (null_fd >= 0) {
-        dup2(null_fd, 0);
-        if (null_fd > 3) close(null_fd);
-      }
-    }
-    for (int fd = start.line_fd >= 0 ? 4 : 3; fd < 1024; ++fd) close(fd);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
+  if (pid == 0) become_door(start, cwd, program, argv.data(), envp.data());
   if (start.own_group) setpgid(pid, pid);  // also here: no race with the child
   return pid;
 }
