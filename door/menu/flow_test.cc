@@ -23,7 +23,8 @@
 namespace door {
 namespace {
 
-const std::string kZipListing =
+// The stand-in's verbose ZIP listing up to its first member.
+const std::string kListingHead =
     "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n"
     "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x.\r\n"
     "\r\n"
@@ -31,20 +32,16 @@ const std::string kZipListing =
     "\r\n"
     "  Length Method    Size  Ratio Date      Time    CRC-32 Attr Name\r\n"
     " ------  ------  ------ -----  --------  ----- -------- ---- ------------\r\n"
-    "     120 Stored     120     0% 11-16-90  00:09 c5ac76b6 --w- README.TXT\r\n"
+    "     120 Stored     120     0% 11-16-90  00:09 c5ac76b6 --w- README.TXT\r\n";
+
+const std::string kZipListing =
+    kListingHead +
     "    2028 Implode    673    67% 10-17-90  03:46 5fa4c7ac --w- MAPDEF\r\n"
     " ------          ------  ----                                -----\r\n"
     "    2148            793    63%                                    2\r\n";
 
 const std::string kOneMemberListing =
-    "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n"
-    "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x.\r\n"
-    "\r\n"
-    "Searching ZIP: DEMO.ZIP\r\n"
-    "\r\n"
-    "  Length Method    Size  Ratio Date      Time    CRC-32 Attr Name\r\n"
-    " ------  ------  ------ -----  --------  ----- -------- ---- ------------\r\n"
-    "     120 Stored     120     0% 11-16-90  00:09 c5ac76b6 --w- README.TXT\r\n"
+    kListingHead +
     " ------          ------  ----                                -----\r\n"
     "     120            120     0%                                    1\r\n";
 

@@ -14,6 +14,18 @@
 namespace console {
 namespace {
 
+// A pseudo-terminal whose slave end is raw and never blocks a read, as the
+// sysop's keyboard is read.
+bool open_raw_pty(int& master, int& slave) {
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  termios t{};
+  if (tcgetattr(slave, &t) != 0) return false;
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  return tcsetattr(slave, TCSANOW, &t) == 0;
+}
+
 TEST(KeyboardEditorInput, HandsOutCharactersUntilTheKeysRunOut) {
   MemoryKeyboard keyboard;
   keyboard.type("a\r");
@@ -40,13 +52,7 @@ TEST(KeyboardEditorInput, CtrlCBreaksOff) {
 
 TEST(KeyboardEditorInput, ATerminalThatHangsUpEndsTheInput) {
   int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios t{};
-  ASSERT_EQ(tcgetattr(slave, &t), 0);
-  cfmakeraw(&t);
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+  ASSERT_TRUE(open_raw_pty(master, slave));
   TtyKeyboard keyboard(slave);
   int shown = 0;
   KeyboardEditorInput input(keyboard, [&] { ++shown; });
@@ -64,13 +70,7 @@ TEST(KeyboardEditorInput, ATerminalThatHangsUpEndsTheInput) {
 // next real key still comes.
 TEST(KeyboardEditorInput, CharactersThePcCannotShowAreWaitedPast) {
   int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios t{};
-  ASSERT_EQ(tcgetattr(slave, &t), 0);
-  cfmakeraw(&t);
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+  ASSERT_TRUE(open_raw_pty(master, slave));
   TtyKeyboard keyboard(slave);
   // The input shows its state each time before it waits: each quote goes
   // once the input waits again after the one before, so each is a wakeup of
