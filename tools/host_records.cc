@@ -103,8 +103,14 @@ std::string join_crlf(const std::vector<std::string>& lines) {
 }
 
 std::string encode_filespec_record(const door::FilespecRecord& r) {
+  std::string rec(door::filespec::kRecordSize, '\0');
+  put_filespec_fields(rec, r);
+  return rec;
+}
+
+void put_filespec_fields(std::string& rec, const door::FilespecRecord& r) {
   namespace fs = door::filespec;
-  std::string rec(fs::kRecordSize, '\0');
+  if (rec.size() < fs::kRecordSize) rec.resize(fs::kRecordSize, '\0');
   shared::put_text(rec, fs::kName, r.name);
   shared::put_text(rec, fs::kPassword, r.password);
   shared::put_int(rec, fs::kDate, r.date);
@@ -115,7 +121,6 @@ std::string encode_filespec_record(const door::FilespecRecord& r) {
   shared::put_int(rec, fs::kDownloads, r.downloads);
   shared::put_int(rec, fs::kSize, r.size);
   shared::put_int(rec, fs::kStatus, r.status);
-  return rec;
 }
 
 std::string encode_filespec(const std::vector<door::FilespecRecord>& files) {

@@ -30,6 +30,10 @@ std::string join_crlf(const std::vector<std::string>& lines);
 // One FILESPEC.DAT record of 178 bytes.
 std::string encode_filespec_record(const door::FilespecRecord& record);
 
+// Writes a record's fields into its bytes (grown to 178 when shorter); the
+// bytes no field describes keep what they held.
+void put_filespec_fields(std::string& bytes, const door::FilespecRecord& record);
+
 // FILESPEC.DAT: a header record 1 (no file), then one record per file.
 std::string encode_filespec(const std::vector<door::FilespecRecord>& files);
 

@@ -1,0 +1,50 @@
+#include "door/filebase/filespec_reader.h"
+
+#include <algorithm>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/open_file.h"
+
+namespace door {
+
+std::size_t MemorySource::read(char* into, std::size_t size) {
+  const std::size_t n = std::min({size, piece_, bytes_.size()});
+  std::memcpy(into, bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
+FilespecFile::FilespecFile(const dos::Dos& dos, std::string_view dos_path)
+    : file_(std::make_unique<dos::OpenFile>(dos, dos_path, dos::OpenFile::Mode::read_shared)) {}
+
+FilespecFile::~FilespecFile() = default;
+
+std::size_t FilespecFile::read(char* into, std::size_t size) { return file_->read(into, size); }
+
+std::string filespec_path(std::string_view filespec_dir) {
+  return std::string(filespec_dir) + filespec::kFileName;
+}
+
+FilespecReader::FilespecReader(ByteSource& source)
+    : source_(source), buffer_(new char[kBufferRecords * filespec::kRecordSize]) {}
+
+bool FilespecReader::refill() {
+  constexpr std::size_t kSize = kBufferRecords * filespec::kRecordSize;
+  for (;;) {
+    if (!skipped_header_ && end_ - pos_ >= filespec::kRecordSize) {
+      pos_ += filespec::kRecordSize;  // record 1
+      number_ = filespec::kFirstFileRecord;
+      skipped_header_ = true;
+    }
+    if (skipped_header_ && end_ - pos_ >= filespec::kRecordSize) return true;
+    if (at_end_) return false;
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    const std::size_t n = source_.read(buffer_.get() + end_, kSize - end_);
+    if (n == 0) at_end_ = true;
+    end_ += n;
+  }
+}
+
+}  // namespace door

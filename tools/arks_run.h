@@ -1,0 +1,34 @@
+#pragma once
+// The companion `arks` (the door runs it as ARKS.EXE from the BBS
+// directory): reads ARKS.DAT and adds, or replaces, the personal archive's
+// FILESPEC.DAT record so that the host offers it for download.
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+
+namespace dos {
+class Clock;
+class Dos;
+}  // namespace dos
+
+namespace bbs {
+
+// How long a run waits for another node to let go of FILESPEC.DAT.
+inline constexpr std::chrono::milliseconds kFilespecPatience{60000};
+
+// Exit statuses of a run.
+inline constexpr int kArksDone = 0;
+inline constexpr int kArksFailed = 1;
+
+// One run over the hand-off file at `handoff_path` (a DOS path, normally
+// ARKS.DAT in the current directory). A bad hand-off, a missing personal
+// archive or a missing FILESPEC.DAT is reported on `errors`, in one line
+// naming the file and what is wrong, and FILESPEC.DAT is not touched; so
+// is a FILESPEC.DAT that stays locked longer than `patience`. The password
+// is never written anywhere but into its record. The hand-off file is left
+// where it is: the door deletes it.
+int run_arks(dos::Dos& dos, dos::Clock& clock, const std::string& handoff_path,
+             std::ostream& errors, std::chrono::milliseconds patience = kFilespecPatience);
+
+}  // namespace bbs
