@@ -52,9 +52,9 @@ NameStep evaluate_name(std::string_view typed, std::string_view archive_name) {
 
 std::optional<FoundRecord> find_archive_record(ByteSource& filespec, std::string_view name) {
   FilespecReader reader(filespec);
+  const NameMatcher matches(name);
   while (auto raw = reader.next()) {
-    if (record_name_is(raw->bytes, name))
-      return FoundRecord{raw->number, decode_filespec_record(raw->bytes)};
+    if (matches(raw->bytes)) return FoundRecord{raw->number, decode_filespec_record(raw->bytes)};
   }
   return std::nullopt;
 }

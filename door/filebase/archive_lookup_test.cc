@@ -160,7 +160,9 @@ TEST(ArchiveLookup, TheFoundRecordIsTestedForAreaStatusPersonalArchiveAndPasswor
   for (const Case& c : cases) {
     AccessVerdict v = access_verdict(c.found, c.typed, "ABCE", "MYFILE01.ZIP");
     EXPECT_EQ(v.kind, c.kind) << c.what;
-    if (c.kind == Kind::refuse) EXPECT_EQ(v.refusal, c.refusal) << c.what;
+    if (c.kind == Kind::refuse) {
+      EXPECT_EQ(v.refusal, c.refusal) << c.what;
+    }
   }
   // With the personal archive off, "nO" matches no name.
   EXPECT_EQ(access_verdict(file("MYFILE01.ZIP", 'E', 0), "MYFILE01.ZIP", "E", "nO").kind,

@@ -25,6 +25,25 @@ std::string filespec_path(std::string_view filespec_dir) {
   return std::string(filespec_dir) + filespec::kFileName;
 }
 
+NameMatcher::NameMatcher(std::string_view name) {
+  fits_ = name.size() <= filespec::kName.capacity();
+  if (!fits_) name = {};
+  key_[0] = static_cast<char>(name.size());
+  std::memcpy(key_ + 1, name.data(), name.size());
+  key_size_ = name.size() + 1;
+  const std::size_t head_bytes = std::min(key_size_, sizeof head_);
+  tail_ = key_size_ - head_bytes;
+  std::memcpy(&head_, key_, sizeof head_);
+  mask_ =
+      head_bytes == sizeof mask_ ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head_bytes)) - 1;
+  head_ &= mask_;
+  if (!fits_) {
+    // No record can hold the name: nothing may ever match.
+    mask_ = 0;
+    head_ = 1;
+  }
+}
+
 FilespecReader::FilespecReader(ByteSource& source)
     : source_(source), buffer_(new char[kBufferRecords * filespec::kRecordSize]) {}
 

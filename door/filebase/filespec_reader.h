@@ -4,7 +4,9 @@
 // The bytes come from a ByteSource: the real file through the DOS layer, or
 // bytes in memory for tests.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -105,5 +107,34 @@ inline bool record_name_is(std::string_view record, std::string_view name) {
   if (length > filespec::kName.capacity()) length = filespec::kName.capacity();
   return length == name.size() && std::memcmp(record.data() + at + 1, name.data(), length) == 0;
 }
+
+// record_name_is for one name over many records, at a few instructions a
+// record: the name field's first eight bytes (the length byte and up to
+// seven characters) are compared as one word, the rest only when those
+// agree; a length byte past the field's capacity takes the slow way.
+class NameMatcher {
+ public:
+  explicit NameMatcher(std::string_view name);
+  bool operator()(std::string_view record) const {
+    const char* field = record.data() + filespec::kName.offset;
+    std::uint64_t head;
+    std::memcpy(&head, field, sizeof head);
+    if ((head & mask_) == head_) {
+      return fits_ && std::memcmp(field + sizeof head, key_ + sizeof head, tail_) == 0;
+    }
+    return static_cast<unsigned char>(*field) > filespec::kName.capacity() &&
+           record_name_is(record, std::string_view(key_ + 1, key_size_ - 1));
+  }
+
+ private:
+  char key_[filespec::kName.width + 8] = {};  // the length byte, the name, zero bytes
+  std::size_t key_size_ = 0;
+  std::size_t tail_ = 0;  // key bytes after the first eight
+  std::uint64_t head_ = 0;
+  std::uint64_t mask_ = 0;
+  bool fits_ = false;  // the name can be held by the field at all
+};
+static_assert(filespec::kName.offset + 8 <= filespec::kRecordSize);
+static_assert(std::endian::native == std::endian::little, "the word compare reads bytes in order");
 
 }  // namespace door
