@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -121,7 +123,8 @@ TEST(Arks, RunAsArksExeFromTheBbsDirectoryItOffersThePersonalArchive) {
 }
 
 // Starts `arks` in `dir` with drive C at `root`; its output goes to
-// dir/ARKS.OUT. Returns the process id.
+// dir/ARKS.OUT. Returns the process id, or -errno when it could not start:
+// a machine short of processes for a moment is waited for.
 pid_t start_arks(const std::string& root, const std::string& dir) {
   std::vector<std::string> env = {"DOS_DRIVE_C=" + root};
   for (char** e = environ; *e; ++e) {
@@ -140,9 +143,14 @@ pid_t start_arks(const std::string& root, const std::string& dir) {
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  int rc = 0;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    if (rc != EAGAIN && rc != ENOMEM) break;
+    ::usleep(50000);
+  }
   posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return rc == 0 ? pid : -rc;
 }
 
 TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
@@ -180,7 +188,7 @@ TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
     for (int node = 1; node <= kNodes; ++node) pids.push_back(start_arks(root, node_dir(node)));
     for (int node = 1; node <= kNodes; ++node) {
       const pid_t pid = pids[node - 1];
-      ASSERT_GT(pid, 0) << "round " << round << " node " << node;
+      ASSERT_GT(pid, 0) << "round " << round << " node " << node << ": " << std::strerror(-pid);
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0) {
       }

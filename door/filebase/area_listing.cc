@@ -1,0 +1,64 @@
+#include "door/filebase/area_listing.h"
+
+#include "shared/day_count.h"
+
+namespace door {
+
+namespace {
+
+constexpr std::string_view kDisplayAscii =
+    " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789,./\\;'[]-=!@#$%^&*()_+{}:<>?|";
+constexpr unsigned char kDisplayBlockFirst = 176;
+constexpr unsigned char kDisplayBlockLast = 223;
+constexpr unsigned char kDisplayExtras[] = {250, 254};
+
+std::string fit(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string left_pad(std::size_t length, std::size_t width) {
+  return std::string(length < width ? width - length : 0, ' ');
+}
+
+std::string make_display_set() {
+  std::string set(kDisplayAscii);
+  for (unsigned c = kDisplayBlockFirst; c <= kDisplayBlockLast; ++c) set += static_cast<char>(c);
+  for (unsigned char c : kDisplayExtras) set += static_cast<char>(c);
+  return set;
+}
+
+}  // namespace
+
+std::optional<FoundRecord> AreaWalk::next() {
+  while (auto raw = reader_.next()) {
+    if (raw->bytes[filespec::kArea.offset] == letter_) {
+      return FoundRecord{raw->number, decode_filespec_record(raw->bytes)};
+    }
+  }
+  return std::nullopt;
+}
+
+AreaEntry area_entry(const FilespecRecord& r) {
+  AreaEntry e;
+  e.name = fit(r.name, kEntryNameWidth);
+  e.size = std::to_string(r.size);
+  e.size_pad = left_pad(e.size.size(), kEntrySizeWidth);
+  e.date = shared::day_to_date(r.date);
+  e.description1 = r.description1;
+  e.downloads = std::to_string(r.downloads);
+  e.downloads_pad = left_pad(e.downloads.size(), kEntryDownloadsWidth);
+  e.uploader = fit(r.uploader, kEntryUploaderWidth);
+  e.description2 = r.description2;
+  return e;
+}
+
+const std::string& display_set() {
+  static const std::string set = make_display_set();
+  return set;
+}
+
+bool is_display_char(char c) { return display_set().find(c) != std::string::npos; }
+
+}  // namespace door
