@@ -100,7 +100,7 @@ class FilespecReader {
 
 // True when a record's file name, as the decoder reads it (its length byte,
 // at most 12 characters), is exactly `name`, case included. Reads only the
-// name field.
+// name field; `record` is a whole record of 178 bytes, as the reader gives.
 inline bool record_name_is(std::string_view record, std::string_view name) {
   const std::size_t at = filespec::kName.offset;
   std::size_t length = static_cast<unsigned char>(record[at]);
@@ -111,7 +111,8 @@ inline bool record_name_is(std::string_view record, std::string_view name) {
 // record_name_is for one name over many records, at a few instructions a
 // record: the name field's first eight bytes (the length byte and up to
 // seven characters) are compared as one word, the rest only when those
-// agree; a length byte past the field's capacity takes the slow way.
+// agree; a length byte past the field's capacity takes the slow way. Whole
+// records only, as for record_name_is.
 class NameMatcher {
  public:
   explicit NameMatcher(std::string_view name);
