@@ -9,7 +9,7 @@ namespace door {
 
 std::size_t MemorySource::read(char* into, std::size_t size) {
   const std::size_t n = std::min({size, piece_, bytes_.size()});
-  std::memcpy(into, bytes_.data(), n);
+  std::copy_n(bytes_.data(), n, into);
   bytes_.remove_prefix(n);
   return n;
 }
@@ -29,7 +29,7 @@ NameMatcher::NameMatcher(std::string_view name) {
   fits_ = name.size() <= filespec::kName.capacity();
   if (!fits_) name = {};
   key_[0] = static_cast<char>(name.size());
-  std::memcpy(key_ + 1, name.data(), name.size());
+  std::copy(name.begin(), name.end(), key_ + 1);
   key_size_ = name.size() + 1;
   const std::size_t head_bytes = std::min(key_size_, sizeof head_);
   tail_ = key_size_ - head_bytes;

@@ -4,6 +4,7 @@
 // The bytes come from a ByteSource: the real file through the DOS layer, or
 // bytes in memory for tests.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -105,7 +106,7 @@ inline bool record_name_is(std::string_view record, std::string_view name) {
   const std::size_t at = filespec::kName.offset;
   std::size_t length = static_cast<unsigned char>(record[at]);
   if (length > filespec::kName.capacity()) length = filespec::kName.capacity();
-  return length == name.size() && std::memcmp(record.data() + at + 1, name.data(), length) == 0;
+  return length == name.size() && std::equal(name.begin(), name.end(), record.data() + at + 1);
 }
 
 // record_name_is for one name over many records, at a few instructions a
