@@ -14,13 +14,12 @@
 // takes more than 1.2 times the floor with or without the start-up, or
 // grows by more than 1 MB with the file.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +32,8 @@
 
 #include "door/filebase/archive_lookup.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/spawn.h"
 #include "tools/host_records.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,7 +45,7 @@ constexpr long kMaxGrowthKb = 1024;
 
 struct Options {
   long records = 1000000;
-  int reps = 15;
+  int reps = 31;
   std::string dir;
   bool keep = false;
 };
@@ -58,27 +56,25 @@ struct Run {
   int status = -1;
 };
 
-// Runs argv with standard output to `out`; its time and peak resident size.
+// Runs argv with standard output to `out`; its time and peak resident size
+// (the wait takes the child's resource use, which dos::wait_for does not
+// give).
 Run run(const std::vector<std::string>& argv, const std::string& out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  dos::SpawnRequest request;
+  request.argv = argv;
+  request.out = dos::Redirect::to_file(out);
   Run r;
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return r;
+  const pid_t pid = dos::spawn(request);
+  if (pid < 0) return r;
   int status = 0;
   struct rusage usage {};
   while (::wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return r;
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.max_rss_kb = usage.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.status = dos::exit_code(status);
   return r;
 }
 

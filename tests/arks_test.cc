@@ -2,15 +2,10 @@
 // command shell from the BBS directory as the door runs it, and twenty at
 // once on one FILESPEC.DAT, as twenty nodes ending their calls together.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,11 +14,10 @@
 #include "door/filebase/filespec_reader.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/spawn.h"
 #include "shared/day_count.h"
 #include "tests/process_driver.h"
 #include "tools/host_records.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -123,34 +117,21 @@ TEST(Arks, RunAsArksExeFromTheBbsDirectoryItOffersThePersonalArchive) {
 }
 
 // Starts `arks` in `dir` with drive C at `root`; its output goes to
-// dir/ARKS.OUT. Returns the process id, or -errno when it could not start:
-// a machine short of processes for a moment is waited for.
+// dir/ARKS.OUT and dir/ARKS.ERR. Returns the process id, or -1 when it
+// could not start: a machine short of processes for a moment is waited for.
 pid_t start_arks(const std::string& root, const std::string& dir) {
-  std::vector<std::string> env = {"DOS_DRIVE_C=" + root};
-  for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).starts_with("DOS_DRIVE_")) continue;
-    env.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string program = bin_dir() + "/arks";
-  const std::string out = dir + "/ARKS.OUT";
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  dos::SpawnRequest request;
+  request.argv = {bin_dir() + "/arks"};
+  request.env = dos::environment_with({"DOS_DRIVE_C=" + root}, {"DOS_DRIVE_"});
+  request.dir = dir;
+  request.out = dos::Redirect::to_file(dir + "/ARKS.OUT");
+  request.err = dos::Redirect::to_file(dir + "/ARKS.ERR");
   pid_t pid = -1;
-  int rc = 0;
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    if (rc != EAGAIN && rc != ENOMEM) break;
-    ::usleep(50000);
+  for (int attempt = 0; attempt < 200 && pid < 0; ++attempt) {
+    pid = dos::spawn(request);
+    if (pid < 0) ::usleep(50000);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -rc;
+  return pid;
 }
 
 TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
@@ -188,13 +169,11 @@ TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
     for (int node = 1; node <= kNodes; ++node) pids.push_back(start_arks(root, node_dir(node)));
     for (int node = 1; node <= kNodes; ++node) {
       const pid_t pid = pids[node - 1];
-      ASSERT_GT(pid, 0) << "round " << round << " node " << node << ": " << std::strerror(-pid);
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0) {
-      }
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      ASSERT_GT(pid, 0) << "round " << round << " node " << node << ": arks did not start";
+      ASSERT_EQ(dos::exit_code(dos::wait_for(pid)), 0)
           << "round " << round << " node " << node << ": "
-          << read_host_file(node_dir(node) + "/ARKS.OUT");
+          << read_host_file(node_dir(node) + "/ARKS.ERR");
+      EXPECT_EQ(read_host_file(node_dir(node) + "/ARKS.OUT"), "");
     }
 
     const std::string after = read_host_file(filespec_path);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/dos/text_case.h"
+#include "platform/dos/ascii.h"
 #include "platform/dos/text_reader.h"
 
 namespace bbs {
@@ -38,7 +38,7 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 }  // namespace
 
 std::string archive_file_name(std::string_view archive_path) {
-  return dos::upper_text(last_component(archive_path));
+  return dos::ascii_upper(last_component(archive_path));
 }
 
 shared::Decoded<Handoff> parse_handoff(std::string_view text) {
@@ -69,7 +69,7 @@ shared::Decoded<Handoff> parse_handoff(std::string_view text) {
   }
 
   h.filespec_path = lines[2];
-  if (dos::upper_text(last_component(h.filespec_path)) != fs::kFileName) {
+  if (dos::ascii_upper(last_component(h.filespec_path)) != fs::kFileName) {
     return bad(3, quoted(lines[2]) + " does not name " + fs::kFileName);
   }
 
@@ -87,7 +87,7 @@ shared::Decoded<Handoff> parse_handoff(std::string_view text) {
   }
 
   const std::string_view area = trim_blanks(lines[4]);
-  const char letter = area.size() == 1 ? dos::upper_char(area[0]) : '\0';
+  const char letter = area.size() == 1 ? dos::ascii_upper(area[0]) : '\0';
   if (letter < 'A' || letter > 'Z') {
     return bad(5, quoted(lines[4]) + " is not a file area letter A to Z");
   }

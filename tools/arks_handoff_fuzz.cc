@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/dos/text_case.h"
+#include "platform/dos/ascii.h"
 #include "tools/arks_handoff.h"
 
 namespace bbs {
@@ -27,7 +27,7 @@ int fuzz_arks_handoff(const std::uint8_t* data, std::size_t size) {
   const std::string name = archive_file_name(v.archive_path);
   if (name.empty() || name.size() > fs::kName.capacity()) std::abort();
   if (name.find_first_of("*?") != std::string::npos) std::abort();
-  std::string filespec = dos::upper_text(v.filespec_path);
+  std::string filespec = dos::ascii_upper(v.filespec_path);
   while (!filespec.empty() && filespec.back() == ' ') filespec.pop_back();
   if (!filespec.ends_with(fs::kFileName)) std::abort();
   for (const std::string* line : {&v.sysop_name, &v.password, &v.filespec_path, &v.archive_path}) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/open_file.h"
-#include "platform/dos/text_case.h"
 #include "tools/host_records.h"
 
 namespace bbs {
@@ -28,15 +28,6 @@ class LockedSource : public door::ByteSource {
   std::uint64_t offset_ = 0;
 };
 
-bool same_name(std::string_view record, std::string_view upper_name) {
-  const std::string stored = shared::get_text(record, fs::kName);
-  if (stored.size() != upper_name.size()) return false;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    if (dos::upper_char(stored[i]) != upper_name[i]) return false;
-  }
-  return true;
-}
-
 std::uint64_t offset_of(std::size_t number) {
   return static_cast<std::uint64_t>(number - 1) * fs::kRecordSize;
 }
@@ -44,11 +35,12 @@ std::uint64_t offset_of(std::size_t number) {
 }  // namespace
 
 Placement place_record(door::ByteSource& filespec, std::string_view name) {
-  const std::string upper_name = dos::upper_text(name);
   door::FilespecReader reader(filespec);
   std::size_t last = fs::kFirstFileRecord - 1;
   while (auto raw = reader.next()) {
-    if (same_name(raw->bytes, upper_name)) return {raw->number, true};
+    if (dos::same_ignoring_case(shared::get_text(raw->bytes, fs::kName), name)) {
+      return {raw->number, true};
+    }
     last = raw->number;
   }
   return {last + 1, false};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/dos/text_case.h"
+#include "platform/dos/ascii.h"
 
 namespace door {
 
@@ -86,7 +86,7 @@ AccessVerdict access_verdict(const FilespecRecord& found, std::string_view typed
 }
 
 bool password_matches(std::string_view stored, std::string_view typed) {
-  return dos::upper_text(stored) == typed;
+  return dos::ascii_upper(stored) == typed;
 }
 
 }  // namespace door
