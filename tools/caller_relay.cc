@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/console/cp437.h"
+#include "platform/comm/charset_link.h"
 #include "platform/dos/write_all.h"
 
 namespace bbs {
@@ -41,21 +41,6 @@ class RawInput {
 };
 
 }  // namespace
-
-std::string cp437_for_terminal(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    if (c == 12) {
-      out += "\x1b[H\x1b[2J";
-    } else if (c >= 128) {
-      out += console::cp437_to_utf8(c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -110,7 +95,7 @@ int relay_call(int line, pid_t child, const RelayOptions& options) {
         if (got > 0) {
           const std::string_view bytes(buf, static_cast<std::size_t>(got));
           dos::write_all(options.out_fd,
-                    options.translate ? cp437_for_terminal(bytes) : std::string(bytes));
+                         options.translate ? comm::cp437_to_terminal(bytes) : std::string(bytes));
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
           line_open = false;
         }

@@ -10,15 +10,10 @@
 
 namespace bbs {
 
-// Turns what the door sends (CP437, ANSI colour, form feed) into what a
-// UTF-8 terminal shows: CP437 codes 128 to 255 become their Unicode
-// characters, a form feed clears the screen; everything else passes.
-std::string cp437_for_terminal(std::string_view bytes);
-
 struct RelayOptions {
   int in_fd = 0;          // the caller's keys
   int out_fd = 1;         // the caller's screen
-  bool translate = true;  // through cp437_for_terminal; false passes the bytes unchanged
+  bool translate = true;  // through comm::cp437_to_terminal (platform/comm/charset_link.h); false passes the bytes unchanged
 };
 
 // Relays between the caller (in_fd/out_fd) and `line` (the host's end of

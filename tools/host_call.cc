@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
 #include "tools/bbs_writer.h"
 #include "tools/caller_relay.h"
@@ -87,7 +88,7 @@ void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
     } else {
       const std::string bytes = dos.read_file(notice);
       std::cout << "VIEWCOMP.DAT: " << bytes.size() << " bytes\r\n"
-                << (translate ? cp437_for_terminal(bytes) : bytes);
+                << (translate ? comm::cp437_to_terminal(bytes) : bytes);
     }
   } catch (const dos::DosError& e) {
     // The call is over; a notice that cannot be read is reported, not fatal.
@@ -95,7 +96,7 @@ void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
   }
   std::cout << "ARKSCOPE.LOG, last lines:\r\n";
   for (const std::string& line : last_lines(dos.resolve(bbs.bbs_dir + "\\ARKSCOPE.LOG"), 4))
-    std::cout << "  " << (translate ? cp437_for_terminal(line) : line) << "\r\n";
+    std::cout << "  " << (translate ? comm::cp437_to_terminal(line) : line) << "\r\n";
   std::cout.flush();
 }
 

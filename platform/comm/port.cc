@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/comm/charset_link.h"
 #include "platform/comm/fd_link.h"
 #include "platform/comm/hangup.h"
 #include "platform/comm/telnet.h"
@@ -61,10 +62,21 @@ bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, 
   std::string name = "DOS_COM" + std::to_string(port);
   std::string spec = settings_ ? settings_(name).value_or("") : "";
   if (spec.empty()) spec = "/dev/ttyS" + std::to_string(port - 1);
+  const std::string charset_name = name + "_CHARSET";
+  const std::string charset_text = settings_ ? settings_(charset_name).value_or("") : "";
+  const auto charset = charset_text.empty() ? Charset::cp437 : parse_charset(charset_text);
+  if (!charset) {
+    error_ = charset_name + ": " + charset_text + " is neither cp437 nor utf8";
+    return false;
+  }
   watch_hangup();
   link_ = open_link(spec, word_length, parity, speed, handshake, &error_);
-  if (!link_) error_ = name + ": " + error_;
-  return link_ != nullptr;
+  if (!link_) {
+    error_ = name + ": " + error_;
+    return false;
+  }
+  if (*charset == Charset::utf8) link_ = std::make_unique<Utf8Link>(std::move(link_));
+  return true;
 }
 
 void Port::attach(std::unique_ptr<Link> link) {

@@ -9,6 +9,9 @@
 //   fd:<N>                 a descriptor the host left open (a pseudo-terminal
 //                          or a socket); the carrier is the peer being there;
 //   telnet:<N>             as fd:, speaking telnet (telnet.h).
+// DOS_COM<n>_CHARSET is the caller's character set: cp437 (the default, the
+// bytes as the door writes them) or utf8 (charset_link.h). Any other value
+// leaves the port unusable.
 // Port 0, a port above 4, or one that fails to open is unusable: every
 // operation on it does nothing and reports no input, and the event never
 // fires. See fd_link.h for what counts as carrier loss.

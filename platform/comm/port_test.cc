@@ -32,11 +32,17 @@ TEST(Port, UnusablePortIsHarmless) {
     EXPECT_EQ(fired, 0);
   }
   // A device that cannot be opened leaves the port unusable too.
-  Port missing([](const std::string&) { return std::string("/nonexistent/ttyX"); });
+  Port missing([](const std::string& n) -> std::optional<std::string> {
+    if (n != "DOS_COM1") return std::nullopt;
+    return "/nonexistent/ttyX";
+  });
   EXPECT_FALSE(missing.port_open(1, 0, 0, 0, 0));
   EXPECT_NE(missing.open_error().find("DOS_COM1"), std::string::npos);
   EXPECT_EQ(missing.port_data_waiting(), 0);
-  Port bad_fd([](const std::string&) { return std::string("fd:999"); });
+  Port bad_fd([](const std::string& n) -> std::optional<std::string> {
+    if (n != "DOS_COM2") return std::nullopt;
+    return "fd:999";
+  });
   EXPECT_FALSE(bad_fd.port_open(2, 0, 0, 0, 0));
 }
 
@@ -47,7 +53,10 @@ TEST(Port, AFileUnderTheLineNumberIsNoLine) {
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
   for (const char* kind : {"fd:", "telnet:"}) {
-    Port port([&](const std::string&) { return kind + std::to_string(fd); });
+    Port port([&](const std::string& n) -> std::optional<std::string> {
+      if (n != "DOS_COM1") return std::nullopt;
+      return kind + std::to_string(fd);
+    });
     EXPECT_FALSE(port.port_open(1, 0, 0, 0, 0)) << kind;
     EXPECT_NE(port.open_error().find("not a line"), std::string::npos) << port.open_error();
     port.port_send("banner");

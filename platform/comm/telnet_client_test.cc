@@ -64,7 +64,10 @@ TEST(TelnetClient, KeysArriveCleanAnd255PassesBothWays) {
   int conn = ::accept(listener, nullptr, nullptr);
   ASSERT_GE(conn, 0);
 
-  Port port([&](const std::string&) { return "telnet:" + std::to_string(conn); });
+  Port port([&](const std::string& n) -> std::optional<std::string> {
+    if (n != "DOS_COM1") return std::nullopt;
+    return "telnet:" + std::to_string(conn);
+  });
   ASSERT_TRUE(port.port_open(1, 0, 0, 0, 0));
   // Let the negotiation settle, reading what the client says.
   for (int i = 0; i < 30; ++i) {
