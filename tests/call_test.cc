@@ -554,30 +554,6 @@ TEST(Call, TelnetClientCallsTheServer) {
   EXPECT_TRUE(files_starting_with(bbs.host("WORK2"), "QX!").empty());
 }
 
-// tmux on a private server, driven by its command line.
-struct Tmux {
-  std::string socket = "arks-call-" + std::to_string(getpid());
-  int run(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Driven t(program(argv));
-    return t.wait_exit();
-  }
-  std::string screen() {
-    Driven t(program({"/usr/bin/tmux", "-L", socket, "capture-pane", "-p", "-t", "demo"}));
-    t.wait_exit();
-    return t.output();
-  }
-  bool wait_screen(const std::string& text, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-      if (screen().find(text) != std::string::npos) return true;
-      usleep(100000);
-    }
-    return false;
-  }
-  ~Tmux() { run({"kill-server"}); }
-};
-
 // ./run demo itself, on this build (it finds nothing to build) and a demo
 // BBS of the test's own.
 TEST(Demo, RunDemoInTmuxShowsTheBannerAndQRestoresTheTerminal) {

@@ -1,6 +1,8 @@
 #include "tests/process_driver.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -184,6 +187,95 @@ int Driven::wait_exit(int timeout_ms) {
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
   return -1;
+}
+
+TcpCaller::TcpCaller(const std::string& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(std::atoi(port.c_str())));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+    fd_ = fd;
+  } else if (fd >= 0) {
+    close(fd);
+  }
+}
+
+TcpCaller::~TcpCaller() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TcpCaller::read_some(int timeout_ms) {
+  if (fd_ < 0 || gone_) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return false;
+  char buf[4096];
+  const ssize_t n = read(fd_, buf, sizeof buf);
+  if (n <= 0) {
+    gone_ = true;
+    return false;
+  }
+  output_.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool TcpCaller::wait_for(std::string_view text, int timeout_ms, std::size_t from) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (output_.size() > from && output_.find(text, from) != std::string::npos) return true;
+    if (gone_ || ms_left(deadline) == 0) return false;
+    read_some(std::min(ms_left(deadline), 100));
+  }
+}
+
+bool TcpCaller::press(std::string_view keys, std::string_view reaction, int timeout_ms) {
+  const std::size_t from = output_.size();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (ms_left(deadline) > 0) {
+    send(keys);
+    if (wait_for(reaction, std::min(ms_left(deadline), 500), from)) return true;
+  }
+  return false;
+}
+
+void TcpCaller::send(std::string_view bytes) {
+  if (fd_ >= 0) ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+bool TcpCaller::wait_closed(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!gone_ && ms_left(deadline) > 0) read_some(std::min(ms_left(deadline), 100));
+  return gone_;
+}
+
+std::string serve_port(Driven& server) {
+  const std::string listening = "listening on 127.0.0.1:";
+  if (!server.wait_for(listening) || !server.wait_for("\n", 10000, server.output().find(listening)))
+    return "";
+  const std::size_t at = server.output().find(listening) + listening.size();
+  return std::to_string(std::atoi(server.output().c_str() + at));
+}
+
+int Tmux::run(std::vector<std::string> args) {
+  std::vector<std::string> argv = {"/usr/bin/tmux", "-L", socket};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Driven t(program(argv));
+  return t.wait_exit();
+}
+
+std::string Tmux::screen(const std::string& target) {
+  Driven t(program({"/usr/bin/tmux", "-L", socket, "capture-pane", "-p", "-t", target}));
+  t.wait_exit();
+  return t.output();
+}
+
+bool Tmux::wait_screen(const std::string& text, int timeout_ms, const std::string& target) {
+  for (int waited = 0; waited < timeout_ms; waited += 100) {
+    if (screen(target).find(text) != std::string::npos) return true;
+    usleep(100000);
+  }
+  return false;
 }
 
 std::string bin_dir() { return ARKS_BIN_DIR; }

@@ -6,6 +6,7 @@
 // driver goes is killed.
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -76,6 +77,45 @@ class Driven {
   bool gone_ = false;  // the other side has closed the line
   int status_ = 0;
   std::string output_;
+};
+
+// A telnet caller of our own on a TCP connection to 127.0.0.1:`port`: the
+// test answers what the server asks, byte by byte.
+class TcpCaller {
+ public:
+  explicit TcpCaller(const std::string& port);
+  ~TcpCaller();
+  TcpCaller(const TcpCaller&) = delete;
+  TcpCaller& operator=(const TcpCaller&) = delete;
+  bool connected() const { return fd_ >= 0; }
+  const std::string& output() const { return output_; }
+  // As Driven's.
+  bool wait_for(std::string_view text, int timeout_ms = 10000, std::size_t from = 0);
+  bool press(std::string_view keys, std::string_view reaction, int timeout_ms = 10000);
+  void send(std::string_view bytes);
+  // Reads until the server hangs up (true) or the time-out.
+  bool wait_closed(int timeout_ms = 15000);
+
+ private:
+  bool read_some(int timeout_ms);
+  int fd_ = -1;
+  bool gone_ = false;
+  std::string output_;
+};
+
+// `bbshost serve` on a free port of 127.0.0.1: the port it said it listens
+// on, "" when it said nothing of the kind.
+std::string serve_port(Driven& server);
+
+// tmux on a private server, driven by its command line; its windows and
+// server go with it.
+struct Tmux {
+  std::string socket = "arks-e2e-" + std::to_string(getpid());
+  int run(std::vector<std::string> args);
+  // The window's screen as text (capture-pane).
+  std::string screen(const std::string& target = "demo");
+  bool wait_screen(const std::string& text, int timeout_ms, const std::string& target = "demo");
+  ~Tmux() { run({"kill-server"}); }
 };
 
 // Environment values for the tests' programs.

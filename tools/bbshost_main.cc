@@ -20,7 +20,8 @@ constexpr Subcommand kSubcommands[] = {
     {"call", bbs::host_call_command,
      "call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]   play one call"},
     {"serve", bbs::host_serve_command,
-     "serve DIR --listen HOST:PORT [ARCHIVE]   answer telnet calls, one node each"},
+     "serve DIR --listen HOST:PORT [--charset cp437|utf8|auto] [ARCHIVE]   answer telnet calls, "
+     "one node each"},
 };
 
 int usage() {

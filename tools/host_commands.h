@@ -22,10 +22,12 @@ namespace bbs {
 //   Gives the door's exit code.
 int host_call_command(const std::vector<std::string>& args);
 
-// serve DIR --listen HOST:PORT [ARCHIVE]
+// serve DIR --listen HOST:PORT [--charset cp437|utf8|auto] [ARCHIVE]
 //   Answers telnet connections on the address until killed, each on a node
 //   of its own (node n runs in C:\NODEn with work directory C:\WORKn) in a
-//   child process, the door getting the socket as DOS_COM1=telnet:3.
+//   child process, the door getting the socket as DOS_COM1=telnet:3 and the
+//   caller's character set, detected at connect unless forced
+//   (caller_probe.h). Prints one line per call when it ends.
 int host_serve_command(const std::vector<std::string>& args);
 
 }  // namespace bbs

@@ -193,9 +193,11 @@ std::vector<std::string> door_environment(const DoorStart& start) {
       "DOS_DRIVE_C=" + start.drive_c,
       "PATH=" + start.bin_dir + (path && *path ? ":" + std::string(path) : ""),
   };
-  if (start.line_fd >= 0)
-    settings.push_back("DOS_COM" + std::to_string(start.com_port) + "=" +
-                       (start.telnet ? "telnet:3" : "fd:3"));
+  if (start.line_fd >= 0) {
+    const std::string com = "DOS_COM" + std::to_string(start.com_port);
+    settings.push_back(com + "=" + (start.telnet ? "telnet:3" : "fd:3"));
+    settings.push_back(com + "_CHARSET=" + (start.utf8 ? "utf8" : "cp437"));
+  }
   if (!start.console) settings.push_back("DOS_CONSOLE=none");
   return dos::environment_with(settings, {"DOS_COM", "DOS_CONSOLE="});
 }

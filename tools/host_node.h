@@ -56,6 +56,7 @@ struct DoorStart {
   int line_fd = -1;      // the caller's line, passed as descriptor 3; -1 for none
   int com_port = 1;      // the COM port (1 to 4) the BBS gives the node: DOS_COM<n> names the line
   bool telnet = false;   // the line is a telnet socket
+  bool utf8 = false;     // the caller's terminal speaks UTF-8 (DOS_COM<n>_CHARSET=utf8)
   bool console = false;  // the door may take this terminal as the sysop's console
   // The door gets a process group of its own (its pid) and, when standard
   // input is the controlling terminal, the terminal's foreground: signals
@@ -65,7 +66,7 @@ struct DoorStart {
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
 // DOS_DRIVE_C, PATH (bin_dir first), DOS_COM<com_port> (fd:3 or telnet:3)
-// when there is a line, and DOS_CONSOLE (none unless `console`); every other
+// and DOS_COM<com_port>_CHARSET when there is a line, and DOS_CONSOLE (none unless `console`); every other
 // DOS_COM<n> of this environment is left out. Never through a shell. The
 // child starts with SIGHUP and SIGTERM ignored, which the door (and only the
 // door) takes back. Returns the child's pid, or -1 with a message.

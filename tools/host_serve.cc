@@ -10,11 +10,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
+#include "tools/caller_probe.h"
 #include "tools/caller_relay.h"
 #include "tools/host_commands.h"
 #include "tools/host_node.h"
@@ -26,8 +30,44 @@ constexpr int kCallMinutes = 60;
 constexpr int kMaxNodes = 99;
 
 int usage() {
-  std::cerr << "usage: bbshost serve DIR --listen HOST:PORT [ARCHIVE]\n";
+  std::cerr
+      << "usage: bbshost serve DIR --listen HOST:PORT [--charset cp437|utf8|auto] [ARCHIVE]\n";
   return 2;
+}
+
+// How serve picks each caller's character set.
+struct ServeOptions {
+  std::string dir, archive_arg;
+  std::optional<comm::Charset> charset;  // forced; none: detected per call
+};
+
+std::string clock_text(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+std::string peer_text(const sockaddr_in& peer) {
+  char host[INET_ADDRSTRLEN] = "?";
+  inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+  return std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+}
+
+// The sysop's line for one call, written whole in one write so that lines
+// of nodes ending together never mix.
+void report_call(int node, const std::string& peer, std::time_t start, const CallerTerminal& term,
+                 const std::string& exit) {
+  std::string line = "node " + std::to_string(node) + "  " + peer + "  start " + clock_text(start) +
+                     "  end " + clock_text(std::time(nullptr)) + "  exit " + exit + "  " +
+                     (term.charset == comm::Charset::utf8 ? "utf8" : "cp437") + " (" +
+                     term.decided_by;
+  if (!term.type.empty()) line += ", " + term.type;
+  if (term.cols > 0) line += ", " + std::to_string(term.cols) + "x" + std::to_string(term.rows);
+  line += ")\n";
+  ssize_t ignored = write(1, line.data(), line.size());
+  (void)ignored;
 }
 
 // Listens on "HOST:PORT" (IPv4); port 0 picks a free one. Gives the socket
@@ -67,23 +107,50 @@ void send_all(int fd, const std::string& bytes) {
   }
 }
 
+// Hangs the caller up, gives the sysop the call's line and ends the node.
+[[noreturn]] void end_node(int node, const std::string& peer, std::time_t started,
+                           const CallerTerminal& term, const std::string& exit, int conn,
+                           int code) {
+  report_call(node, peer, started, term, exit);
+  shutdown(conn, SHUT_RDWR);
+  close(conn);
+  _exit(code);
+}
+
 // One connection on node `node`, in a child process of its own.
-[[noreturn]] void serve_node(const std::string& dir, const std::string& archive_arg, int conn,
-                             int node) {
+[[noreturn]] void serve_node(const ServeOptions& options, int conn, int node,
+                             const std::string& peer) {
+  const std::time_t started = std::time(nullptr);
+  CallerTerminal term;
+  // Each way out of the call gives the sysop its line.
+  auto end = [&](const std::string& exit, int code) {
+    end_node(node, peer, started, term, exit, conn, code);
+  };
+  if (options.charset) {
+    term.charset = *options.charset;
+    term.decided_by = "forced";
+  } else {
+    term = probe_caller(conn);
+  }
+  const bool utf8 = term.charset == comm::Charset::utf8;
+  auto for_caller = [&](const std::string& cp437) {
+    return utf8 ? comm::cp437_to_terminal(cp437) : cp437;
+  };
+
   dos::DriveMap drives = dos::DriveMap::from_environment();
-  drives.set('C', dir);
+  drives.set('C', options.dir);
   dos::Dos dos(drives);
   Bbs shared_bbs;
   std::string error;
   if (!read_back(dos, kHomeDir, shared_bbs, &error)) {
     std::cerr << "bbshost serve: " << error << "\n";
     send_all(conn, "This BBS is not set up.\r\n");
-    _exit(1);
+    end("not set up", 1);
   }
   if (const std::string problem = remote_port_problem(shared_bbs); !problem.empty()) {
     std::cerr << "bbshost serve: " << problem << "\n";
     send_all(conn, "This BBS is not set up.\r\n");
-    _exit(1);
+    end("not set up", 1);
   }
   give_minutes(shared_bbs.caller, kCallMinutes);
   shared_bbs.caller.local_call = false;
@@ -92,22 +159,24 @@ void send_all(int fd, const std::string& bytes) {
     bbs = make_node(dos, shared_bbs, node);
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost serve: node " << node << ": " << e.what() << "\n";
-    _exit(1);
+    send_all(conn, "This BBS is not set up.\r\n");
+    end("not set up", 1);
   }
 
   DoorStart start;
-  start.drive_c = dir;
+  start.drive_c = options.dir;
   start.bin_dir = own_bin_dir();
   start.bbs_dir = bbs.bbs_dir;
-  start.archive = find_archive(dos, bbs, archive_arg);
-  if (start.archive.empty()) start.archive = archive_arg;
+  start.archive = find_archive(dos, bbs, options.archive_arg);
+  if (start.archive.empty()) start.archive = options.archive_arg;
   start.line_fd = conn;
   start.com_port = bbs.com_port;
   start.telnet = true;
+  start.utf8 = utf8;
   const pid_t pid = start_door(start, &error);
   if (pid < 0) {
     std::cerr << "bbshost serve: " << error << "\n";
-    _exit(1);
+    end("no door", 1);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -115,28 +184,36 @@ void send_all(int fd, const std::string& bytes) {
   // The host takes the caller back: the notice the door left, if any.
   try {
     const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
-    if (dos.exists(notice)) send_all(conn, dos.read_file(notice));
+    if (dos.exists(notice)) send_all(conn, for_caller(dos.read_file(notice)));
   } catch (const dos::DosError&) {
   }
-  send_all(conn, "\r\nBack at " + bbs.bbs_name + ". Goodbye.\r\n");
-  shutdown(conn, SHUT_RDWR);
-  close(conn);
-  _exit(exit_code_of(status));
+  send_all(conn, "\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
+  end_node(node, peer, started, term, std::to_string(exit_code_of(status)), conn,
+           exit_code_of(status));
 }
 
 }  // namespace
 
 int host_serve_command(const std::vector<std::string>& args) {
-  std::string dir, address, archive_arg;
+  ServeOptions options;
+  std::string& dir = options.dir;
+  std::string address;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--listen" && i + 1 < args.size()) {
       address = args[++i];
+    } else if (args[i] == "--charset" && i + 1 < args.size()) {
+      const std::string value = args[++i];
+      if (value == "auto") {
+        options.charset.reset();
+      } else if (!(options.charset = comm::parse_charset(value))) {
+        return usage();
+      }
     } else if (args[i].starts_with("--")) {
       return usage();
     } else if (dir.empty()) {
       dir = args[i];
-    } else if (archive_arg.empty()) {
-      archive_arg = args[i];
+    } else if (options.archive_arg.empty()) {
+      options.archive_arg = args[i];
     } else {
       return usage();
     }
@@ -160,7 +237,9 @@ int host_serve_command(const std::vector<std::string>& args) {
     for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;) node_of.erase(pid);
     pollfd p{listener, POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;
-    const int conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t peer_len = sizeof peer;
+    const int conn = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (conn < 0) continue;
     std::set<int> busy;
     for (const auto& [pid, node] : node_of) busy.insert(node);
@@ -174,7 +253,7 @@ int host_serve_command(const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(listener);
-      serve_node(dir, archive_arg, conn, node);
+      serve_node(options, conn, node, peer_text(peer));
     }
     close(conn);
     if (pid > 0) node_of[pid] = node;

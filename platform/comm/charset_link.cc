@@ -9,7 +9,8 @@ namespace comm {
 
 std::optional<Charset> parse_charset(std::string_view text) {
   std::string lower;
-  for (char c : text) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : text)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (lower == "cp437") return Charset::cp437;
   if (lower == "utf8" || lower == "utf-8") return Charset::utf8;
   return std::nullopt;
@@ -70,7 +71,9 @@ bool Utf8Link::receive(std::string& into, std::size_t limit) {
   return alive;
 }
 
-bool Utf8Link::transmit(std::string_view bytes) { return inner_->transmit(cp437_to_terminal(bytes)); }
+bool Utf8Link::transmit(std::string_view bytes) {
+  return inner_->transmit(cp437_to_terminal(bytes));
+}
 
 void Utf8Link::discard_input() {
   // Through the decoder, so that a character cut by the flush is not taken

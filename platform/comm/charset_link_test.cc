@@ -48,7 +48,9 @@ struct SocketPort {
     }
     return out;
   }
-  void type(std::string_view bytes) { ASSERT_EQ(write(caller, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(caller, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   std::string read_codes() {
     std::string codes;
     for (int tries = 0; tries < 50 && port.port_data_waiting() == 0; ++tries) usleep(10000);
@@ -100,15 +102,17 @@ TEST(Charset, Utf8FromTheCallerBecomesCp437HoweverItIsSplit) {
     std::string typed, codes;
   } rows[] = {
       {"Q\r", "Q\r"},
-      {"é", "\x82"},                 // two bytes
-      {"█▓", "\xdb\xb2"},            // three bytes each
-      {"日本", ""},                  // no CP437 form: nothing
-      {"a😀b", "ab"},                // four bytes, no form
-      {"\x80\xbfx", "x"},            // stray continuation bytes
-      {"\xc3x", "x"},                // a cut sequence
-      {"\xc0\xafy", "y"},            // overlong '/'
-      {"\xed\xa0\x80z", "z"},        // a surrogate
-      {"\xff\xfe" "A", "A"},         // bytes UTF-8 never holds
+      {"é", "\x82"},           // two bytes
+      {"█▓", "\xdb\xb2"},      // three bytes each
+      {"日本", ""},            // no CP437 form: nothing
+      {"a😀b", "ab"},           // four bytes, no form
+      {"\x80\xbfx", "x"},      // stray continuation bytes
+      {"\xc3x", "x"},          // a cut sequence
+      {"\xc0\xafy", "y"},      // overlong '/'
+      {"\xed\xa0\x80z", "z"},  // a surrogate
+      {"\xff\xfe"
+       "A",
+       "A"},  // bytes UTF-8 never holds
   };
   for (const Row& row : rows) {
     for (std::size_t cut = 0; cut <= row.typed.size(); ++cut) {
