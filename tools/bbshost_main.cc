@@ -22,6 +22,9 @@ constexpr Subcommand kSubcommands[] = {
     {"serve", bbs::host_serve_command,
      "serve DIR --listen HOST:PORT [--charset cp437|utf8|auto] [ARCHIVE]   answer telnet calls, "
      "one node each"},
+    {"door32", bbs::host_door32_command,
+     "door32 DIR DOOR32.SYS [ARCHIVE] [--charset cp437|utf8]   run the door for a DOOR32.SYS "
+     "board"},
 };
 
 int usage() {

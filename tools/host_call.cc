@@ -167,6 +167,8 @@ int prepare_call(dos::Dos& dos, const CallOptions& options, Bbs& bbs, std::strin
   bbs.caller.local_call = options.local;
   try {
     write_caller_files(dos, bbs);
+    // No notice of a door killed before its clean-up reaches this caller.
+    dos.write_file(bbs.bbs_dir + "\\VIEWCOMP.DAT", "");
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost call: " << e.what() << "\n";
     return 1;

@@ -30,4 +30,14 @@ int host_call_command(const std::vector<std::string>& args);
 //   (caller_probe.h). Prints one line per call when it ends.
 int host_serve_command(const std::vector<std::string>& args);
 
+// door32 DIR DOOR32.SYS [ARCHIVE] [--charset cp437|utf8]
+//   Runs the door for a BBS that wrote DOOR32.SYS (door32.h): the board
+//   set-up in DIR (CONFIGWC.BBS and ARKSCOPE.CFG in C:\BBS, from bbshost
+//   board or init), the drop file's caller written into node N's files
+//   (C:\NODEn, as serve makes them), the door on the handle it was given
+//   (telnet:N for comm type 2, fd:N for 1, a local call for 0). A malformed
+//   drop file, a handle that is not open or a missing set-up is said on
+//   standard error and starts nothing (exit 1). Gives the door's exit code.
+int host_door32_command(const std::vector<std::string>& args);
+
 }  // namespace bbs

@@ -57,7 +57,7 @@ bool is_archive_name(std::string_view name) {
 
 }  // namespace
 
-bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
+bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
   std::string bytes;
   if (!read_file(dos, in_dir(bbs_dir, shared::configwc::kFileName), shared::configwc::kRecordSize,
                  bytes, error))
@@ -81,6 +81,18 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
     out.levels.push_back(
         {cw.value.level_numbers[i], cw.value.level_file_limits[i], cw.value.level_area_sets[i]});
 
+  auto cfg = shared::load_arkscope_cfg(dos, in_dir(bbs_dir, shared::kArkscopeCfgName));
+  if (!cfg.ok()) return *error = cfg.error, false;
+  out.bbs_phone = cfg.value.bbs_phone;
+  out.work_path = cfg.value.work_path;
+  out.myfile_path = cfg.value.myfile_path;
+  out.myfile_area = cfg.value.myfile_area;
+  return true;
+}
+
+bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
+  if (!read_board(dos, bbs_dir, out, error)) return false;
+  std::string bytes;
   const std::string nodeinfo_path = out.nodeinfo_dir + door::nodeinfo::kFileName;
   if (!read_file(dos, nodeinfo_path,
                  door::nodeinfo::record_of_node(out.node_number) * door::nodeinfo::kRecordSize,
@@ -106,13 +118,6 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
   // A damaged line 13 may hold any number; keep it inside an int.
   out.caller.files_used = static_cast<int>(std::clamp(call.value.files_used, -32768.0, 32767.0));
   out.caller.connection = call.value.connection;
-
-  auto cfg = shared::load_arkscope_cfg(dos, in_dir(bbs_dir, shared::kArkscopeCfgName));
-  if (!cfg.ok()) return *error = cfg.error, false;
-  out.bbs_phone = cfg.value.bbs_phone;
-  out.work_path = cfg.value.work_path;
-  out.myfile_path = cfg.value.myfile_path;
-  out.myfile_area = cfg.value.myfile_area;
   return true;
 }
 
@@ -169,6 +174,9 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node) {
   dos.write_file(in_dir(n.bbs_dir, shared::kArkscopeCfgName),
                  shared::encode_arkscope_cfg(arkscope_config(n)));
   dos.write_file(shared::viewcomp_bat_path(n.bbs_dir), shared::encode_viewcomp_bat(n.bbs_dir));
+  // A door killed before its clean-up leaves its caller's notice behind;
+  // the next caller of the node must not be shown it.
+  dos.write_file(in_dir(n.bbs_dir, "VIEWCOMP.DAT"), "");
   return n;
 }
 

@@ -26,6 +26,9 @@ inline constexpr const char* kHomeDir = "C:\\BBS";
 // records, no area texts). False and a message when a file is missing or
 // damaged.
 bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error);
+// The board alone, as a host that brings its own caller needs it:
+// CONFIGWC.BBS and ARKSCOPE.CFG (the caller is left as Caller{}).
+bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error);
 
 // The caller's log-off moved to `minutes` from now by the host's clock
 // (past midnight it falls on tomorrow's date; a negative count gives a
@@ -42,7 +45,8 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
 // Makes node `node`'s own BBS directory C:\NODEn beside the shared one:
 // CONFIGWC.BBS with the node's number, NODEINFO.DAT and CALLINFO.BBS for
 // its caller, ARKSCOPE.CFG with the node's own work directory C:\WORKn and
-// personal archive MYFILEnn., and VIEWCOMP.BAT. File areas, FILESPEC.DAT
+// personal archive MYFILEnn., VIEWCOMP.BAT, and an empty VIEWCOMP.DAT (no
+// earlier call's notice survives a door that was killed). File areas, FILESPEC.DAT
 // and the personal-archive directory stay shared. Returns the node's BBS
 // description.
 Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node);

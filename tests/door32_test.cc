@@ -1,0 +1,161 @@
+// A board that writes DOOR32.SYS, as the Linux BBS packages do: the drop file
+// in lower case, comm type 2 and the socket's handle, and `bbshost door32`
+// making a whole call of it on one end of a socket pair.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/dos/dos.h"
+#include "tests/process_driver.h"
+#include "tools/host_node.h"
+
+namespace e2e {
+namespace {
+
+const std::string kSeparator(77, '\xC4');
+
+struct Door32Board {
+  Scratch scratch;
+  Door32Board() {
+    Driven init(program({bin_dir() + "/bbshost", "init", scratch.path()}));
+    EXPECT_EQ(init.wait_exit(), 0) << init.output();
+  }
+  std::string root() const { return scratch.path(); }
+  // door32.sys with the lines given, CR LF as the BBS packages write it.
+  std::string write_drop(const std::vector<std::string>& lines) const {
+    const std::string path = root() + "/door32.sys";
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+    return path;
+  }
+  Launch door32(const std::string& drop) const {
+    Launch l = program({bin_dir() + "/bbshost", "door32", root(), drop, "DEMO.ZIP"});
+    l.socket_line = true;  // the BBS's socket is descriptor 3
+    return l;
+  }
+};
+
+std::vector<std::string> drop_lines(const std::string& handle, const std::string& level,
+                                    const std::string& node) {
+  return {"2",  handle, "38400", "Mystic BBS v1.12", "7", "Ada Lovelace", "ada", level,
+          "45", "1",    node};
+}
+
+TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
+  Door32Board board;
+  const std::string drop = board.write_drop(drop_lines("3", "10", "3"));
+  Driven call(board.door32(drop));
+  ASSERT_TRUE(call.wait_for(" minute(s) left, ENTER ARKSCOPE command", 20000)) << call.output();
+  // The minutes and the node (the personal archive is node 3's) come from
+  // the drop file.
+  const std::size_t prompt = call.output().find(" minute(s) left");
+  const std::string before = call.output().substr(prompt - 20, 20);
+  EXPECT_TRUE(before.find(" 45\x1b") != std::string::npos ||
+              before.find(" 44\x1b") != std::string::npos)
+      << before;
+  EXPECT_NE(call.output().find("MYFILE03.ZIP"), std::string::npos);
+  EXPECT_NE(call.output().find("\xdb\xdb"), std::string::npos);  // CP437, as given
+  ASSERT_TRUE(call.press("Q", " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD"))
+      << call.output();
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
+
+  const std::string log = read_host_file(board.root() + "/NODE3/ARKSCOPE.LOG");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, at; (at = log.find("\r\n", start)) != std::string::npos;
+       start = at + 2)
+    lines.push_back(log.substr(start, at - start));
+  ASSERT_EQ(lines.size(), 3u) << log;
+  EXPECT_EQ(lines[0].substr(5, 45), " ADA LOVELACE Executed Arkscope with DEMO.ZIP") << lines[0];
+  EXPECT_EQ(lines[1].substr(5), " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD");
+  EXPECT_EQ(lines[2], kSeparator);
+
+  // The node's host files hold the drop file's caller.
+  dos::DriveMap drives;
+  drives.set('C', board.root());
+  dos::Dos dos(drives);
+  bbs::Bbs node;
+  std::string error;
+  ASSERT_TRUE(bbs::read_back(dos, "C:\\NODE3", node, &error)) << error;
+  EXPECT_EQ(node.node_number, 3);
+  EXPECT_EQ(node.caller.name, "ADA LOVELACE");
+  EXPECT_EQ(node.caller.security_level, 10);
+  EXPECT_FALSE(node.caller.local_call);
+  EXPECT_TRUE(node.caller.colour);
+  EXPECT_EQ(node.caller.connection, "38400");
+}
+
+// The processes below `pid` named `name` (from /proc).
+std::vector<pid_t> descendants_named(pid_t pid, const std::string& name) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> comm;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_host_file(entry.path().string() + "/stat");
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    comm[std::stoi(id)] = stat.substr(open + 1, close - open - 1);
+    parent[std::stoi(id)] = std::atoi(stat.c_str() + close + 4);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [p, c] : comm) {
+    for (pid_t up = parent[p]; up > 1; up = parent[up]) {
+      if (up == pid) {
+        if (c == name) found.push_back(p);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+TEST(Door32, ADoorKilledMidCallLeavesNoEarlierNoticeForTheCaller) {
+  Door32Board board;
+  std::filesystem::create_directories(board.root() + "/NODE3");
+  std::ofstream(board.root() + "/NODE3/VIEWCOMP.DAT") << "AN EARLIER CALLER'S NOTICE\r\n";
+  Driven call(board.door32(board.write_drop(drop_lines("3", "10", "3"))));
+  ASSERT_TRUE(call.wait_for(" minute(s) left, ENTER ARKSCOPE command", 20000)) << call.output();
+  const auto doors = descendants_named(call.pid(), "arkscope");
+  ASSERT_EQ(doors.size(), 1u);
+  kill(doors[0], SIGKILL);
+  EXPECT_NE(call.wait_exit(), -1);
+  EXPECT_EQ(call.output().find("AN EARLIER CALLER'S NOTICE"), std::string::npos) << call.output();
+}
+
+TEST(Door32, AMalformedDropFileStartsNothing) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string message;
+  } rows[] = {
+      {"nine lines",
+       {"2", "3", "38400", "Mystic", "7", "Ada Lovelace", "ada", "10", "45"},
+       "DOOR32.SYS has 9 lines, 11 needed (line 10, emulation, is missing)"},
+      {"a handle that is not open", drop_lines("9", "10", "3"),
+       "DOOR32.SYS line 2 (comm handle): descriptor 9 is not open"},
+      {"a level of abc", drop_lines("3", "abc", "3"),
+       "DOOR32.SYS line 8 (security level): \"abc\" is not a number"},
+      {"node 0", drop_lines("3", "10", "0"),
+       "DOOR32.SYS line 11 (node number): \"0\" is not from 1 to 99"},
+  };
+  for (const Row& row : rows) {
+    Door32Board board;
+    // On a pty, to read the message; the checks come before the handle is used.
+    Launch launch = board.door32(board.write_drop(row.lines));
+    launch.socket_line = false;
+    Driven call(launch);
+    EXPECT_EQ(call.wait_exit(), 1) << row.what;
+    EXPECT_NE(call.output().find("bbshost door32: "), std::string::npos) << call.output();
+    EXPECT_NE(call.output().find(row.message), std::string::npos) << call.output();
+    EXPECT_FALSE(std::filesystem::exists(board.root() + "/NODE3")) << row.what;
+    EXPECT_TRUE(files_starting_with(board.root() + "/BBS", "ARKSCOPE.LOG").empty()) << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
