@@ -167,8 +167,6 @@ int prepare_call(dos::Dos& dos, const CallOptions& options, Bbs& bbs, std::strin
   bbs.caller.local_call = options.local;
   try {
     write_caller_files(dos, bbs);
-    // No notice of a door killed before its clean-up reaches this caller.
-    dos.write_file(bbs.bbs_dir + "\\VIEWCOMP.DAT", "");
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost call: " << e.what() << "\n";
     return 1;
@@ -249,6 +247,14 @@ int host_call_command(const std::vector<std::string>& args) {
   Bbs bbs;
   std::string archive;
   if (const int code = prepare_call(dos, options, bbs, archive); code >= 0) return code;
+
+  // No notice of a door killed before its clean-up reaches this caller. A
+  // VIEWCOMP.DAT that cannot be written holds no notice either; the door
+  // and the report afterwards say what is wrong with it.
+  try {
+    dos.write_file(bbs.bbs_dir + "\\VIEWCOMP.DAT", "");
+  } catch (const dos::DosError&) {
+  }
 
   DoorStart start;
   start.drive_c = options.dir;

@@ -176,7 +176,11 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node) {
   dos.write_file(shared::viewcomp_bat_path(n.bbs_dir), shared::encode_viewcomp_bat(n.bbs_dir));
   // A door killed before its clean-up leaves its caller's notice behind;
   // the next caller of the node must not be shown it.
-  dos.write_file(in_dir(n.bbs_dir, "VIEWCOMP.DAT"), "");
+  try {
+    dos.write_file(in_dir(n.bbs_dir, "VIEWCOMP.DAT"), "");
+  } catch (const dos::DosError&) {
+    // One that cannot be written holds no notice; the door reports it.
+  }
   return n;
 }
 
