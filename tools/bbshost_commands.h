@@ -13,6 +13,9 @@ using Args = std::vector<std::string>;
 // bbshost init DIR: writes the demo BBS with DIR as the root of drive C.
 int bbshost_init(const Args& args);
 
+// bbshost board SETUP DIR: the board set-up from a text file (board_setup.h).
+int bbshost_board(const Args& args);
+
 // The host directory of the running program (where its sibling programs
 // are), from /proc/self/exe.
 std::string program_dir();

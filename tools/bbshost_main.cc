@@ -17,6 +17,8 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"init", bbs::bbshost_init, "init DIR [--data DIR]   write a demo BBS with DIR as drive C"},
+    {"board", bbs::bbshost_board,
+     "board SETUP DIR   write a board set-up (CONFIGWC.BBS, areas, FILESPEC.DAT) from a text file"},
     {"call", bbs::host_call_command,
      "call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]   play one call"},
     {"serve", bbs::host_serve_command,

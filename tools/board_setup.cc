@@ -1,0 +1,248 @@
+#include "tools/board_setup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <set>
+
+#include "door/call/call_record.h"
+#include "platform/dos/dos.h"
+#include "shared/configwc_layout.h"
+
+namespace bbs {
+namespace {
+
+std::string trimmed(std::string_view text) {
+  std::size_t from = 0, to = text.size();
+  while (from < to && std::isspace(static_cast<unsigned char>(text[from]))) ++from;
+  while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1]))) --to;
+  return std::string(text.substr(from, to - from));
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool whole_number(const std::string& text, long low, long high, long& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && value >= low &&
+         value <= high;
+}
+
+// "a, b, c" into at most `parts` trimmed fields (the last takes the rest).
+std::vector<std::string> fields(const std::string& value, std::size_t parts) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (out.size() + 1 < parts) {
+    const std::size_t comma = value.find(',', start);
+    if (comma == std::string::npos) break;
+    out.push_back(trimmed(value.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  out.push_back(trimmed(value.substr(start)));
+  return out;
+}
+
+bool is_archive_file(const std::string& name) {
+  if (name.size() < 4) return false;
+  const std::string ext = upper(name.substr(name.size() - 4));
+  return ext == ".ZIP" || ext == ".ARC" || ext == ".PAK" || ext == ".ICE" || ext == ".LZH";
+}
+
+}  // namespace
+
+bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
+                       const std::function<bool(const std::string&)>& is_folder, BoardSetup& out,
+                       std::string* errors) {
+  namespace cw = shared::configwc;
+  BoardSetup setup;
+  Bbs& b = setup.bbs;
+  b.myfile_path = door::kPersonalOff;
+  std::vector<std::string> problems;
+  std::set<std::string> seen;
+  std::string personal_letter;
+  int personal_line = 0;
+  bool have_name = false, have_sysop = false;
+  std::vector<std::pair<int, std::string>> level_areas;  // line, letters: checked at the end
+
+  int number = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string line = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    ++number;
+    auto bad = [&](const std::string& why) {
+      problems.push_back("line " + std::to_string(number) + ": " + why);
+    };
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      bad("no \"=\" (a setting is KEY = VALUE)");
+      continue;
+    }
+    const std::string key = lower(trimmed(line.substr(0, equals)));
+    const std::string value = trimmed(line.substr(equals + 1));
+    if (!key.starts_with("level ") && !seen.insert(key).second) {
+      bad("\"" + key + "\" is given twice");
+      continue;
+    }
+    long n = 0;
+    if (key == "bbs name") {
+      if (value.empty() || value.size() > cw::kBbsName.width - 1)
+        bad("the BBS name must be 1 to 30 characters");
+      b.bbs_name = upper(value);
+      have_name = true;
+    } else if (key == "sysop") {
+      const std::size_t blank = value.find(' ');
+      b.sysop_first_name = upper(value.substr(0, blank));
+      b.sysop_last_name = blank == std::string::npos ? "" : upper(trimmed(value.substr(blank)));
+      if (value.empty() || b.sysop_first_name.size() > cw::kSysopFirstName.width - 1 ||
+          b.sysop_last_name.size() > cw::kSysopLastName.width - 1)
+        bad("the sysop is a first and a last name of at most 15 characters each");
+      have_sysop = true;
+    } else if (key == "phone") {
+      if (value.size() > 20) bad("the phone number is at most 20 characters");
+      b.bbs_phone = value;
+    } else if (key == "nodes") {
+      if (!whole_number(value, 1, 99, n)) bad("nodes is a number from 1 to 99");
+      setup.nodes = static_cast<int>(n);
+    } else if (key == "com port") {
+      if (!whole_number(value, 0, 4, n)) bad("com port is a number from 0 (local) to 4");
+      b.com_port = static_cast<int>(n);
+    } else if (key.starts_with("area ") && key.size() == 6) {
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[5])));
+      const char next = area_letter(b.areas.size());
+      const auto parts = fields(value, 2);
+      if (letter != next) {
+        bad(std::string("area ") + letter + " where area " + next + " comes next");
+      } else if (b.areas.size() >= cw::kMaxAreas) {
+        bad("at most 26 areas");
+      } else if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) {
+        bad("an area is NAME, FOLDER");
+      } else if (parts[0].size() > cw::kAreaNames.slot_width - 1) {
+        bad("area " + std::string(1, letter) + "'s name is over 30 characters");
+      } else if (parts[1][0] != '/') {
+        bad("area " + std::string(1, letter) + "'s folder " + parts[1] +
+            " is not a full path (it starts with /)");
+      } else if (!is_folder(parts[1])) {
+        bad("area " + std::string(1, letter) + "'s folder " + parts[1] + " does not exist");
+      } else {
+        std::string dos_dir = drives.to_dos(parts[1]);
+        if (dos_dir.back() != '\\') dos_dir += '\\';
+        if (dos_dir.size() > cw::kAreaPaths.slot_width - 1)
+          bad("area " + std::string(1, letter) + "'s folder is " + dos_dir +
+              " for the door, over 30 characters: use a shorter path, or give a folder above it a drive "
+              "letter of its own (DOS_DRIVE_F=/srv/files makes /srv/files/utils F:\\UTILS\\)");
+        b.areas.push_back({parts[0], dos_dir, {parts[0]}});
+        setup.folders.push_back(parts[1]);
+      }
+    } else if (key.starts_with("level ")) {
+      long level = 0, files = 0;
+      const auto parts = fields(value, 2);
+      if (!whole_number(trimmed(key.substr(6)), 0, 255, level)) {
+        bad("a level's number is from 0 to 255 (level N = AREAS, FILES)");
+      } else if (parts.size() < 2 || !whole_number(parts[1], 0, 32767, files)) {
+        bad("a level is AREAS, FILES (the area letters and the files a call may take)");
+      } else if (b.levels.size() >= cw::kMaxLevels) {
+        bad("at most 50 levels");
+      } else if (std::any_of(b.levels.begin(), b.levels.end(),
+                             [&](const Level& l) { return l.number == level; })) {
+        bad("level " + std::to_string(level) + " is given twice");
+      } else {
+        b.levels.push_back({static_cast<int>(level), static_cast<int>(files), upper(parts[0])});
+        level_areas.emplace_back(number, upper(parts[0]));
+      }
+    } else if (key == "personal area") {
+      personal_letter = upper(value);
+      personal_line = number;
+    } else {
+      bad("unknown key \"" + key + "\"");
+    }
+  }
+  // What refers to areas is checked once every area is known.
+  for (const auto& [line, letters] : level_areas) {
+    for (char c : letters) {
+      if (c < 'A' || c >= area_letter(b.areas.size()))
+        problems.push_back("line " + std::to_string(line) + ": no area " + std::string(1, c));
+    }
+  }
+  if (!personal_letter.empty()) {
+    const char c = personal_letter[0];
+    if (personal_letter.size() != 1 || c < 'A' || c >= area_letter(b.areas.size())) {
+      problems.push_back("line " + std::to_string(personal_line) + ": no area " + personal_letter);
+    } else {
+      b.myfile_area = personal_letter;
+      b.myfile_path = b.areas[static_cast<std::size_t>(c - 'A')].path + "MYFILE01.";
+    }
+  }
+  if (!have_name) problems.push_back("no \"bbs name\" line");
+  if (!have_sysop) problems.push_back("no \"sysop\" line");
+  if (b.areas.empty()) problems.push_back("no \"area A\" line");
+  if (b.levels.empty()) problems.push_back("no \"level\" line");
+  if (!problems.empty()) {
+    errors->clear();
+    for (const std::string& p : problems) *errors += p + "\n";
+    return false;
+  }
+  // The host files need a caller until the first call writes its own: the
+  // sysop, at the highest level.
+  const Level& top =
+      *std::max_element(b.levels.begin(), b.levels.end(),
+                        [](const Level& x, const Level& y) { return x.number < y.number; });
+  b.caller.name = (b.sysop_first_name + " " + b.sysop_last_name).substr(0, 37);
+  b.caller.security_level = top.number;
+  b.caller.files_used = 0;
+  b.caller.connection = "LOCAL";
+  out = std::move(setup);
+  return true;
+}
+
+std::vector<door::FilespecRecord> index_files(
+    const std::vector<door::FilespecRecord>& old,
+    const std::vector<std::vector<FoundFile>>& found_per_area, std::vector<std::string>* skipped) {
+  std::vector<door::FilespecRecord> out;
+  std::set<std::pair<char, std::string>> kept;
+  for (const door::FilespecRecord& r : old) {
+    if (r.uploader == kBoardUploader) continue;
+    out.push_back(r);
+    kept.insert({r.area, upper(r.name)});
+  }
+  for (std::size_t i = 0; i < found_per_area.size(); ++i) {
+    const char area = area_letter(i);
+    std::vector<FoundFile> files = found_per_area[i];
+    std::sort(files.begin(), files.end(),
+              [](const FoundFile& a, const FoundFile& b) { return upper(a.name) < upper(b.name); });
+    for (const FoundFile& f : files) {
+      if (!is_archive_file(f.name)) continue;
+      const std::string name = upper(f.name);
+      if (name.size() > 12) {
+        if (skipped) skipped->push_back(std::string(1, area) + ": " + f.name);
+        continue;
+      }
+      if (kept.count({area, name})) continue;
+      door::FilespecRecord r;
+      r.name = name;
+      r.area = area;
+      r.date = f.day;
+      r.size = static_cast<std::int32_t>(std::min<std::int64_t>(f.size, INT32_MAX));
+      r.uploader = kBoardUploader;
+      for (const door::FilespecRecord& before : old) {
+        if (before.uploader == kBoardUploader && before.area == area && upper(before.name) == name)
+          r.downloads = before.downloads;
+      }
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+}  // namespace bbs
