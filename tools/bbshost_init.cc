@@ -23,8 +23,9 @@ std::string default_data_dir() {
 #ifdef ARKS_TESTDATA_DIR
   if (fs::is_directory(ARKS_TESTDATA_DIR)) return ARKS_TESTDATA_DIR;
 #endif
-  // bin/ of a build directory inside the source tree.
-  for (const char* up : {"../../tests/data", "../tests/data"}) {
+  // bin/ of a build directory inside the source tree, or of an installed
+  // prefix (cmake --install puts the archives in share/arkscope/data).
+  for (const char* up : {"../../tests/data", "../tests/data", "../share/arkscope/data"}) {
     fs::path candidate = fs::path(program_dir()) / up;
     if (fs::is_directory(candidate)) return fs::weakly_canonical(candidate).string();
   }
