@@ -2,19 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 
 namespace console {
 
 namespace {
 
 bool same_device(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
@@ -62,8 +64,8 @@ std::string select_console(const char* setting, int caller_fd) {
   return name ? name : "";
 }
 
-std::unique_ptr<LocalConsole> LocalConsole::open(const std::string& path,
-                                                 TtyMode::Options options, std::string* error) {
+std::unique_ptr<LocalConsole> LocalConsole::open(const std::string& path, TtyMode::Options options,
+                                                 std::string* error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = "cannot open the console " + path + ": " + std::strerror(errno);
@@ -90,12 +92,35 @@ bool LocalConsole::flush(int timeout_ms) {
   return pending_.empty();
 }
 
+std::string too_small_notice(int cols, int rows) {
+  std::string text = "The local screen needs 80x25; this terminal is " + std::to_string(cols) +
+                     "x" + std::to_string(rows) + ". Enlarge it to see the door.";
+  if (cols > 1 && text.size() > static_cast<std::size_t>(cols - 1)) text.resize(cols - 1);
+  return "\x1b[0m\x1b[H\x1b[2J" + text;
+}
+
 void LocalConsole::show(const Screen& screen) {
   if (!flush(0)) return;
-  if (unsigned long resizes = TtyMode::resize_count(); resizes != resizes_) {
+  const unsigned long resizes = TtyMode::resize_count();
+  if (resizes != resizes_ || !size_known_) {
     resizes_ = resizes;
+    size_known_ = true;
     renderer_.invalidate();
+    winsize ws{};
+    // A terminal that gives no size is taken to be big enough.
+    const bool small = ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+                       (ws.ws_row < Screen::kRows || ws.ws_col < Screen::kCols);
+    if (small) {
+      // One clear line instead of a screen the terminal would cut or scroll
+      // (the status line painted over row 24); the model goes on meanwhile.
+      pending_ = too_small_notice(ws.ws_col, ws.ws_row);
+      too_small_ = true;
+      flush(0);
+      return;
+    }
+    too_small_ = false;
   }
+  if (too_small_) return;
   pending_ = renderer_.frame(screen);
   flush(0);
 }

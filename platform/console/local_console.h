@@ -24,6 +24,10 @@ namespace console {
 // same device as it is never taken as the console).
 std::string select_console(const char* setting, int caller_fd);
 
+// What a terminal of `cols` x `rows` (under 80 x 25) shows instead of the
+// local screen: a clear screen and one line, cut to the terminal's width.
+std::string too_small_notice(int cols, int rows);
+
 class LocalConsole {
  public:
   // Opens `path` and enters raw mode. Gives null and a message on failure.
@@ -40,6 +44,8 @@ class LocalConsole {
   // reading (a frozen remote session) thus costs the program nothing, and
   // catches up when it reads again. After the terminal has been resized
   // (which may have cut or cleared what it showed) everything is drawn anew.
+  // A terminal smaller than 80 x 25 gets one line saying so (too_small_notice)
+  // instead of the screen, until it is made big enough again.
   void show(const Screen& screen);
   // Sends what show() kept, waiting up to `timeout_ms` for the terminal;
   // true when nothing is left. The destructor and suspend() do this with a
@@ -63,6 +69,8 @@ class LocalConsole {
   TtyKeyboard keyboard_;
   std::string pending_;  // the rest of the last frame, not yet taken by the terminal
   unsigned long resizes_ = TtyMode::resize_count();  // the resizes already redrawn for
+  bool size_known_ = false;  // the terminal's size has been looked at since the last resize
+  bool too_small_ = false;   // it is under 80 x 25: only the notice is shown
 };
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "platform/console/local_console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,8 +10,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -55,7 +54,9 @@ struct Pty {
 // exception nobody catches.
 void uncaught() noexcept { throw_boom(); }
 
-bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG); }
+bool cooked(const termios& t) {
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+}
 
 TEST(TtyMode, RawWhileActiveAndRestoredOnStop) {
   Pty pty;
@@ -86,9 +87,9 @@ TEST(TtyMode, RestoredWhenTheProgramDies) {
     const char* name;
     int how;  // 0..3 a signal, 4 an uncaught exception, 5 exit(), 6 abort(), 7 a crash signal
     int signal;
-  } cases[] = {{"SIGINT", 0, SIGINT},   {"SIGTERM", 1, SIGTERM},    {"SIGHUP", 2, SIGHUP},
+  } cases[] = {{"SIGINT", 0, SIGINT},   {"SIGTERM", 1, SIGTERM},   {"SIGHUP", 2, SIGHUP},
                {"SIGQUIT", 3, SIGQUIT}, {"exception", 4, SIGABRT}, {"exit", 5, 0},
-               {"abort", 6, SIGABRT},   {"SIGSEGV", 7, SIGSEGV},    {"SIGBUS", 7, SIGBUS},
+               {"abort", 6, SIGABRT},   {"SIGSEGV", 7, SIGSEGV},   {"SIGBUS", 7, SIGBUS},
                {"SIGFPE", 7, SIGFPE},   {"SIGILL", 7, SIGILL}};
   for (const Case& c : cases) {
     Pty pty;
@@ -215,13 +216,56 @@ TEST(LocalConsole, AResizedTerminalIsDrawnWhole) {
   EXPECT_NE(pty.drain().find("STATUS LINE"), std::string::npos);
   con->show(s);
   EXPECT_EQ(pty.drain().find("STATUS LINE"), std::string::npos);  // nothing changed
-  winsize small{12, 40, 0, 0};
-  ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &small), 0);
+  winsize bigger{30, 100, 0, 0};
+  ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &bigger), 0);
   ::raise(SIGWINCH);  // the kernel's own goes to the foreground group, not to this test
   con->show(s);
   const std::string redrawn = pty.drain();
   EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(redrawn.find("STATUS LINE"), std::string::npos);
+}
+
+// Under 80 x 25 the screen would be cut or scrolled (the status line painted
+// over row 24): one line says so instead, until the terminal is big enough.
+TEST(LocalConsole, ATerminalUnder80x25GetsANoticeInsteadOfTheScreen) {
+  struct Row {
+    unsigned short rows, cols;
+  } sizes[] = {{24, 80}, {25, 79}, {10, 40}};
+  for (const Row& size : sizes) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    winsize ws{size.rows, size.cols, 0, 0};
+    ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &ws), 0);
+    std::string err;
+    auto con = LocalConsole::open(pty.slave_path, {}, &err);
+    ASSERT_TRUE(con) << err;
+    Screen s;
+    s.put(1, 1, "THE BANNER", colour(0, 7));
+    s.put(25, 1, "STATUS LINE", colour(0, 7));
+    con->show(s);
+    const std::string shown = pty.drain();
+    EXPECT_EQ(shown.find("STATUS LINE"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("THE BANNER"), std::string::npos) << shown;
+    const std::string size_text = std::to_string(size.cols) + "x" + std::to_string(size.rows);
+    const std::string notice = too_small_notice(size.cols, size.rows);
+    EXPECT_NE(shown.find(notice), std::string::npos) << shown;
+    if (size.cols >= 80) {
+      EXPECT_NE(notice.find("The local screen needs 80x25; this terminal is " + size_text),
+                std::string::npos);
+    }
+    EXPECT_LT(notice.size() - notice.rfind('J') - 1, size.cols);  // one line, never wrapped
+    s.put(2, 1, "MORE", colour(0, 7));
+    con->show(s);
+    EXPECT_EQ(pty.drain().find("MORE"), std::string::npos);
+
+    winsize enough{25, 80, 0, 0};
+    ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &enough), 0);
+    ::raise(SIGWINCH);
+    con->show(s);
+    const std::string whole = pty.drain();
+    EXPECT_NE(whole.find("THE BANNER"), std::string::npos) << whole;
+    EXPECT_NE(whole.find("STATUS LINE"), std::string::npos) << whole;
+  }
 }
 
 TEST(LocalConsole, SelectFollowsTheSetting) {
