@@ -3,12 +3,10 @@
 // making a whole call of it on one end of a socket pair.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "platform/dos/dos.h"
 #include "tests/process_driver.h"
@@ -87,31 +85,6 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
   EXPECT_FALSE(node.caller.local_call);
   EXPECT_TRUE(node.caller.colour);
   EXPECT_EQ(node.caller.connection, "38400");
-}
-
-// The processes below `pid` named `name` (from /proc).
-std::vector<pid_t> descendants_named(pid_t pid, const std::string& name) {
-  std::map<pid_t, pid_t> parent;
-  std::map<pid_t, std::string> comm;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string id = entry.path().filename().string();
-    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = read_host_file(entry.path().string() + "/stat");
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    comm[std::stoi(id)] = stat.substr(open + 1, close - open - 1);
-    parent[std::stoi(id)] = std::atoi(stat.c_str() + close + 4);
-  }
-  std::vector<pid_t> found;
-  for (const auto& [p, c] : comm) {
-    for (pid_t up = parent[p]; up > 1; up = parent[up]) {
-      if (up == pid) {
-        if (c == name) found.push_back(p);
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 TEST(Door32, ADoorKilledMidCallLeavesNoEarlierNoticeForTheCaller) {

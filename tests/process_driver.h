@@ -118,6 +118,10 @@ struct Tmux {
   ~Tmux() { run({"kill-server"}); }
 };
 
+// The processes below `pid` (children, their children...) whose command
+// name is `name`, from /proc.
+std::vector<pid_t> descendants_named(pid_t pid, const std::string& name);
+
 // Environment values for the tests' programs.
 std::string bin_dir();        // ARKS_BIN_DIR
 std::string path_with_bin();  // "PATH=" + bin + ":" + PATH

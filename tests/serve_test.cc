@@ -4,6 +4,9 @@
 // CP437 terminal program would.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
 
 #include "platform/comm/charset_link.h"
 #include "platform/comm/telnet.h"
@@ -133,6 +136,94 @@ TEST(Serve, ACp437TerminalProgramGetsTheBytesOfAForcedCp437Call) {
         << automatic.server->output();
   }
   EXPECT_TRUE(forced.server->wait_for("cp437 (forced)", 10000)) << forced.server->output();
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A caller of the test's own on a forced-CP437 server: at the prompt.
+std::unique_ptr<TcpCaller> caller_at_prompt(const ServedBbs& bbs) {
+  auto caller = std::make_unique<TcpCaller>(bbs.port);
+  EXPECT_TRUE(caller->wait_for(kPrompt, 20000)) << caller->output();
+  return caller;
+}
+
+// The node host (serve's child) is killed while its door still has the
+// caller: the node stays busy until that door has exited, so the next
+// caller gets a node, a work folder and scratch files of their own.
+TEST(Serve, ANodeStaysBusyUntilItsDoorHasExited) {
+  ServedBbs bbs({"--charset", "cp437"});
+  auto first = caller_at_prompt(bbs);
+  EXPECT_NE(first->output().find("MYFILE01.ZIP"), std::string::npos);
+  const auto doors = descendants_named(bbs.server->pid(), "arkscope");
+  ASSERT_EQ(doors.size(), 1u);
+  // The node host is the door's ancestor that is serve's own child.
+  pid_t host = -1;
+  for (pid_t candidate : descendants_named(bbs.server->pid(), "bbshost")) {
+    const std::string stat = read_host_file("/proc/" + std::to_string(candidate) + "/stat");
+    if (std::atoi(stat.c_str() + stat.rfind(')') + 4) == bbs.server->pid()) host = candidate;
+  }
+  ASSERT_GT(host, 0);
+  ASSERT_EQ(kill(host, SIGKILL), 0);
+  usleep(500000);  // serve sees its node host go
+
+  auto second = caller_at_prompt(bbs);
+  EXPECT_NE(second->output().find("MYFILE02.ZIP"), std::string::npos) << second->output();
+  EXPECT_TRUE(first->press("Q", "Thank's for using ARKSCOPE")) << first->output();
+  EXPECT_TRUE(second->press("Q", "Goodbye.")) << second->output();
+  EXPECT_NE(read_host_file(bbs.scratch.path() + "/NODE2/ARKSCOPE.LOG").find("Executed Arkscope"),
+            std::string::npos);
+}
+
+// The nodes run in process groups of their own, so a Ctrl+C or a kill of
+// the server is passed on: each door ends its call as on a hang-up.
+TEST(Serve, AnInterruptOfTheServerEndsEveryCallCleanly) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    ServedBbs bbs({"--charset", "cp437"});
+    auto first = caller_at_prompt(bbs);
+    auto second = caller_at_prompt(bbs);
+    ASSERT_EQ(kill(bbs.server->pid(), sig), 0);
+    EXPECT_EQ(bbs.server->wait_exit(), 128 + sig);
+    for (const char* node : {"NODE1", "NODE2"}) {
+      const std::string log = bbs.scratch.path() + "/" + node + "/ARKSCOPE.LOG";
+      bool ended = false;
+      for (int waited = 0; waited < 10000 && !ended; waited += 100) {
+        ended = read_host_file(log).find("User drop carrier") != std::string::npos;
+        if (!ended) usleep(100000);
+      }
+      EXPECT_TRUE(ended) << node << " " << sig << "\n" << read_host_file(log);
+    }
+  }
+}
+
+// A door killed in the middle of the banner leaves its blinking colour set:
+// the host's goodbye puts the terminal's own colours back first.
+TEST(Serve, TheGoodbyeAfterADoorKilledMidBannerResetsTheColour) {
+  ServedBbs bbs({"--charset", "cp437"});
+  TcpCaller caller(bbs.port);
+  ASSERT_TRUE(caller.wait_for("\x1b[0;5;")) << caller.output();  // the banner's blinking blocks
+  const auto doors = descendants_named(bbs.server->pid(), "arkscope");
+  ASSERT_EQ(doors.size(), 1u);
+  kill(doors[0], SIGKILL);
+  ASSERT_TRUE(caller.wait_for("Goodbye.")) << caller.output();
+  EXPECT_NE(caller.output().find("\x1b[0m\r\nBack at THE DEMO BOARD. Goodbye.\r\n"),
+            std::string::npos)
+      << caller.output().substr(caller.output().size() - 80);
+}
+
+// A node folder that cannot be made (a file where it belongs) is a board
+// that is not set up, and the caller is told so before the line closes.
+TEST(Serve, ANodeFolderThatCannotBeMadeSaysThisBbsIsNotSetUp) {
+  ServedBbs bbs({"--charset", "cp437"});
+  std::ofstream(bbs.scratch.path() + "/NODE1") << "in the way\n";
+  TcpCaller caller(bbs.port);
+  EXPECT_TRUE(caller.wait_closed());
+  EXPECT_NE(caller.output().find("This BBS is not set up.\r\n"), std::string::npos)
+      << caller.output();
+  EXPECT_TRUE(bbs.server->wait_for("exit not set up")) << bbs.server->output();
 }
 
 }  // namespace

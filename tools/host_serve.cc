@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,10 @@ void send_all(int fd, const std::string& bytes) {
   }
 }
 
+volatile sig_atomic_t g_stop_signal = 0;  // set from the signal handler only
+
+void on_stop(int sig) { g_stop_signal = sig; }
+
 // Hangs the caller up, gives the sysop the call's line and ends the node.
 [[noreturn]] void end_node(int node, const std::string& peer, std::time_t started,
                            const CallerTerminal& term, const std::string& exit, int conn,
@@ -187,7 +192,9 @@ void send_all(int fd, const std::string& bytes) {
     if (dos.exists(notice)) send_all(conn, for_caller(dos.read_file(notice)));
   } catch (const dos::DosError&) {
   }
-  send_all(conn, "\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
+  // In the terminal's own colours, whatever the door left set (a door
+  // killed mid-banner leaves blinking colour on).
+  send_all(conn, "\x1b[0m\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
   end_node(node, peer, started, term, std::to_string(exit_code_of(status)), conn,
            exit_code_of(status));
 }
@@ -230,11 +237,40 @@ int host_serve_command(const std::vector<std::string>& args) {
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
+  // A door whose node host died comes to this process, which reaps it, so
+  // that its process group empties as soon as it has exited.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction stop {};
+  stop.sa_handler = on_stop;
+  sigemptyset(&stop.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
   std::cout << "listening on " << address.substr(0, address.rfind(':')) << ":" << port << std::endl;
 
-  std::map<pid_t, int> node_of;  // running children and their nodes
+  // Each node runs in a process group of its own (the node host's pid), with
+  // its door and the door's programs. A node is busy while its host runs
+  // and, after that, while anything of its group is left: a door whose host
+  // was killed still has its caller, its work folder and its scratch files.
+  std::map<pid_t, int> node_of;    // running node hosts (and groups) and their nodes
+  std::map<pid_t, int> lingering;  // groups whose host is gone, not yet empty
   for (;;) {
-    for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;) node_of.erase(pid);
+    if (g_stop_signal) {
+      // A Ctrl+C or a kill of the server reaches every door, as when the
+      // nodes shared its process group; each cleans up as on a hang-up.
+      const int sig = g_stop_signal;
+      for (const auto& group : {node_of, lingering})
+        for (const auto& [pgid, node] : group) kill(-pgid, sig);
+      signal(sig, SIG_DFL);
+      raise(sig);
+      _exit(128 + sig);
+    }
+    for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;) {
+      const auto it = node_of.find(pid);
+      if (it == node_of.end()) continue;  // an orphaned door or one of its programs
+      if (kill(-pid, 0) == 0 || errno == EPERM) lingering[pid] = it->second;
+      node_of.erase(it);
+    }
+    for (auto it = lingering.begin(); it != lingering.end();)
+      it = kill(-it->first, 0) != 0 && errno == ESRCH ? lingering.erase(it) : std::next(it);
     pollfd p{listener, POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;
     sockaddr_in peer{};
@@ -242,7 +278,8 @@ int host_serve_command(const std::vector<std::string>& args) {
     const int conn = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (conn < 0) continue;
     std::set<int> busy;
-    for (const auto& [pid, node] : node_of) busy.insert(node);
+    for (const auto& group : {node_of, lingering})
+      for (const auto& [pgid, node] : group) busy.insert(node);
     int node = 1;
     while (busy.count(node) && node <= kMaxNodes) ++node;
     if (node > kMaxNodes) {
@@ -252,11 +289,16 @@ int host_serve_command(const std::vector<std::string>& args) {
     }
     const pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
       close(listener);
       serve_node(options, conn, node, peer_text(peer));
     }
     close(conn);
-    if (pid > 0) node_of[pid] = node;
+    if (pid > 0) {
+      setpgid(pid, pid);  // also here: no race with the child
+      node_of[pid] = node;
+    }
   }
 }
 
