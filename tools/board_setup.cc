@@ -6,8 +6,10 @@
 #include <set>
 
 #include "door/call/call_record.h"
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "shared/configwc_layout.h"
+#include "tools/host_node.h"
 
 namespace bbs {
 namespace {
@@ -19,17 +21,7 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(from, to - from));
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+using dos::ascii_upper;
 
 bool whole_number(const std::string& text, long low, long high, long& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,12 +41,6 @@ std::vector<std::string> fields(const std::string& value, std::size_t parts) {
   }
   out.push_back(trimmed(value.substr(start)));
   return out;
-}
-
-bool is_archive_file(const std::string& name) {
-  if (name.size() < 4) return false;
-  const std::string ext = upper(name.substr(name.size() - 4));
-  return ext == ".ZIP" || ext == ".ARC" || ext == ".PAK" || ext == ".ICE" || ext == ".LZH";
 }
 
 }  // namespace
@@ -89,37 +75,40 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
       bad("no \"=\" (a setting is KEY = VALUE)");
       continue;
     }
-    const std::string key = lower(trimmed(line.substr(0, equals)));
+    // Keys in any case; messages quote them as the sysop wrote them.
+    const std::string written_key = trimmed(line.substr(0, equals));
+    std::string key = ascii_upper(written_key);
     const std::string value = trimmed(line.substr(equals + 1));
-    if (!key.starts_with("level ") && !seen.insert(key).second) {
-      bad("\"" + key + "\" is given twice");
+    if (!key.starts_with("LEVEL ") && !seen.insert(key).second) {
+      bad("\"" + written_key + "\" is given twice");
       continue;
     }
     long n = 0;
-    if (key == "bbs name") {
+    if (key == "BBS NAME") {
       if (value.empty() || value.size() > cw::kBbsName.width - 1)
         bad("the BBS name must be 1 to 30 characters");
-      b.bbs_name = upper(value);
+      b.bbs_name = ascii_upper(value);
       have_name = true;
-    } else if (key == "sysop") {
+    } else if (key == "SYSOP") {
       const std::size_t blank = value.find(' ');
-      b.sysop_first_name = upper(value.substr(0, blank));
-      b.sysop_last_name = blank == std::string::npos ? "" : upper(trimmed(value.substr(blank)));
+      b.sysop_first_name = ascii_upper(value.substr(0, blank));
+      b.sysop_last_name =
+          blank == std::string::npos ? "" : ascii_upper(trimmed(value.substr(blank)));
       if (value.empty() || b.sysop_first_name.size() > cw::kSysopFirstName.width - 1 ||
           b.sysop_last_name.size() > cw::kSysopLastName.width - 1)
         bad("the sysop is a first and a last name of at most 15 characters each");
       have_sysop = true;
-    } else if (key == "phone") {
+    } else if (key == "PHONE") {
       if (value.size() > 20) bad("the phone number is at most 20 characters");
       b.bbs_phone = value;
-    } else if (key == "nodes") {
+    } else if (key == "NODES") {
       if (!whole_number(value, 1, 99, n)) bad("nodes is a number from 1 to 99");
       setup.nodes = static_cast<int>(n);
-    } else if (key == "com port") {
+    } else if (key == "COM PORT") {
       if (!whole_number(value, 0, 4, n)) bad("com port is a number from 0 (local) to 4");
       b.com_port = static_cast<int>(n);
-    } else if (key.starts_with("area ") && key.size() == 6) {
-      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[5])));
+    } else if (key.starts_with("AREA ") && key.size() == 6) {
+      const char letter = key[5];
       const char next = area_letter(b.areas.size());
       const auto parts = fields(value, 2);
       if (letter != next) {
@@ -140,12 +129,13 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
         if (dos_dir.back() != '\\') dos_dir += '\\';
         if (dos_dir.size() > cw::kAreaPaths.slot_width - 1)
           bad("area " + std::string(1, letter) + "'s folder is " + dos_dir +
-              " for the door, over 30 characters: use a shorter path, or give a folder above it a drive "
+              " for the door, over 30 characters: use a shorter path, or give a folder above it a "
+              "drive "
               "letter of its own (DOS_DRIVE_F=/srv/files makes /srv/files/utils F:\\UTILS\\)");
         b.areas.push_back({parts[0], dos_dir, {parts[0]}});
         setup.folders.push_back(parts[1]);
       }
-    } else if (key.starts_with("level ")) {
+    } else if (key.starts_with("LEVEL ")) {
       long level = 0, files = 0;
       const auto parts = fields(value, 2);
       if (!whole_number(trimmed(key.substr(6)), 0, 255, level)) {
@@ -158,14 +148,15 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
                              [&](const Level& l) { return l.number == level; })) {
         bad("level " + std::to_string(level) + " is given twice");
       } else {
-        b.levels.push_back({static_cast<int>(level), static_cast<int>(files), upper(parts[0])});
-        level_areas.emplace_back(number, upper(parts[0]));
+        b.levels.push_back(
+            {static_cast<int>(level), static_cast<int>(files), ascii_upper(parts[0])});
+        level_areas.emplace_back(number, ascii_upper(parts[0]));
       }
-    } else if (key == "personal area") {
-      personal_letter = upper(value);
+    } else if (key == "PERSONAL AREA") {
+      personal_letter = ascii_upper(value);
       personal_line = number;
     } else {
-      bad("unknown key \"" + key + "\"");
+      bad("unknown key \"" + written_key + "\"");
     }
   }
   // What refers to areas is checked once every area is known.
@@ -214,16 +205,17 @@ std::vector<door::FilespecRecord> index_files(
   for (const door::FilespecRecord& r : old) {
     if (r.uploader == kBoardUploader) continue;
     out.push_back(r);
-    kept.insert({r.area, upper(r.name)});
+    kept.insert({r.area, ascii_upper(r.name)});
   }
   for (std::size_t i = 0; i < found_per_area.size(); ++i) {
     const char area = area_letter(i);
     std::vector<FoundFile> files = found_per_area[i];
-    std::sort(files.begin(), files.end(),
-              [](const FoundFile& a, const FoundFile& b) { return upper(a.name) < upper(b.name); });
+    std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
+      return ascii_upper(a.name) < ascii_upper(b.name);
+    });
     for (const FoundFile& f : files) {
-      if (!is_archive_file(f.name)) continue;
-      const std::string name = upper(f.name);
+      if (!is_archive_name(f.name)) continue;
+      const std::string name = ascii_upper(f.name);
       if (name.size() > 12) {
         if (skipped) skipped->push_back(std::string(1, area) + ": " + f.name);
         continue;
@@ -236,7 +228,8 @@ std::vector<door::FilespecRecord> index_files(
       r.size = static_cast<std::int32_t>(std::min<std::int64_t>(f.size, INT32_MAX));
       r.uploader = kBoardUploader;
       for (const door::FilespecRecord& before : old) {
-        if (before.uploader == kBoardUploader && before.area == area && upper(before.name) == name)
+        if (before.uploader == kBoardUploader && before.area == area &&
+            ascii_upper(before.name) == name)
           r.downloads = before.downloads;
       }
       out.push_back(r);

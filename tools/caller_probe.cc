@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/comm/telnet.h"
+#include "platform/dos/ascii.h"
 
 namespace bbs {
 namespace {
@@ -20,7 +21,7 @@ constexpr unsigned char kIs = 0, kSend = 1;
 
 // Terminal names that speak UTF-8 when the cursor probe goes unanswered:
 // the terminals and multiplexers of today's desktops. Names are matched at
-// their start, in lower case.
+// their start, in any case.
 constexpr std::string_view kUtf8Types[] = {"xterm",   "screen", "tmux",      "rxvt",
                                            "konsole", "gnome",  "alacritty", "foot",
                                            "kitty",   "st-",    "vte",       "putty"};
@@ -157,11 +158,9 @@ CallerTerminal decide_charset(int moved, std::string_view type) {
     t.charset = moved == 1 ? comm::Charset::utf8 : comm::Charset::cp437;
     return t;
   }
-  std::string lower;
-  for (char c : type)
-    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  const std::string named = dos::ascii_upper(type);
   for (std::string_view name : kUtf8Types) {
-    if (!lower.empty() && lower.starts_with(name)) {
+    if (!named.empty() && named.starts_with(dos::ascii_upper(name))) {
       t.decided_by = "terminal type";
       t.charset = comm::Charset::utf8;
       return t;

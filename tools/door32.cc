@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/dos/ascii.h"
 #include "tools/host_node.h"
 
 namespace bbs {
@@ -80,8 +81,7 @@ bool parse_door32(std::string_view bytes, Door32& out, std::string* error) {
 Caller caller_from_door32(const Door32& d) {
   Caller c;
   std::string name = d.real_name.empty() ? d.alias : d.real_name;
-  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  c.name = name.substr(0, 37);
+  c.name = dos::ascii_upper(name).substr(0, 37);
   c.security_level = d.security_level;
   give_minutes(c, d.minutes_left);
   c.local_call = d.comm_type == 0;

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/comm/charset_link.h"
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "tools/caller_relay.h"
 #include "tools/door32.h"
@@ -47,11 +48,7 @@ bool read_drop_file(const std::string& path, std::string& bytes, std::string* er
     const std::string wanted = found.filename().string();
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
       const std::string name = entry.path().filename().string();
-      if (name.size() == wanted.size() &&
-          std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-          })) {
+      if (dos::same_ignoring_case(name, wanted)) {
         found = entry.path();
         break;
       }

@@ -49,13 +49,13 @@ bool read_file(dos::Dos& dos, const std::string& path, std::size_t max_bytes, st
   }
 }
 
+}  // namespace
+
 bool is_archive_name(std::string_view name) {
   if (name.size() < 4) return false;
   const std::string ext = dos::ascii_upper(name.substr(name.size() - 4));
   return ext == ".ZIP" || ext == ".ARC" || ext == ".PAK" || ext == ".ICE";
 }
-
-}  // namespace
 
 bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
   std::string bytes;

@@ -41,6 +41,9 @@ void give_minutes(Caller& caller, int minutes);
 // picks the first archive (.ZIP, .ARC, .PAK, .ICE) of the first area that
 // has one. "" when nothing was found.
 std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view arg);
+// Whether a file name ends in .ZIP, .ARC, .PAK or .ICE (any case): an
+// archive the door views.
+bool is_archive_name(std::string_view name);
 
 // Makes node `node`'s own BBS directory C:\NODEn beside the shared one:
 // CONFIGWC.BBS with the node's number, NODEINFO.DAT and CALLINFO.BBS for

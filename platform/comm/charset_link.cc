@@ -1,18 +1,16 @@
 #include "platform/comm/charset_link.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/console/cp437.h"
+#include "platform/dos/ascii.h"
 
 namespace comm {
 
 std::optional<Charset> parse_charset(std::string_view text) {
-  std::string lower;
-  for (char c : text)
-    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  if (lower == "cp437") return Charset::cp437;
-  if (lower == "utf8" || lower == "utf-8") return Charset::utf8;
+  if (dos::same_ignoring_case(text, "cp437")) return Charset::cp437;
+  if (dos::same_ignoring_case(text, "utf8") || dos::same_ignoring_case(text, "utf-8"))
+    return Charset::utf8;
   return std::nullopt;
 }
 
