@@ -11,6 +11,7 @@
 
 #include "platform/comm/telnet.h"
 #include "platform/dos/ascii.h"
+#include "platform/dos/write_all.h"
 
 namespace bbs {
 namespace {
@@ -28,15 +29,6 @@ constexpr std::string_view kUtf8Types[] = {"xterm",   "screen", "tmux",      "rx
 
 // The test character: LIGHT SHADE (CP437 176), three bytes in UTF-8.
 constexpr std::string_view kTestCharacter = "\xe2\x96\x91";
-
-void send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 std::string command(std::initializer_list<unsigned char> bytes) {
   std::string out;
@@ -190,19 +182,19 @@ CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
       if (n <= 0) return;  // the caller hung up: the door will see it too
       std::string replies;
       reader.read(std::string_view(buf, static_cast<std::size_t>(n)), replies);
-      if (!replies.empty()) send_all(fd, replies);
+      if (!replies.empty()) dos::write_all(fd, replies);
     }
   };
 
   // Character mode and binary first, so that the terminal's reports come at
   // once and the test character's bytes pass whole; then the two questions.
-  send_all(fd,
-           comm::telnet_greeting() + command({kIac, kDo, kTerminalType, kIac, kDo, kWindowSize}));
+  dos::write_all(
+      fd, comm::telnet_greeting() + command({kIac, kDo, kTerminalType, kIac, kDo, kWindowSize}));
   read_until(telnet_ms, [&] { return reader.telnet_done(); });
 
-  send_all(fd, "\r\x1b[6n" + std::string(kTestCharacter) + "\x1b[6n");
+  dos::write_all(fd, "\r\x1b[6n" + std::string(kTestCharacter) + "\x1b[6n");
   read_until(report_ms, [&] { return reader.report_cols().size() >= 2; });
-  send_all(fd, "\r\x1b[K");  // the test character goes again
+  dos::write_all(fd, "\r\x1b[K");  // the test character goes again
 
   const auto& cols = reader.report_cols();
   const int moved = cols.size() >= 2 ? cols[1] - cols[0] : -1;

@@ -2,6 +2,7 @@
 // on a board that writes DOOR32.SYS (host_commands.h).
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/comm/charset_link.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/write_all.h"
 #include "tools/caller_relay.h"
 #include "tools/door32.h"
 #include "tools/host_commands.h"
@@ -91,6 +93,8 @@ int host_door32_command(const std::vector<std::string>& args) {
   char buf[PATH_MAX];
   if (realpath(dir.c_str(), buf)) dir = buf;
 
+  // A caller who hangs up while the notice goes out is no reason to die.
+  signal(SIGPIPE, SIG_IGN);
   std::string bytes, error;
   if (!read_drop_file(drop_path, bytes, &error)) return fail(error);
   Door32 drop;
@@ -153,13 +157,7 @@ int host_door32_command(const std::vector<std::string>& args) {
     const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
     if (drop.comm_type != 0 && dos.exists(notice)) {
       const std::string text = dos.read_file(notice);
-      const std::string out = utf8 ? comm::cp437_to_terminal(text) : text;
-      for (std::size_t done = 0; done < out.size();) {
-        const ssize_t n = write(drop.handle, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
+      dos::write_all(drop.handle, utf8 ? comm::cp437_to_terminal(text) : text);
     }
   } catch (const dos::DosError&) {
   }
