@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <random>
 
 #include "platform/comm/port.h"
 #include "platform/console/cp437.h"
@@ -130,6 +131,24 @@ TEST(Charset, Utf8FromTheCallerBecomesCp437HoweverItIsSplit) {
   EXPECT_EQ(p.read_codes(), "");
   p.type("\xa9!");
   EXPECT_EQ(p.read_codes(), "\x82!");
+}
+
+TEST(Charset, RandomBytesFromTheCallerGiveOnlyShowableCodes) {
+  std::mt19937 random(437);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 32, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    Utf8ToCp437 decoder;
+    std::string codes;
+    decoder.decode(bytes, codes);
+    EXPECT_LE(codes.size(), bytes.size());
+    for (unsigned char c : codes) {
+      // A code from 128 up comes only from a character the PC shows.
+      if (c >= 128) {
+        EXPECT_TRUE(console::unicode_to_cp437(console::cp437_to_unicode(c)));
+      }
+    }
+  }
 }
 
 TEST(Charset, AnUnknownCharsetLeavesThePortUnusable) {
