@@ -13,27 +13,13 @@
 #include <random>
 
 #include "platform/dos/dos.h"
+#include "tests/demo_call.h"
 #include "tests/process_driver.h"
 #include "tools/bbs_writer.h"
 #include "tools/host_node.h"
 
 namespace e2e {
 namespace {
-
-const std::string kBbsName = "THE DEMO BOARD";
-const std::string kSeparator(77, '\xC4');
-
-bool is_digits(const std::string& text, std::size_t from, std::size_t count) {
-  if (text.size() < from + count) return false;
-  for (std::size_t i = from; i < from + count; ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-// hh:mm at the start of a log line.
-bool starts_with_time(const std::string& line) {
-  return is_digits(line, 0, 2) && line.size() > 2 && line[2] == ':' && is_digits(line, 3, 2);
-}
 
 // The whole number that ends just before `at` (with its sign), or nothing.
 std::optional<int> number_before(const std::string& text, std::size_t at) {
@@ -43,77 +29,6 @@ std::optional<int> number_before(const std::string& text, std::size_t at) {
   const int value = std::stoi(text.substr(start, at - start));
   return start > 0 && text[start - 1] == '-' ? -value : value;
 }
-
-// A demo BBS made by `bbshost init`, in a directory of its own.
-struct DemoBbs {
-  Scratch scratch;
-  DemoBbs() {
-    Driven init(program({bin_dir() + "/bbshost", "init", scratch.path()}));
-    EXPECT_EQ(init.wait_exit(), 0) << init.output();
-  }
-  std::string root() const { return scratch.path(); }
-  std::string host(const std::string& rel) const { return root() + "/" + rel; }
-
-  // Changes the caller's files through the BBS builder.
-  template <class F>
-  void change_caller(F change) {
-    dos::DriveMap drives;
-    drives.set('C', root());
-    dos::Dos dos(drives);
-    bbs::Bbs b;
-    std::string error;
-    ASSERT_TRUE(bbs::read_back(dos, bbs::kHomeDir, b, &error)) << error;
-    change(b.caller);
-    bbs::write_caller_files(dos, b);
-  }
-
-  std::vector<std::string> log_lines() const {
-    std::vector<std::string> lines;
-    const std::string log = read_host_file(host("BBS/ARKSCOPE.LOG"));
-    std::size_t start = 0;
-    for (std::size_t at; (at = log.find("\r\n", start)) != std::string::npos; start = at + 2)
-      lines.push_back(log.substr(start, at - start));
-    return lines;
-  }
-
-  // What every call must leave: the exit line and the separator last in the
-  // log, an empty VIEWCOMP.DAT, no scratch file.
-  void expect_clean_end(const std::string& exit_text) const {
-    const auto lines = log_lines();
-    ASSERT_GE(lines.size(), 3u);
-    const std::string& exit_line = lines[lines.size() - 2];
-    EXPECT_TRUE(starts_with_time(exit_line) && exit_line.substr(5) == exit_text) << exit_line;
-    EXPECT_EQ(lines.back(), kSeparator);
-    EXPECT_TRUE(host_file_exists(host("BBS/VIEWCOMP.DAT")));
-    EXPECT_EQ(read_host_file(host("BBS/VIEWCOMP.DAT")), "");
-    EXPECT_TRUE(files_starting_with(host("WORK"), "QX!").empty());
-  }
-};
-
-Launch host_call(const DemoBbs& bbs, std::vector<std::string> args) {
-  Launch l;
-  l.argv = {bin_dir() + "/bbshost", "call", bbs.root()};
-  l.argv.insert(l.argv.end(), args.begin(), args.end());
-  l.argv.push_back("--cp437");
-  return l;
-}
-
-// arkscope started the way VIEWCOMP.BAT starts it, on a socket (a remote
-// call) or on this pseudo-terminal as the sysop's console (a local call).
-Launch direct_door(const DemoBbs& bbs, const std::string& archive, bool remote) {
-  Launch l;
-  l.argv = {bin_dir() + "/arkscope", archive};
-  l.env = {"DOS_DRIVE_C=" + bbs.root(), path_with_bin()};
-  if (remote) {
-    l.env.push_back("DOS_COM1=fd:3");
-    l.env.push_back("DOS_CONSOLE=none");
-  }
-  l.cwd = bbs.host("BBS");
-  l.socket_line = remote;
-  return l;
-}
-
-const std::string kPrompt = " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
 
 TEST(Call, QuitFromAnArchiveOfEachFamily) {
   for (const std::string name : {"DEMO.ZIP", "DEMO.PAK", "GAMES.ICE"}) {

@@ -342,16 +342,22 @@ std::vector<std::string> files_starting_with(const std::string& dir, std::string
   return names;
 }
 
+namespace {
+// At an ANSI control sequence (escape and "["), moves `i` to its last byte.
+bool skip_sequence(std::string_view bytes, std::size_t& i) {
+  if (bytes[i] != '\x1b' || i + 1 >= bytes.size() || bytes[i + 1] != '[') return false;
+  i += 2;
+  while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+  return true;
+}
+}  // namespace
+
 std::vector<std::string> screen_lines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
-      continue;
-    }
+    if (skip_sequence(bytes, i)) continue;
     if (c == '\r' || c == '\n') {
       if (c == '\n' && i > 0 && bytes[i - 1] == '\r') continue;
       lines.push_back(line);
@@ -361,6 +367,25 @@ std::vector<std::string> screen_lines(std::string_view bytes) {
     line += c;
   }
   if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> caller_lines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (skip_sequence(bytes, i) || c == '\r' || c == '\x0c') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c == '\b') {
+      if (!line.empty()) line.pop_back();
+    } else {
+      line += c;
+    }
+  }
+  lines.push_back(line);
   return lines;
 }
 

@@ -145,5 +145,10 @@ std::vector<std::string> files_starting_with(const std::string& dir, std::string
 // each line's width in characters (code points).
 std::vector<std::string> screen_lines(std::string_view bytes);
 std::size_t utf8_width(std::string_view text);
+// The lines a caller's screen shows for `bytes` as sent (CP437): colour
+// sequences and form feeds taken out, each back-space rubbing out the
+// character before it (the page prompt's rub-out), a line ended by each line
+// feed (CR ignored); the part after the last line feed is the last entry.
+std::vector<std::string> caller_lines(std::string_view bytes);
 
 }  // namespace e2e

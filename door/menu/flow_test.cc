@@ -308,7 +308,7 @@ TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   rig.keys(1, "C");
   rig.keys(2, "7");
   rig.keys(3, "\r");
-  rig.keys(4, "D");  // not dispatched yet
+  rig.keys(4, "X");  // no command at all
   rig.keys(5, "Q");
   rig.run();
   EXPECT_EQ(count_of(rig.sent(), "ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): "), 5u);

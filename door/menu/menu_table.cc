@@ -1,5 +1,6 @@
 #include "door/menu/menu_table.h"
 
+#include "door/archive/verbose_listing.h"
 #include "door/menu/menu_commands.h"
 
 namespace door {
@@ -8,7 +9,7 @@ namespace {
 // D, R, C, T, V and ? get their functions as their commands are built; each
 // numbers its inner steps after its own (docs/call.md).
 constexpr MenuCommand kCommands[] = {
-    {'D', "] ...... Display files in ", Tail::archive, false, 70, nullptr, Next::show_front},
+    {'D', "] ...... Display files in ", Tail::archive, false, 70, display_files, Next::show_front},
     {'R', "] ...... Read ascii file in ", Tail::archive, false, 80, nullptr, Next::show_front},
     {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, nullptr, Next::show_front},
     {'T', "] ...... Test ", Tail::archive_integrity, false, 100, nullptr, Next::show_front},
