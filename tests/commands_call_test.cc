@@ -56,6 +56,53 @@ std::string make_zip(const DemoBbs& bbs, const std::string& name, int members) {
   return "C:\\FILES\\GENERAL\\" + name;
 }
 
+// Changes one byte of the first place `text` stands in a host file (inside
+// a member's stored data, the member is damaged).
+void damage(const std::string& path, const std::string& text) {
+  std::string bytes = read_host_file(path);
+  const std::size_t at = bytes.find(text);
+  ASSERT_NE(at, std::string::npos) << text;
+  bytes[at + text.size() / 2] ^= 0x20;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// IMPLODE5.ZIP with one byte in the middle of PUTMAP.EXE's imploded data
+// changed, at C:\FILES\GENERAL\BROKEN.ZIP.
+std::string broken_era_zip(const DemoBbs& bbs) {
+  const std::string path = bbs.host("FILES/GENERAL/BROKEN.ZIP");
+  std::string bytes = read_host_file(bbs.host("FILES/GENERAL/IMPLODE5.ZIP"));
+  // The local header comes first: PK 3 4, 26 bytes, the name, the extra field.
+  const std::size_t name = bytes.find("PUTMAP.EXE");
+  EXPECT_NE(name, std::string::npos);
+  const std::size_t header = name - 30;
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+  };
+  const std::size_t data = header + 30 + u16(header + 26) + u16(header + 28);
+  const std::size_t packed = u16(header + 18) | static_cast<std::size_t>(u16(header + 20)) << 16;
+  bytes[data + packed / 2] ^= 0x55;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return "C:\\FILES\\GENERAL\\BROKEN.ZIP";
+}
+
+// An ICE (LZH) archive of three stored text members made by the ICE
+// stand-in, at C:\FILES\GAMES\<name>.
+std::string make_ice(const DemoBbs& bbs, const std::string& name) {
+  const std::string dir = bbs.host("FILES/GAMES/src-" + name);
+  std::filesystem::create_directories(dir);
+  for (int i = 1; i <= 3; ++i) {
+    std::ofstream(dir + "/M" + std::to_string(i) + ".TXT")
+        << "member " << i << " of the ICE archive, with text of its own\r\n";
+    Launch add = program({bin_dir() + "/ice", "A", bbs.host("FILES/GAMES/" + name),
+                          "M" + std::to_string(i) + ".TXT"});
+    add.cwd = dir;
+    Driven ice(add);
+    EXPECT_EQ(ice.wait_exit(), 0) << ice.output();
+  }
+  std::filesystem::remove_all(dir);
+  return "C:\\FILES\\GAMES\\" + name;
+}
+
 TEST(Commands, VerboseListingPagesOfTwentyWithTheTotalsInWhite) {
   DemoBbs bbs;
   const std::string archive = make_zip(bbs, "MANY.ZIP", 25);
@@ -137,6 +184,156 @@ TEST(Commands, VerboseListingOfEachFamily) {
     EXPECT_EQ(s.menu_log(), std::vector<std::string>{"      Display verbose listing"});
     s.quit();
   }
+}
+
+const std::string kTestHeading = "TESTING   FILENAME       CONDITION";
+const std::string kGreen = "\x1b[0;1;32;40m";
+const std::string kRed = "\x1b[0;1;31;40m";
+
+// A table row as the caller sees it: the row's text padded to its width
+// (24 for ZIP and PAK, 25 for ICE), then the condition.
+std::string row(const std::string& text, const std::string& condition) {
+  std::string padded = text;
+  padded.resize(text.rfind("Testing   ", 0) == 0 ? 25 : 24, ' ');
+  return padded + "  " + condition;
+}
+
+// The table's rows (text and condition) of one T, as the caller sees them.
+std::vector<std::string> test_table(const std::string& shown) {
+  const auto lines = caller_lines(shown);
+  std::vector<std::string> rows;
+  bool in_table = false;
+  for (const std::string& line : lines) {
+    if (line == kTestHeading) {
+      in_table = true;
+    } else if (in_table && line.empty()) {
+      break;
+    } else if (in_table && line.find("  PASS") != std::string::npos) {
+      rows.push_back(line);
+    } else if (in_table && line.find("  ERROR DETECTED !!!") != std::string::npos) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+TEST(Commands, TestOfIntactArchivesOfEachFamily) {
+  struct Case {
+    const char* archive;
+    const char* name;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP",
+       "IMPLODE5.ZIP",
+       {row("Testing: EDIT.ZIP", "PASS"), row("Testing: 4MAP.DOC", "PASS"),
+        row("Testing: 4MAP.EXE", "PASS"), row("Testing: PUTMAP.EXE", "PASS"),
+        row("Testing: MAPDEF", "PASS")}},
+      {"C:\\FILES\\UTILS\\IMPLODE1.ZIP", "IMPLODE1.ZIP", {}},
+      {"C:\\FILES\\GAMES\\GAMES.ICE", "GAMES.ICE", {row("Testing   GPL-2", "PASS")}},
+      {"C:\\FILES\\UTILS\\TOOLS.ICE", "TOOLS.ICE", {}},
+      {"C:\\FILES\\PAK\\DEMO.PAK",
+       "DEMO.PAK",
+       {row("Checking README.TXT", "PASS"), row("Checking PAKNOTE.TXT", "PASS")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    DemoBbs bbs;
+    Session s(bbs, c.archive);
+    const std::size_t from = s.door.output().size();
+    ASSERT_TRUE(s.door.press("T", kPressReturn, 30000)) << s.since(from);
+    const std::string shown = s.since(from);
+    const auto rows = test_table(shown);
+    if (c.rows.empty()) {
+      // Every row passes; the names are the stand-in's.
+      EXPECT_FALSE(rows.empty());
+      for (const std::string& row : rows) EXPECT_NE(row.find("  PASS"), std::string::npos) << row;
+    } else {
+      EXPECT_EQ(rows, c.rows);
+    }
+    const std::string summary = std::string(c.name) + " is error free";
+    EXPECT_NE(shown.find(kGreen + summary + "\r\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ERROR"), std::string::npos);
+    ASSERT_TRUE(s.door.press("\r", kPrompt));
+    EXPECT_EQ(s.menu_log(),
+              (std::vector<std::string>{"      Test " + std::string(c.name) + " integrity",
+                                        "      " + summary}));
+    s.quit();
+  }
+}
+
+TEST(Commands, TestTablePagesOfTwentyRows) {
+  DemoBbs bbs;
+  const std::string archive = make_zip(bbs, "MANY.ZIP", 25);
+  Session s(bbs, archive);
+  const std::size_t from = s.door.output().size();
+  ASSERT_TRUE(s.door.press("T", kMorePrompt, 30000)) << s.since(from);
+  const std::size_t page2 = s.door.output().size();
+  ASSERT_TRUE(s.door.press("\r", kPressReturn)) << s.since(page2);
+  const auto first = test_table(s.since(from).substr(0, page2 - from));
+  ASSERT_EQ(first.size(), 20u);
+  EXPECT_EQ(first[0], row("Testing: M0001.TXT", "PASS"));
+  EXPECT_EQ(first[19], row("Testing: M0020.TXT", "PASS"));
+  const auto second = test_table(s.since(page2));
+  ASSERT_EQ(second.size(), 5u);
+  EXPECT_EQ(second[4], row("Testing: M0025.TXT", "PASS"));
+  EXPECT_NE(s.since(page2).find("MANY.ZIP is error free"), std::string::npos);
+  ASSERT_TRUE(s.door.press("\r", kPrompt));
+  s.quit();
+}
+
+TEST(Commands, ThreeTestsOfADamagedEraArchiveRunTheArchiverOnce) {
+  DemoBbs bbs;
+  const std::string archive = broken_era_zip(bbs);
+  Session s(bbs, archive);
+  const std::size_t from = s.door.output().size();
+  const std::string summary = "BROKEN.ZIP has error.  JANE was notified";
+  std::filesystem::file_time_type tested;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t at = s.door.output().size();
+    ASSERT_TRUE(s.door.press("T", kPressReturn, 30000)) << s.since(at);
+    const std::string shown = s.since(at);
+    EXPECT_EQ(count_of(shown, "Analyzing BROKEN.ZIP........please wait !"), i == 0 ? 1u : 0u);
+    EXPECT_EQ(
+        test_table(shown),
+        (std::vector<std::string>{
+            row("Testing: EDIT.ZIP", "PASS"), row("Testing: 4MAP.DOC", "PASS"),
+            row("Testing: 4MAP.EXE", "PASS"), row("Testing: PUTMAP.EXE", "ERROR DETECTED !!!"),
+            row("Testing: MAPDEF", "PASS")}));
+    EXPECT_NE(shown.find(kRed + "  ERROR DETECTED !!!\r\n"), std::string::npos);
+    EXPECT_NE(shown.find(kRed + summary + "\r\n"), std::string::npos) << shown;
+    // The kept test output is read again, not written again.
+    const auto written = std::filesystem::last_write_time(bbs.host("WORK/QX!-III"));
+    if (i == 0) tested = written;
+    EXPECT_EQ(written, tested);
+    ASSERT_TRUE(s.door.press("\r", kPrompt));
+  }
+  EXPECT_EQ(count_of(s.since(from), "Analyzing"), 1u);
+  EXPECT_EQ(s.menu_log(),
+            (std::vector<std::string>{"      Test BROKEN.ZIP integrity", "      " + summary}));
+  s.quit();
+}
+
+TEST(Commands, WithPersonalArchivesOffAnIceTestShowsEveryRow) {
+  DemoBbs bbs;
+  std::ofstream(bbs.host("BBS/ARKSCOPE.CFG"), std::ios::binary | std::ios::trunc)
+      << "555-1234\r\nC:\\BBS\r\nC:\\WORK\r\nnO\r\nE\r\nEXTRA\r\n";
+  const std::string archive = make_ice(bbs, "THREE.ICE");
+  damage(bbs.host("FILES/GAMES/THREE.ICE"), "member 3 of the ICE archive");
+  Driven door(direct_door(bbs, archive, true));
+  const std::string prompt = " minute(s) left, ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): ";
+  ASSERT_TRUE(door.wait_for(prompt)) << door.output();
+  const std::size_t from = door.output().size();
+  ASSERT_TRUE(door.press("T", kPressReturn, 30000)) << door.output().substr(from);
+  const std::string shown = door.output().substr(from);
+  EXPECT_EQ(test_table(shown), (std::vector<std::string>{
+                                   row("Testing   M1.TXT", "PASS"), row("Testing   M2.TXT", "PASS"),
+                                   row("Testing   M3.TXT", "ERROR DETECTED !!!")}));
+  EXPECT_NE(shown.find("THREE.ICE has error.  JANE was notified"), std::string::npos) << shown;
+  ASSERT_TRUE(door.press("\r", prompt));
+  EXPECT_TRUE(door.press("Q", "Returning to " + kBbsName));
+  EXPECT_EQ(door.wait_exit(), 0);
+  bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
 }
 
 }  // namespace

@@ -168,12 +168,6 @@ std::vector<std::string> shown_lines(const std::string& sent) {
   return lines;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 const std::string kMore = "  MORE (Y/N)   ENTER=Y \xcd\xcd\xcd>";
 const std::string kPressReturn = "PRESS C/R TO CONTINUE";
 

@@ -51,7 +51,14 @@ struct Call {
   // One entry per member-table entry, "Y" once that member went into the
   // personal archive from the current archive.
   std::vector<std::string> transferred_flags;
-  int myfile_made = 0;       // 1 once a member was put into the personal archive
+  int myfile_made = 0;  // 1 once a member was put into the personal archive
+  // The integrity test (T) of the current archive: test_done once its first
+  // summary was shown (later T commands show the kept QX!-III again without
+  // running the archiver or logging), test_failed once a row showed an
+  // error (T never clears it). Both are cleared when the caller picks
+  // another archive.
+  bool test_done = false;
+  bool test_failed = false;
   bool has_console = false;  // a sysop terminal mirrors the local screen
 };
 

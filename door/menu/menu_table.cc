@@ -2,6 +2,7 @@
 
 #include "door/archive/verbose_listing.h"
 #include "door/menu/menu_commands.h"
+#include "door/test/test_command.h"
 
 namespace door {
 namespace {
@@ -12,7 +13,7 @@ constexpr MenuCommand kCommands[] = {
     {'D', "] ...... Display files in ", Tail::archive, false, 70, display_files, Next::show_front},
     {'R', "] ...... Read ascii file in ", Tail::archive, false, 80, nullptr, Next::show_front},
     {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, nullptr, Next::show_front},
-    {'T', "] ...... Test ", Tail::archive_integrity, false, 100, nullptr, Next::show_front},
+    {'T', "] ...... Test ", Tail::archive_integrity, false, 100, test_archive, Next::show_front},
     {'V', "] ...... View another archive", Tail::none, false, 110, nullptr, Next::show_front},
     {'G', "] ...... Toggle graphic color mode", Tail::none, false, 35, toggle_colour,
      Next::apply_colours},

@@ -1,0 +1,212 @@
+// Menu T over the fake call: the runner plays the archiver's test and
+// writes QX!-III as the stand-ins do.
+
+#include "door/test/test_command.h"
+
+#include <gtest/gtest.h>
+
+#include "door/terminal/call_fakes.h"
+
+namespace door {
+namespace {
+
+const std::string kZipBanner =
+    "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n"
+    "Lists, tests and extracts ZIP archives of PKZIP 1.x and 2.x.\r\n"
+    "\r\n"
+    "Searching ZIP: DEMO.ZIP\r\n";
+
+std::string zip_output(int members, int damaged = 0) {
+  std::string out = kZipBanner;
+  for (int i = 1; i <= members; ++i) {
+    char row[64];
+    std::snprintf(row, sizeof row, "Testing: FILE%04d.TXT  %s\r\n", i,
+                  i == damaged ? "CRC error" : "OK");
+    out += row;
+  }
+  return out;
+}
+
+const std::string kHeading = "TESTING   FILENAME       CONDITION\r\n";
+const std::string kRule =
+    "\xc4\xc4\xc4\xc4\xc4\xc4\xc4  \xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4      "
+    "\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\r\n";
+const std::string kMore = "  MORE (Y/N)   ENTER=Y \xcd\xcd\xcd>";
+const std::string kPressReturn = "PRESS C/R TO CONTINUE";
+const std::string kPass = "  PASS\r\n";
+const std::string kError = "  ERROR DETECTED !!!\r\n";
+
+// A call whose runner writes `output` as the test's QX!-III.
+struct TestRig : CommandCall {
+  std::string output;
+  explicit TestRig(std::string output, const std::string& archive = "DEMO.ZIP")
+      : CommandCall(archive), output(std::move(output)) {
+    call->members.data_start = archive.ends_with(".ICE") ? 6 : 8;
+    runner.set_action([this](const dos::Command& c) {
+      if (!this->output.empty()) dos->write_file(c.output_file, this->output);
+      return 0;
+    });
+  }
+  // One T, with `keys` answering its prompts one a second.
+  void t(const std::string& keys = "\r") {
+    for (std::size_t i = 0; i < keys.size(); ++i) this->keys(1.0 + i, keys.substr(i, 1));
+    test_archive(*call);
+  }
+};
+
+TEST(TestCommand, AnIntactArchive) {
+  TestRig rig(zip_output(3));
+  rig.t();
+  const std::string expected =
+      "T\x0c"
+      "Analyzing DEMO.ZIP........please wait !\x0c\r\n\r\n" +
+      kHeading + kRule + "Testing: FILE0001.TXT   " + kPass + "Testing: FILE0002.TXT   " + kPass +
+      "Testing: FILE0003.TXT   " + kPass + "\r\nDEMO.ZIP is error free\r\n\r\n";
+  EXPECT_EQ(rig.sent().substr(0, expected.size()), expected);
+  EXPECT_NE(rig.sent().find(kPressReturn, expected.size()), std::string::npos);
+  ASSERT_EQ(rig.runner.commands.size(), 1u);
+  EXPECT_EQ(rig.runner.commands[0].text(), "PKUNZIP -T C:\\FILES\\DEMO.ZIP >QX!-III");
+  EXPECT_EQ(rig.log(), "      Test DEMO.ZIP integrity\r\n      DEMO.ZIP is error free\r\n");
+  EXPECT_TRUE(rig.call->test_done);
+  EXPECT_FALSE(rig.call->test_failed);
+}
+
+TEST(TestCommand, ThreeTestsRunTheArchiverOnceAndLogOnce) {
+  TestRig rig(zip_output(4, 3));
+  rig.ft.term.set_colours_on();
+  for (int i = 0; i < 3; ++i) rig.t();
+  EXPECT_EQ(rig.runner.commands.size(), 1u);
+  EXPECT_EQ(count_of(rig.sent(), "Analyzing"), 1u);
+  EXPECT_EQ(rig.log(),
+            "      Test DEMO.ZIP integrity\r\n"
+            "      DEMO.ZIP has error.  JANE was notified\r\n");
+  // Each T shows the same table and summary.
+  const std::string red_row = "\x1b[0;1;33;40mTesting: FILE0003.TXT   \x1b[0;1;31;40m" + kError;
+  const std::string green_row = "\x1b[0;1;33;40mTesting: FILE0004.TXT   \x1b[0;1;32;40m" + kPass;
+  EXPECT_EQ(count_of(rig.sent(), red_row), 3u);
+  EXPECT_EQ(count_of(rig.sent(), green_row), 3u);
+  EXPECT_EQ(count_of(rig.sent(), "\x1b[0;1;31;40mDEMO.ZIP has error.  JANE was notified\r\n"), 3u);
+  EXPECT_EQ(count_of(rig.sent(), "\x1b[0;1;34;40m" + kHeading), 3u);
+  EXPECT_TRUE(rig.call->test_failed);
+  // The later T commands re-read the kept output.
+  EXPECT_TRUE(rig.tmp.has("WORK/QX!-III"));
+}
+
+TEST(TestCommand, PagesOfTwentyRows) {
+  struct Case {
+    int rows;
+    std::string keys;
+    int prompts;
+    int shown;
+  } cases[] = {
+      {20, "\r", 0, 20},
+      {21, "\r\r", 1, 21},
+      {41, "yy\r", 2, 41},
+      {45, "n\r", 1, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    TestRig rig(zip_output(c.rows, c.rows));
+    rig.t(c.keys);
+    EXPECT_EQ(count_of(rig.sent(), kMore), static_cast<std::size_t>(c.prompts));
+    EXPECT_EQ(count_of(rig.sent(), "Testing: FILE"), static_cast<std::size_t>(c.shown));
+    // A heading a page; "N" shows no page after its prompt.
+    const int pages = c.shown == c.rows ? c.prompts + 1 : c.prompts;
+    EXPECT_EQ(count_of(rig.sent(), kHeading), static_cast<std::size_t>(pages));
+    // The summary comes after every answer, "N" too; the last row is the
+    // damaged one, so only a table shown to its end calls the archive
+    // damaged.
+    EXPECT_NE(rig.sent().find(c.shown == c.rows ? "DEMO.ZIP has error.  JANE was notified"
+                                                : "DEMO.ZIP is error free"),
+              std::string::npos);
+    EXPECT_EQ(count_of(rig.sent(), kPressReturn), 1u);
+  }
+}
+
+TEST(TestCommand, PakAndIceTables) {
+  struct Case {
+    const char* archive;
+    std::string output;
+    const char* command;
+    std::vector<std::string> rows;  // text and condition as sent
+    const char* summary;
+  } cases[] = {
+      {"DEMO.PAK",
+       "PAK  ARC/PAK archive utility  version 2.51 for this host\r\n"
+       "Checking README.TXT  , OK!\r\n"
+       "Checking NUMBERS.DAT , CRC error\r\n",
+       "pak t C:\\FILES\\DEMO.PAK >QX!-III",
+       {"Checking README.TXT     " + kPass, "Checking NUMBERS.DAT    " + kError},
+       "DEMO.PAK has error.  JANE was notified"},
+      {"OLD.ARC",
+       "PAK  ARC/PAK archive utility  version 2.51 for this host\r\n"
+       "Checking README.TXT  , OK!\r\n",
+       "pak t C:\\FILES\\OLD.ARC >QX!-III",
+       {"Checking README.TXT     " + kPass},
+       "OLD.ARC is error free"},
+      {"GAMES.ICE",
+       "ICE  LZH archive utility  version 1.14 for this host\r\n"
+       "Lists, tests and extracts LZH archives (-lh0- to -lh7-).\r\n"
+       "GPL-2        Tested \r\n",
+       "ICE T C:\\FILES\\GAMES.ICE >QX!-III",
+       {"Testing   GPL-2          " + kPass},
+       "GAMES.ICE is error free"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    TestRig rig(c.output, c.archive);
+    rig.t();
+    ASSERT_EQ(rig.runner.commands.size(), 1u);
+    EXPECT_EQ(rig.runner.commands[0].text(), c.command);
+    std::string table = kHeading + kRule;
+    for (const std::string& row : c.rows) table += row;
+    EXPECT_NE(rig.sent().find(table + "\r\n" + c.summary + "\r\n"), std::string::npos)
+        << rig.sent();
+  }
+}
+
+TEST(TestCommand, WithPersonalArchivesOffEveryIceRowIsShown) {
+  // Stopping after the first row would call this archive error free.
+  TestRig rig(
+      "ICE  LZH archive utility  version 1.14 for this host\r\n"
+      "Lists, tests and extracts LZH archives (-lh0- to -lh7-).\r\n"
+      "GPL-2        Tested \r\n"
+      "README.TXT   Tested \r\n"
+      "GAME.EXE     Bad CRC\r\n",
+      "GAMES.ICE");
+  rig.ft.call.myfile_path = kPersonalOff;
+  rig.t();
+  EXPECT_EQ(count_of(rig.sent(), "Testing   "), 3u);
+  EXPECT_NE(rig.sent().find("Testing   GAME.EXE       " + kError), std::string::npos);
+  EXPECT_NE(rig.sent().find("\r\nGAMES.ICE has error.  JANE was notified\r\n"), std::string::npos);
+  EXPECT_EQ(rig.log(),
+            "      Test GAMES.ICE integrity\r\n"
+            "      GAMES.ICE has error.  JANE was notified\r\n");
+}
+
+TEST(TestCommand, AnOutputThatTellsNothingIsSaidAndTriedAgain) {
+  // The archiver leaves nothing (it could not be started); an output of an
+  // earlier archive is not taken for this one's.
+  TestRig rig("");
+  rig.write_work_file("QX!-III", zip_output(2));
+  rig.t();
+  EXPECT_NE(rig.sent().find(" DEMO.ZIP could not be tested\r\n"), std::string::npos);
+  EXPECT_EQ(rig.sent().find("Testing: FILE"), std::string::npos);
+  EXPECT_EQ(rig.sent().find("error free"), std::string::npos);
+  EXPECT_EQ(count_of(rig.sent(), kPressReturn), 1u);
+  EXPECT_FALSE(rig.call->test_done);
+  EXPECT_EQ(rig.log(), "      Test DEMO.ZIP integrity\r\n      DEMO.ZIP could not be tested\r\n");
+  // Cut short before the rows: the same. The next T runs the archiver again.
+  rig.output = "PKUNZIP  ZIP extract utility  version 1.10 for this host\r\n";
+  rig.t();
+  EXPECT_EQ(rig.runner.commands.size(), 2u);
+  EXPECT_EQ(count_of(rig.sent(), " DEMO.ZIP could not be tested\r\n"), 2u);
+  // Once it gives its rows, the test is done.
+  rig.output = zip_output(2);
+  rig.t();
+  EXPECT_TRUE(rig.call->test_done);
+  EXPECT_NE(rig.log().find("      DEMO.ZIP is error free\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace door
