@@ -336,5 +336,54 @@ TEST(Commands, WithPersonalArchivesOffAnIceTestShowsEveryRow) {
   bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
 }
 
+TEST(Commands, HelpPagesAfterLines23_46And69ThenPressReturn) {
+  DemoBbs bbs;
+  Session s(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP");
+  const std::size_t from = s.door.output().size();
+  ASSERT_TRUE(s.door.press("?", kMorePrompt)) << s.since(from);
+  for (int page = 2; page <= 3; ++page) {
+    const std::size_t at = s.door.output().size();
+    ASSERT_TRUE(s.door.press("Y", kMorePrompt)) << page << s.since(at);
+  }
+  const std::size_t last = s.door.output().size();
+  ASSERT_TRUE(s.door.press("\r", kPressReturn)) << s.since(last);
+  const std::string shown = s.since(from);
+  EXPECT_EQ(count_of(shown, kMorePrompt), 3u);
+  EXPECT_EQ(count_of(shown, kPressReturn), 1u);
+
+  // 76 lines, each ten blanks and its text; an empty line where each page
+  // prompt began (rubbed out, the next page written over it), one before
+  // the press-return prompt.
+  auto lines = caller_lines(shown);
+  ASSERT_EQ(lines.size(), 76u + 3u + 2u) << shown;
+  ASSERT_EQ(lines[0].rfind("?", 0), 0u);
+  lines[0].erase(0, 1);  // the echo
+  const std::string indent(10, ' ');
+  const std::size_t prompts[] = {23, 47, 71};  // where lines 24, 47 and 70 would be without them
+  for (std::size_t at : prompts) EXPECT_EQ(lines[at], "") << at;
+  EXPECT_EQ(lines[2], indent + std::string(17, '\xcd') + "[  ARKSCOPE HELP SCREEN  ]" +
+                          std::string(17, '\xcd'));
+  EXPECT_EQ(lines[22], indent + "on an ASCII file. ");  // line 23
+  EXPECT_EQ(lines[25], indent);                         // line 25, empty
+  EXPECT_EQ(lines[46], indent + " ");                   // line 46
+  EXPECT_EQ(lines[48], indent + "This option allow you to grab another compress file and/or");
+  EXPECT_EQ(lines[70], indent + " ");  // line 69
+  EXPECT_EQ(lines[72], indent + "When you are all finished, choose this option to return to");
+  EXPECT_EQ(lines[77], indent + std::string(4, '\xcd') +
+                           "[ END OF HELP SCREEN. THANK YOU FOR USING ARKSCOPE ]" +
+                           std::string(4, '\xcd'));
+  EXPECT_EQ(lines[78], indent + " ");  // line 76
+  EXPECT_EQ(lines[79], "");
+  EXPECT_NE(lines[80].find("PRESS C/R TO CONTINUE"), std::string::npos);
+  for (std::size_t i = 0; i < 79; ++i) {
+    if (lines[i].empty()) continue;
+    EXPECT_EQ(lines[i].rfind(indent, 0), 0u) << i;
+  }
+  // Back at the menu; the help writes nothing to the log.
+  ASSERT_TRUE(s.door.press("\r", kPrompt));
+  EXPECT_TRUE(s.menu_log().empty());
+  s.quit();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,6 +1,7 @@
 #include "door/menu/menu_table.h"
 
 #include "door/archive/verbose_listing.h"
+#include "door/help/help_screen.h"
 #include "door/menu/menu_commands.h"
 #include "door/test/test_command.h"
 
@@ -18,7 +19,7 @@ constexpr MenuCommand kCommands[] = {
     {'G', "] ...... Toggle graphic color mode", Tail::none, false, 35, toggle_colour,
      Next::apply_colours},
     {'E', "] ...... Toggle expert mode", Tail::none, false, 36, toggle_expert, Next::show_front},
-    {'?', "] ...... Help screen for ARKSCOPE", Tail::none, false, 120, nullptr, Next::show_front},
+    {'?', "] ...... Help screen for ARKSCOPE", Tail::none, false, 120, show_help, Next::show_front},
     {'Q', "] ...... Return to ", Tail::bbs, false, 37, quit, Next::show_front},
 };
 
