@@ -87,6 +87,23 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
   EXPECT_EQ(node.caller.connection, "38400");
 }
 
+// Comm type 1, a serial line: the handle is a terminal (here the pty the
+// test holds), taken as a plain line (fd:), not telnet.
+TEST(Door32, ASerialLineHandleIsTheCallersTerminal) {
+  Door32Board board;
+  std::vector<std::string> lines = drop_lines("0", "10", "4");
+  lines[0] = "1";
+  Launch launch = board.door32(board.write_drop(lines));
+  launch.socket_line = false;  // descriptor 0 is the pty
+  Driven call(launch);
+  ASSERT_TRUE(call.wait_for(" minute(s) left, ENTER ARKSCOPE command", 20000)) << call.output();
+  EXPECT_EQ(call.output().find("\xff\xfb"), std::string::npos);  // no telnet negotiation
+  ASSERT_TRUE(call.press("Q", " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD"));
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
+  EXPECT_NE(read_host_file(board.root() + "/NODE4/ARKSCOPE.LOG").find("ADA LOVELACE"),
+            std::string::npos);
+}
+
 TEST(Door32, ADoorKilledMidCallLeavesNoEarlierNoticeForTheCaller) {
   Door32Board board;
   std::filesystem::create_directories(board.root() + "/NODE3");
