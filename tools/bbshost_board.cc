@@ -115,13 +115,23 @@ int bbshost_board(const Args& args) {
     if (!dos.exists(shared::viewcomp_bat_path(b.bbs_dir)))
       dos.write_file(shared::viewcomp_bat_path(b.bbs_dir), shared::encode_viewcomp_bat(b.bbs_dir));
 
+    // Each node's folder, for a host that runs the door there itself: the
+    // board as written (with ARKSCOPE.CFG as kept), the node's number, work
+    // folder and personal archive; a caller's files only where none are.
+    Bbs written;
+    std::string error;
+    if (!read_board(dos, b.bbs_dir, written, &error)) throw dos::DosError(0, error);
+    written.caller = b.caller;
+    for (int node = 1; node <= setup.nodes; ++node) make_node(dos, written, node, false);
+
     std::size_t ours = 0;
     for (const auto& r : b.files) ours += r.uploader == kBoardUploader;
     std::cout << "board " << b.bbs_name << " in " << dir << ": " << b.areas.size() << " area"
               << (b.areas.size() == 1 ? "" : "s") << ", " << b.levels.size() << " level"
               << (b.levels.size() == 1 ? "" : "s") << ", FILESPEC.DAT " << b.files.size()
               << " record" << (b.files.size() == 1 ? "" : "s") << " (" << ours
-              << " archives found, " << b.files.size() - ours << " kept)\n";
+              << " archives found, " << b.files.size() - ours
+              << " kept), node folders NODE1 to NODE" << setup.nodes << "\n";
     for (const std::string& s : skipped)
       std::cout << "  not indexed (the name is longer than 8.3): area " << s << "\n";
   } catch (const dos::DosError& e) {

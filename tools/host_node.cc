@@ -154,7 +154,7 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
   return {};
 }
 
-Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node) {
+Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files) {
   Bbs n = shared_bbs;
   const std::string number = std::to_string(node);
   n.node_number = node;
@@ -170,7 +170,9 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node) {
   make_directories(dos, n.bbs_dir);
   make_directories(dos, n.work_path);
   dos.write_file(in_dir(n.bbs_dir, shared::configwc::kFileName), encode_configwc(n));
-  write_caller_files(dos, n);
+  if (caller_files || !dos.exists(n.nodeinfo_dir + door::nodeinfo::kFileName) ||
+      !dos.exists(in_dir(n.bbs_dir, door::callinfo::kFileName)))
+    write_caller_files(dos, n);
   dos.write_file(in_dir(n.bbs_dir, shared::kArkscopeCfgName),
                  shared::encode_arkscope_cfg(arkscope_config(n)));
   dos.write_file(shared::viewcomp_bat_path(n.bbs_dir), shared::encode_viewcomp_bat(n.bbs_dir));

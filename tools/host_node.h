@@ -51,8 +51,10 @@ bool is_archive_name(std::string_view name);
 // personal archive MYFILEnn., VIEWCOMP.BAT, and an empty VIEWCOMP.DAT (no
 // earlier call's notice survives a door that was killed). File areas, FILESPEC.DAT
 // and the personal-archive directory stay shared. Returns the node's BBS
-// description.
-Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node);
+// description. With `caller_files` false, NODEINFO.DAT and CALLINFO.BBS are
+// written only where there are none (a board set-up made again while a
+// host's caller may be on the node).
+Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files = true);
 
 // How to start the door for one call.
 struct DoorStart {
