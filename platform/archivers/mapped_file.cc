@@ -13,6 +13,10 @@ MappedFile::~MappedFile() {
   if (map_ != nullptr) munmap(map_, size_);
 }
 
+void MappedFile::release_pages() const {
+  if (map_ != nullptr) madvise(map_, size_, MADV_DONTNEED);
+}
+
 bool MappedFile::open(const std::string& host_path) {
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;

@@ -19,6 +19,9 @@ class MappedFile {
   // An empty file opens with no bytes.
   bool open(const std::string& host_path);
   Bytes bytes() const { return {static_cast<const unsigned char*>(map_), size_}; }
+  // Lets go of the pages read so far (they stay in the page cache and come
+  // back when read again), so that they no longer count as our memory.
+  void release_pages() const;
 
  private:
   void* map_ = nullptr;

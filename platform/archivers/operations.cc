@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "platform/archivers/tool_run.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/write_all.h"
+#include "platform/archivers/zip_judge.h"
 
 namespace archivers {
 
@@ -195,135 +198,6 @@ void parse_lsar(std::string_view out, std::vector<Condition>& found) {
   });
 }
 
-// What `unzip -p` made of the members' data, cut at each member's length.
-struct Inflated {
-  bool ran = false;    // unzip ran on a copy of them
-  bool more = false;   // more bytes in all than the headers say: stopped there
-  bool exact = false;  // each member made its length with its CRC
-};
-
-// unzip -t inflates a deflated member to its end whatever its header claims
-// and calls it good when the CRC fits, so a few megabytes of forged data
-// would cost it minutes for gigabytes. Here `unzip -p` is stopped at the
-// first byte more than the headers say in all; when every member makes its
-// own length with its own CRC, that is the test.
-Inflated inflate_all(Bytes bytes, const std::vector<const Member*>& members) {
-  Inflated result;
-  TempFile copy;
-  if (!copy.write(bytes, repack(Format::kZip, members), ".zip")) return result;
-  std::uint64_t claimed = 0, made = 0;
-  for (const Member* m : members) claimed += m->length;
-  std::size_t at = 0;           // the member the next byte belongs to
-  std::uint64_t in_member = 0;  // bytes of it so far
-  std::uint32_t crc = 0;
-  bool all_match = true;
-  // Members of no bytes end before any data arrive.
-  auto settle = [&] {
-    while (at < members.size() && in_member == members[at]->length) {
-      all_match = all_match && crc == members[at]->crc;
-      ++at;
-      in_member = 0;
-      crc = 0;
-    }
-  };
-  settle();
-  bool& ran = result.ran;
-  const int status = run_tool_streaming(
-      {"unzip", "-p", "-qq", copy.path()},
-      [&](const char* data, std::size_t n) {
-        made += n;
-        if (made > claimed) {
-          result.more = true;
-          return false;
-        }
-        while (n > 0) {
-          const std::uint64_t take = std::min<std::uint64_t>(n, members[at]->length - in_member);
-          crc = crc32_update(crc, data, static_cast<std::size_t>(take));
-          in_member += take;
-          data += take;
-          n -= static_cast<std::size_t>(take);
-          settle();
-        }
-        return true;
-      },
-      ran);
-  result.exact = ran && status == 0 && stop_signal() == 0 && at == members.size() && all_match;
-  return result;
-}
-
-// Judges ZIP members by what `unzip -p` makes of them. A group that makes
-// its lengths with its CRCs is good; one that does not is cut in kParts and
-// each part run again, down to single members, so that one damaged member
-// among thousands costs a few dozen runs, not one run a member. When no part
-// of a group is whole (damage everywhere), its members are run one by one
-// at once, so that no archive costs more than a few runs more than members.
-// A single member that makes its length with its CRC is good, one that
-// makes more is damaged: both get `decided` set and their rows. Those left
-// are not whole: unzip -t says what is wrong with them, and where it says
-// nothing is (it calls a member good that makes fewer bytes than its header
-// says), they are damaged.
-struct Judge {
-  static constexpr std::size_t kParts = 4;
-
-  Bytes bytes;
-  const std::vector<const Member*>& testable;
-  const std::vector<std::size_t>& row_of;
-  std::vector<TestRow>& rows;
-  std::vector<bool> decided = std::vector<bool>(testable.size(), false);
-
-  Inflated run(std::size_t from, std::size_t to) const {
-    return inflate_all(
-        bytes, std::vector<const Member*>(testable.begin() + static_cast<std::ptrdiff_t>(from),
-                                          testable.begin() + static_cast<std::ptrdiff_t>(to)));
-  }
-
-  // Members [from, to), which made `ran` together.
-  void judge(std::size_t from, std::size_t to, const Inflated& ran) {
-    if (ran.exact || (to - from == 1 && ran.more)) {
-      for (std::size_t i = from; i < to; ++i) {
-        rows[row_of[i]].condition = ran.exact ? Condition::kOk : Condition::kDamaged;
-        decided[i] = true;
-      }
-      return;
-    }
-    // A run that could not be made, or was stopped, says nothing of the parts.
-    if (to - from == 1 || !ran.ran || stop_signal() != 0) return;
-    std::vector<std::pair<std::size_t, std::size_t>> parts;
-    std::vector<Inflated> made;
-    bool any_whole = false;
-    for (std::size_t part = 0; part < kParts && stop_signal() == 0; ++part) {
-      const std::size_t a = from + (to - from) * part / kParts;
-      const std::size_t b = from + (to - from) * (part + 1) / kParts;
-      if (a == b) continue;
-      parts.emplace_back(a, b);
-      made.push_back(run(a, b));
-      any_whole = any_whole || made.back().exact;
-    }
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-      const auto [a, b] = parts[p];
-      if (any_whole || b - a == 1) {
-        judge(a, b, made[p]);
-        continue;
-      }
-      for (std::size_t i = a; i < b && stop_signal() == 0; ++i) judge(i, i + 1, run(i, i + 1));
-    }
-  }
-};
-
-// Leaves in `testable` (and `row_of`) the members that judge() left.
-void keep_undecided(const std::vector<bool>& decided, std::vector<const Member*>& testable,
-                    std::vector<std::size_t>& row_of) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < testable.size(); ++i) {
-    if (decided[i]) continue;
-    testable[kept] = testable[i];
-    row_of[kept] = row_of[i];
-    ++kept;
-  }
-  testable.resize(kept);
-  row_of.resize(kept);
-}
-
 }  // namespace
 
 std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
@@ -340,20 +214,34 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
     rows.push_back(std::move(row));
   }
   if (cat.format == Format::kZip && !testable.empty()) {
-    // When something is wrong, unzip -t names it, once the members that are
-    // whole or make too much are out.
-    Judge judge{bytes, testable, row_of, rows};
-    judge.judge(0, testable.size(), judge.run(0, testable.size()));
-    keep_undecided(judge.decided, testable, row_of);
+    // unzip -p gives the verdicts; a member that made no byte at all goes
+    // on to unzip -t, which says why (a method it cannot decode, say).
+    const std::vector<Condition> judged = judge_zip(bytes, testable);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < testable.size(); ++i) {
+      if (judged[i] != Condition::kNotTested) {
+        rows[row_of[i]].condition = judged[i];
+        continue;
+      }
+      testable[kept] = testable[i];
+      row_of[kept] = row_of[i];
+      ++kept;
+    }
+    testable.resize(kept);
+    row_of.resize(kept);
+    if (stop_signal() != 0) return rows;
   }
   if (testable.empty()) return rows;
   TempFile copy;
-  if (!copy.write(bytes, repack(cat.format, testable), suffix_of(cat.format))) return rows;
+  if (!copy.write(bytes, repack(cat.format, testable), suffix_of(cat.format),
+                  cat.format != Format::kArc)) {
+    return rows;
+  }
   std::vector<Condition> found(testable.size(), Condition::kNotTested);
   ToolResult result;
   switch (cat.format) {
     case Format::kZip:
-      result = run_tool({"unzip", "-t", copy.path()});
+      result = run_tool({"unzip", "-t", copy.path()}, 16u << 20, copy.pass_fd());
       if (result.started) {
         parse_unzip(result.output, found);
         // A member unzip named without a verdict line of its own failed,
@@ -367,11 +255,11 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
       }
       break;
     case Format::kLzh:
-      result = run_tool({"lhasa", "t", copy.path()});
+      result = run_tool({"lhasa", "t", copy.path()}, 16u << 20, copy.pass_fd());
       if (result.started) parse_lhasa(result.output, found);
       break;
     case Format::kArc:
-      result = run_tool({"lsar", "-t", copy.path()});
+      result = run_tool({"lsar", "-t", copy.path()}, 16u << 20, copy.pass_fd());
       if (result.started) parse_lsar(result.output, found);
       break;
   }
@@ -414,9 +302,41 @@ int create_target(const std::string& name, std::string& why) {
       return -1;
     }
   }
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) why = "cannot create " + name + ": " + std::strerror(errno);
   return fd;
+}
+
+// The CRC of the file's first `length` bytes, read through a window of the
+// file mapped in turn, so that a member of gigabytes is never held whole.
+std::uint32_t crc_of_file(int fd, std::uint64_t length, Format format) {
+  constexpr std::uint64_t kWindow = 64u << 20;
+  std::uint32_t crc32 = 0;
+  std::uint16_t crc16 = 0;
+  for (std::uint64_t at = 0; at < length; at += kWindow) {
+    const std::size_t n = static_cast<std::size_t>(std::min(kWindow, length - at));
+    void* map = mmap(nullptr, n, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(at));
+    if (map == MAP_FAILED) return ~std::uint32_t{0} ^ crc32;  // never taken for good
+    if (format == Format::kZip) {
+      crc32 = crc32_update(crc32, map, n);
+    } else {
+      crc16 = crc16_update(crc16, map, n);
+    }
+    munmap(map, n);
+  }
+  return format == Format::kZip ? crc32 : crc16;
+}
+
+// An extraction leaves this much of the disk free: a member that would take
+// the last of it (a zip bomb's honest gigabytes) is refused before a byte
+// is written, so the logs and scratch files of the call still have room.
+constexpr std::uint64_t kFreeReserve = 16u << 20;
+
+bool fits_on_disk(std::uint64_t length) {
+  struct statvfs fs {};
+  if (statvfs(".", &fs) != 0) return true;  // the write will say
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  return free_bytes >= kFreeReserve && length <= free_bytes - kFreeReserve;
 }
 
 }  // namespace
@@ -437,49 +357,47 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     outcome.message = m.dos_name + " is " + outcome.message + ", not extracted";
     return outcome;
   }
+  if (to_tool && !fits_on_disk(m.length)) {
+    outcome.message = m.dos_name + " needs " + std::to_string(m.length) +
+                      " bytes, more than the disk has free, not extracted";
+    return outcome;
+  }
   std::string why;
   const int fd = create_target(file_name, why);
   if (fd < 0) {
     outcome.message = why;
     return outcome;
   }
-  std::uint64_t written = 0;
-  std::uint32_t crc32 = 0;
-  std::uint16_t crc16 = 0;
-  bool write_failed = false;
-  auto sink = [&](const char* data, std::size_t n) {
-    if (written + n > m.length) return false;  // more than the header said
-    if (!dos::write_all(fd, std::string_view(data, n))) {
-      write_failed = true;
-      return false;
-    }
-    written += n;
-    if (cat.format == Format::kZip) {
-      crc32 = crc32_update(crc32, data, n);
-    } else {
-      crc16 = crc16_update(crc16, data, n);
-    }
-    return true;
-  };
-  bool ran = true, copied = true;
+  bool ran = true, copied = true, write_failed = false;
   int status = 0;
   if (!to_tool) {  // an LZH link: its text is its content
     write_failed = !dos::write_all(fd, m.link_text);
   } else {
+    // The tool writes the member straight into the file, which may grow
+    // one byte past the header's length and no further: a member that makes
+    // more (a forged length) stops there, whatever the disk holds.
     TempFile copy;
-    if (!copy.write(bytes, repack(cat.format, {&m}), suffix_of(cat.format))) {
+    std::vector<std::string> argv;
+    if (!copy.write(bytes, repack(cat.format, {&m}), suffix_of(cat.format),
+                    cat.format != Format::kArc)) {
       copied = false;
     } else if (cat.format == Format::kZip) {
-      status = run_tool_streaming({"unzip", "-p", "-qq", copy.path(), repacked_name(1)}, sink, ran);
+      argv = {"unzip", "-p", "-qq", copy.path(), repacked_name(1)};
     } else if (cat.format == Format::kLzh) {
-      status = run_tool_streaming({"lhasa", "pq", copy.path(), repacked_name(1)}, sink, ran);
+      argv = {"lhasa", "pq", copy.path(), repacked_name(1)};
     } else {
       // Index 0 is the copy's empty placeholder (see repack.h).
-      status = run_tool_streaming({"unar", "-nr", "-i", "-o", "-", copy.path(), "1"}, sink, ran);
+      argv = {"unar", "-nr", "-i", "-o", "-", copy.path(), "1"};
     }
+    if (copied) status = run_tool_into(argv, fd, m.length + 1, ran, copy.pass_fd());
   }
+  struct stat st {};
+  const std::uint64_t written =
+      fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : ~std::uint64_t{0};
+  // unar exits 0 even when a checksum fails: the CRC is checked here.
+  const bool whole = to_tool && written == m.length && stop_signal() == 0 &&
+                     crc_of_file(fd, written, cat.format) == m.crc;
   const bool closed = ::close(fd) == 0;
-  const std::uint32_t crc = cat.format == Format::kZip ? crc32 : crc16;
   if (!copied) {
     outcome.message = "cannot write a temporary copy in TMPDIR";
   } else if (stop_signal() != 0) {
@@ -488,10 +406,12 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     outcome.message = "the archiver's helper could not be run";
   } else if (write_failed || !closed) {
     outcome.message = "cannot write " + file_name;
-  } else if (to_tool &&
-             (written != m.length || crc != m.crc || (cat.format == Format::kZip && status != 0))) {
-    outcome.message =
-        written != m.length ? m.dos_name + " is damaged" : m.dos_name + " has a CRC error";
+  } else if (to_tool && (!whole || (cat.format == Format::kZip && status != 0))) {
+    outcome.message = written > m.length   ? m.dos_name + " is damaged"
+                      : written < m.length ? (fits_on_disk(m.length - written)
+                                                  ? m.dos_name + " is damaged"
+                                                  : "cannot write " + file_name)
+                                           : m.dos_name + " has a CRC error";
   } else {
     outcome.ok = true;
     return outcome;

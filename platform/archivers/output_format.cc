@@ -139,6 +139,11 @@ std::vector<const Member*> shown(const Catalogue& cat) {
   return list;
 }
 
+// Hands the text so far on once it is 64 KiB or more.
+void flush_now_and_then(std::string& out, const Flush& flush) {
+  if (flush && out.size() >= (64u << 10)) flush(out);
+}
+
 std::string padded(std::string_view name, std::size_t width) {
   std::string s(name.substr(0, width));
   s.resize(width, ' ');
@@ -152,6 +157,13 @@ std::string_view pak_banner() { return kPakBanner; }
 std::string_view ice_banner(int n) { return kIceBanner[n == 2 ? 1 : 0]; }
 
 std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sorted) {
+  std::string out;
+  zip_listing(cat, archive, sorted, out, nullptr);
+  return out;
+}
+
+void zip_listing(const Catalogue& cat, std::string_view archive, bool sorted, std::string& out,
+                 const Flush& flush) {
   std::vector<const Member*> list = shown(cat);
   if (sorted) {
     std::vector<std::pair<std::string, const Member*>> keyed;
@@ -161,8 +173,7 @@ std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sor
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
   }
-  std::string out;
-  out.reserve(256 + list.size() * 80);
+  if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
   line(out, kZipBanner[0]);
   line(out, kZipBanner[1]);
   line(out, "");
@@ -179,11 +190,11 @@ std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sor
           m->crc, attribute_text(m->attributes, false).c_str(), m->dos_name.c_str());
     total_length += m->length;
     total_packed += m->packed;
+    flush_now_and_then(out, flush);
   }
   line(out, kZipClosingRule);
   linef(out, "%s         %s%6d%%%37zu", fit(total_length, 8).c_str(), fit(total_packed, 6).c_str(),
         saved_percent(total_length, total_packed), list.size());
-  return out;
 }
 
 std::string zip_missing(std::string_view archive_argument) {
@@ -223,9 +234,14 @@ std::string zip_test(std::string_view archive, const std::vector<TestRow>& rows)
 }
 
 std::string pak_listing(const Catalogue& cat) {
-  const std::vector<const Member*> list = shown(cat);
   std::string out;
-  out.reserve(256 + list.size() * 80);
+  pak_listing(cat, out, nullptr);
+  return out;
+}
+
+void pak_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
+  const std::vector<const Member*> list = shown(cat);
+  if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
   line(out, kPakBanner);
   line(out, kPakHeading);
   line(out, kPakRule);
@@ -241,11 +257,11 @@ std::string pak_listing(const Catalogue& cat) {
           s.second, m->crc & 0xffff);
     total_length += m->length;
     total_packed += m->packed;
+    flush_now_and_then(out, flush);
   }
   line(out, kPakClosingRule);
   linef(out, "Total %6zu  %s          %4d%%  %s", list.size(), fit(total_length, 8).c_str(),
         saved_percent(total_length, total_packed), fit(total_packed, 8).c_str());
-  return out;
 }
 
 std::string pak_missing(std::string_view archive_argument) {
@@ -273,9 +289,14 @@ std::string pak_test(const std::vector<TestRow>& rows) {
 }
 
 std::string ice_listing(const Catalogue& cat) {
-  const std::vector<const Member*> list = shown(cat);
   std::string out;
-  out.reserve(256 + list.size() * 80);
+  ice_listing(cat, out, nullptr);
+  return out;
+}
+
+void ice_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
+  const std::vector<const Member*> list = shown(cat);
+  if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
   line(out, kIceBanner[0]);
   line(out, kIceBanner[1]);
   line(out, "");
@@ -295,13 +316,13 @@ std::string ice_listing(const Catalogue& cat) {
           attribute_text(m->attributes, true).c_str(), method.c_str(), m->crc & 0xffff);
     total_length += m->length;
     total_packed += m->packed;
+    flush_now_and_then(out, flush);
   }
   line(out, kIceClosingRule);
   char files[24];
   std::snprintf(files, sizeof files, "%zu %s", list.size(), list.size() == 1 ? "file" : "files");
   linef(out, "  %-12s%s%s%6.1f%%", files, fit(total_length, 10).c_str(),
         fit(total_packed, 10).c_str(), ratio(total_length, total_packed));
-  return out;
 }
 
 std::string ice_failure() { return std::string(kCrLf); }

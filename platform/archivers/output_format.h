@@ -3,6 +3,7 @@
 // formats, line by line as docs/archivers.md gives them. Every line ends in
 // CR LF. Pure functions over a catalogue whose DOS names are assigned.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +20,27 @@ struct TestRow {
   Condition condition = Condition::kNotTested;
 };
 
-// `archive` is the archive's name as the banner shows it.
+// Takes the text written so far and empties `out` (writes it out).
+using Flush = std::function<void(std::string&)>;
+
+// `archive` is the archive's name as the banner shows it. The listings come
+// whole, or appended to `out` with `flush` (when given) called every 64 KiB
+// or so, so that a listing of many members is never held whole.
 std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sorted);
+void zip_listing(const Catalogue& cat, std::string_view archive, bool sorted, std::string& out,
+                 const Flush& flush);
 std::string zip_missing(std::string_view archive_argument);
 std::string zip_unreadable(std::string_view archive);
 std::string zip_test(std::string_view archive, const std::vector<TestRow>& rows);
 
 std::string pak_listing(const Catalogue& cat);
+void pak_listing(const Catalogue& cat, std::string& out, const Flush& flush);
 std::string pak_missing(std::string_view archive_argument);
 std::string pak_unreadable(std::string_view archive);
 std::string pak_test(const std::vector<TestRow>& rows);
 
 std::string ice_listing(const Catalogue& cat);
+void ice_listing(const Catalogue& cat, std::string& out, const Flush& flush);
 // A missing or unreadable LZH archive: exactly CR LF.
 std::string ice_failure();
 std::string ice_test(const std::vector<TestRow>& rows);

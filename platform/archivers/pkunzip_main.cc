@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
       }
     };
     status = archivers::run_stand_in(archivers::personality_of(argc > 0 ? argv[0] : ""), args,
-                                     resolve, out);
+                                     resolve, out, [](std::string& text) {
+                                       write_out(text);
+                                       text.clear();
+                                     });
   } catch (const std::exception& e) {
     out += std::string("error: ") + e.what() + "\r\n";
     status = 1;

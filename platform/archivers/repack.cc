@@ -1,6 +1,9 @@
 #include "platform/archivers/repack.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/archivers/arc_reader.h"
-#include "platform/dos/write_all.h"
+#include "platform/archivers/crc.h"
 
 namespace archivers {
 
@@ -59,33 +62,52 @@ void put_shared_fields(std::string& out, const Member& m, std::uint16_t flags,
   put16(out, static_cast<std::uint32_t>(name.size()));
 }
 
-Repacked repack_zip(const std::vector<const Member*>& members) {
+// The local header and the directory entry of one member of the copy:
+// `fields` is the member whose fields they give, its data added by the caller.
+void put_zip_entry(Builder& build, std::string& directory, const Member& fields,
+                   const std::string& name, std::uint32_t offset) {
+  std::string& out = build.out();
+  // Only the compression option bits stay: no descriptor, no encryption,
+  // no UTF-8 flag.
+  const std::uint16_t flags = fields.flags & 0x0006;
+  put32(out, 0x04034b50);
+  put_shared_fields(out, fields, flags, name);
+  put16(out, 0);
+  out += name;
+
+  put32(directory, 0x02014b50);
+  put16(directory, 20);  // made by DOS, so no Unix mode is read
+  put_shared_fields(directory, fields, flags, name);
+  put16(directory, 0);
+  put16(directory, 0);
+  put16(directory, 0);
+  put16(directory, 0);
+  put32(directory, 0x20);
+  put32(directory, offset);
+  directory += name;
+}
+
+Repacked repack_zip(const std::vector<const Member*>& members, const std::string& marker) {
   Builder build;
   std::string directory;
+  std::size_t entries = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
-    const std::string name = repacked_name(i + 1);
-    const std::uint32_t offset = static_cast<std::uint32_t>(build.size());
-    std::string& out = build.out();
-    // Only the compression option bits stay: no descriptor, no encryption,
-    // no UTF-8 flag.
-    const std::uint16_t flags = m.flags & 0x0006;
-    put32(out, 0x04034b50);
-    put_shared_fields(out, m, flags, name);
-    put16(out, 0);
-    out += name;
+    put_zip_entry(build, directory, m, repacked_name(i + 1),
+                  static_cast<std::uint32_t>(build.size()));
     build.data(m);
-
-    put32(directory, 0x02014b50);
-    put16(directory, 20);  // made by DOS, so no Unix mode is read
-    put_shared_fields(directory, m, flags, name);
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, 0);
-    put32(directory, 0x20);
-    put32(directory, offset);
-    directory += name;
+    ++entries;
+    if (marker.empty()) continue;
+    // The marker: a stored member of its own, after the member.
+    Member stored;
+    stored.version_needed = 10;
+    const std::string text = marker_text(marker, i + 1);
+    stored.length = stored.packed = text.size();
+    stored.crc = crc32_update(0, text.data(), text.size());
+    put_zip_entry(build, directory, stored, repacked_name(i + 1) + ".end",
+                  static_cast<std::uint32_t>(build.size()));
+    build.out() += text;
+    ++entries;
   }
   const std::uint32_t cd_offset = static_cast<std::uint32_t>(build.size());
   std::string& out = build.out();
@@ -93,8 +115,8 @@ Repacked repack_zip(const std::vector<const Member*>& members) {
   put32(out, 0x06054b50);
   put16(out, 0);
   put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(members.size()));
-  put16(out, static_cast<std::uint32_t>(members.size()));
+  put16(out, static_cast<std::uint32_t>(entries));
+  put16(out, static_cast<std::uint32_t>(entries));
   put32(out, static_cast<std::uint32_t>(directory.size()));
   put32(out, cd_offset);
   put16(out, 0);
@@ -162,6 +184,16 @@ Repacked repack_arc(const std::vector<const Member*>& members) {
 
 }  // namespace
 
+std::string marker_text(const std::string& marker, std::size_t n) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%012zu", n);
+  return marker + number;
+}
+
+Repacked repack_zip_marked(const std::vector<const Member*>& members, const std::string& marker) {
+  return repack_zip(members, marker);
+}
+
 std::string repacked_name(std::size_t n) {
   char name[16];
   std::snprintf(name, sizeof name, "%05zu", n);
@@ -171,7 +203,7 @@ std::string repacked_name(std::size_t n) {
 Repacked repack(Format format, const std::vector<const Member*>& members) {
   switch (format) {
     case Format::kZip:
-      return repack_zip(members);
+      return repack_zip(members, std::string());
     case Format::kLzh:
       return repack_lzh(members);
     case Format::kArc:
@@ -181,26 +213,79 @@ Repacked repack(Format format, const std::vector<const Member*>& members) {
 }
 
 TempFile::~TempFile() {
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (memfd_ >= 0) {
+    ::close(memfd_);
+  } else if (!path_.empty()) {
+    ::unlink(path_.c_str());
+  }
 }
 
-bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& suffix) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/arks-XXXXXX" + suffix;
-  const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return false;
-  path_ = pattern;
-  bool ok = true;
-  for (const Repacked::Piece& p : repacked.pieces) {
-    // The data are written straight from the mapped archive: never copied
-    // into memory of our own.
-    ok = ok && dos::write_all(fd, p.length != 0
-                                      ? std::string_view(reinterpret_cast<const char*>(
-                                                             from.at(p.offset)),
-                                                         static_cast<std::size_t>(p.length))
-                                      : std::string_view(p.own));
+namespace {
+
+// Writes the pieces gathered in `iov` with as few calls as the kernel takes
+// (at most IOV_MAX pieces a call, each call may stop short).
+bool write_gathered(int fd, std::vector<iovec>& iov) {
+  std::size_t first = 0;
+  while (first < iov.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, iov.data() + first, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    while (n > 0 && first < iov.size()) {
+      const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), iov[first].iov_len);
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + take;
+      iov[first].iov_len -= take;
+      n -= static_cast<ssize_t>(take);
+      if (iov[first].iov_len == 0) ++first;
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& suffix,
+                     bool in_memory) {
+  // Copies up to this size are made in memory.
+  constexpr std::uint64_t kInMemory = 32u << 20;
+  std::uint64_t size = 0;
+  for (const Repacked::Piece& p : repacked.pieces) size += p.length != 0 ? p.length : p.own.size();
+  int fd = -1;
+  if (in_memory && size <= kInMemory) {
+    fd = memfd_create("arks-copy", MFD_CLOEXEC);
+    if (fd >= 0) {
+      memfd_ = fd;
+      path_ = "/dev/fd/3";
+    }
+  }
+  if (fd < 0) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/arks-XXXXXX" + suffix;
+    fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) return false;
+    path_ = pattern;
+  }
+  // The headers and the members' data, the data straight from the mapped
+  // archive (never copied into memory of our own), gathered into a few
+  // calls however many members there are. A piece of a gigabyte or more is
+  // given in parts, as one call moves less than 2 GiB.
+  constexpr std::uint64_t kPart = 1u << 30;
+  std::vector<iovec> iov;
+  iov.reserve(repacked.pieces.size());
+  for (const Repacked::Piece& p : repacked.pieces) {
+    if (p.length == 0) {
+      if (!p.own.empty()) iov.push_back({const_cast<char*>(p.own.data()), p.own.size()});
+      continue;
+    }
+    const auto* data = reinterpret_cast<const char*>(from.at(p.offset));
+    for (std::uint64_t done = 0; done < p.length; done += kPart) {
+      const std::uint64_t n = std::min(kPart, p.length - done);
+      iov.push_back({const_cast<char*>(data + done), static_cast<std::size_t>(n)});
+    }
+  }
+  const bool ok = write_gathered(fd, iov);
+  if (memfd_ >= 0) return ok;
   return ::close(fd) == 0 && ok;
 }
 

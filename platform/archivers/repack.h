@@ -34,20 +34,36 @@ struct Repacked {
 // must fit 32-bit sizes.
 Repacked repack(Format format, const std::vector<const Member*>& members);
 
-// A file in TMPDIR (or /tmp) removed when the object goes.
+// As repack() for ZIP, with a stored member after member n (from 1) that
+// holds marker_text(marker, n), so that in what `unzip -p` makes of the copy
+// each member's bytes end where its marker begins. `marker` should be
+// random bytes: no member's data can then hold it. At most 32,767 members
+// (the copy's directory counts its entries in 16 bits).
+Repacked repack_zip_marked(const std::vector<const Member*>& members, const std::string& marker);
+// `marker` followed by n in twelve digits.
+std::string marker_text(const std::string& marker, std::size_t n);
+
+// The copy a tool is run on: a file in memory when it is small (no file
+// system work to make and remove it), else a file in TMPDIR (or /tmp);
+// removed when the object goes.
 class TempFile {
  public:
   TempFile() = default;
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile();
-  // Writes the copy, its data taken from `from` (the original archive), to a
-  // new temporary file whose name ends in `suffix`.
-  bool write(Bytes from, const Repacked& copy, const std::string& suffix);
+  // Writes the copy, its data taken from `from` (the original archive).
+  // A copy on disk gets a name ending in `suffix`; `in_memory` false keeps
+  // it there whatever its size (for a tool that goes by the name).
+  bool write(Bytes from, const Repacked& copy, const std::string& suffix, bool in_memory = true);
+  // The name to give the tool: the file's path, or "/dev/fd/3" for a copy
+  // in memory, which the tool is then to get as descriptor 3 (pass_fd()).
   const std::string& path() const { return path_; }
+  int pass_fd() const { return memfd_; }  // -1 for a copy on disk
 
  private:
   std::string path_;
+  int memfd_ = -1;
 };
 
 }  // namespace archivers

@@ -108,7 +108,10 @@ struct Opened {
   bool found = false;
 };
 
-void open_archive(Format format, const std::string& host_path, Opened& opened) {
+// `headers_only`: the archive's bytes are not wanted after its headers are
+// read (a listing), so the pages read are let go at once.
+void open_archive(Format format, const std::string& host_path, Opened& opened,
+                  bool headers_only = false) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
   switch (format) {
@@ -122,6 +125,7 @@ void open_archive(Format format, const std::string& host_path, Opened& opened) {
       opened.cat = read_arc(opened.file.bytes());
       break;
   }
+  if (headers_only) opened.file.release_pages();
   assign_dos_names(opened.cat.members);
 }
 
@@ -167,10 +171,10 @@ std::string prefix_of(Personality p) {
 }
 
 int list(Personality p, const std::string& argument, const std::string& host, bool sorted,
-         std::string& out) {
+         std::string& out, const Flush& flush) {
   const Format format = format_of(p);
   Opened a;
-  open_archive(format, host, a);
+  open_archive(format, host, a, true);
   const std::string name = shown_name(argument);
   if (format == Format::kZip) {
     if (!a.found) {
@@ -178,7 +182,7 @@ int list(Personality p, const std::string& argument, const std::string& host, bo
     } else if (!a.cat.readable) {
       out += zip_unreadable(name);
     } else {
-      out += zip_listing(a.cat, name, sorted);
+      zip_listing(a.cat, name, sorted, out, flush);
     }
   } else if (format == Format::kArc) {
     if (!a.found) {
@@ -186,10 +190,14 @@ int list(Personality p, const std::string& argument, const std::string& host, bo
     } else if (!a.cat.readable) {
       out += pak_unreadable(name);
     } else {
-      out += pak_listing(a.cat);
+      pak_listing(a.cat, out, flush);
     }
   } else {
-    out += (a.found && a.cat.readable) ? ice_listing(a.cat) : ice_failure();
+    if (a.found && a.cat.readable) {
+      ice_listing(a.cat, out, flush);
+    } else {
+      out += ice_failure();
+    }
   }
   return a.found && a.cat.readable ? 0 : 1;
 }
@@ -325,7 +333,7 @@ Personality personality_of(std::string_view program) {
 }
 
 int run_stand_in(Personality p, const std::vector<std::string>& args, const PathResolver& resolve,
-                 std::string& out) {
+                 std::string& out, const Flush& flush) {
   const Operation op =
       (p == Personality::kUnknown || args.size() < 2) ? Operation::kNone : operation_of(p, args[0]);
   const bool needs_names = op == Operation::kExtract || op == Operation::kAdd;
@@ -338,9 +346,9 @@ int run_stand_in(Personality p, const std::vector<std::string>& args, const Path
   const std::vector<std::string> names(args.begin() + 2, args.end());
   switch (op) {
     case Operation::kList:
-      return list(p, archive, host, false, out);
+      return list(p, archive, host, false, out, flush);
     case Operation::kListSorted:
-      return list(p, archive, host, true, out);
+      return list(p, archive, host, true, out, flush);
     case Operation::kTest:
       return test(p, archive, host, out);
     case Operation::kExtract:

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/archivers/output_format.h"
+
 namespace archivers {
 
 enum class Personality { kPkunzip, kPkzip, kPak, kIce, kUnknown };
@@ -22,8 +24,9 @@ using PathResolver = std::function<std::string(const std::string&)>;
 
 // Runs one command line (the arguments after the program name) in the
 // current directory. Appends the output to `out`; returns the exit status
-// (0 done, 1 failed).
+// (0 done, 1 failed). A listing hands its text to `flush` (when given) as it
+// goes, so that the listing of a large archive is never held whole.
 int run_stand_in(Personality personality, const std::vector<std::string>& args,
-                 const PathResolver& resolve, std::string& out);
+                 const PathResolver& resolve, std::string& out, const Flush& flush = nullptr);
 
 }  // namespace archivers

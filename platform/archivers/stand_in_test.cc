@@ -469,6 +469,99 @@ TEST_F(StandIn, AMemberMakingMoreOrFewerBytesThanItsHeaderSaysIsDamaged) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInAFewUnzipRuns) {
+  // 300 deflated members, each with one byte of its data changed, and an
+  // unzip on the path that counts its runs. Every row is bad, and the rows
+  // come from a few runs, not one a member; the intact archive takes one.
+  const fs::path src = work("src"), tools = work("tools"), w = work("w");
+  const fs::path arch = root_ / "arch" / "ALL.ZIP";
+  std::vector<std::string> argv = {"zip", "-q", arch.string()};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "M" + std::to_string(1000 + i) + ".TXT";
+    std::string text;
+    for (int line = 0; line < 40; ++line) text += std::to_string(i * line * 7919) + " words\r\n";
+    spit(src / name, text);
+    argv.push_back(name);
+  }
+  ASSERT_EQ(run(argv, src).status, 0);
+  const fs::path count = root_ / "unzip-runs";
+  const std::string path = std::getenv("PATH");
+  spit(tools / "unzip", "#!/bin/sh\necho run >> '" + count.string() + "'\nPATH='" + path +
+                            "' exec unzip \"$@\"\n");
+  fs::permissions(tools / "unzip", fs::perms::owner_all);
+  const std::vector<std::string> env = {"PATH=" + tools.string() + ":" + path};
+  auto runs = [&] {
+    const std::string text = fs::exists(count) ? slurp(count) : "";
+    fs::remove(count);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w, env).out);
+  ASSERT_EQ(rows.size(), 300u);
+  for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name;
+  EXPECT_EQ(runs(), 1u);
+
+  std::string bytes = slurp(arch);
+  const Catalogue cat =
+      read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  ASSERT_EQ(cat.members.size(), 300u);
+  for (const Member& m : cat.members) {
+    bytes[m.data_offset + m.packed / 2] = static_cast<char>(bytes[m.data_offset + m.packed / 2] ^ 0x5a);
+  }
+  const fs::path bad = archive("BAD.ZIP", bytes);
+  const Ran t = run({"PKUNZIP", "-T", bad.string()}, w, env);
+  rows = test_rows(Fam::kZip, t.out);
+  ASSERT_EQ(rows.size(), 300u) << t.out;
+  for (const auto& [name, good] : rows) EXPECT_FALSE(good) << name;
+  EXPECT_LE(runs(), 4u) << t.out;
+  // Each row still says what its member has: "CRC error" when it makes its
+  // length with another CRC, "damaged" when it makes more or fewer bytes.
+  std::map<std::string, std::uint64_t> length_of;
+  for (const Member& m : cat.members) length_of[m.stored_name] = m.length;
+  for (const std::string& line : lines_of(t.out)) {
+    if (line.rfind("Testing: ", 0) != 0) continue;
+    const std::string name = trim(line.substr(9, 12));
+    const std::size_t made = run({"unzip", "-p", bad.string(), name}, w).out.size();
+    EXPECT_EQ(line.substr(23), made == length_of[name] ? "CRC error" : "damaged") << line;
+  }
+}
+
+TEST_F(StandIn, AZipBombStopsAtItsHeadersLengthNotAtTheDisksEnd) {
+  // 200 MB of zeros deflate to some 200 KB; both headers say 1,000 bytes.
+  // The stand-in runs under a file-size limit of 4 MB: were the member
+  // written until the data ended, the limit (a full disk) would stop it and
+  // the message would say the file cannot be written. The size check stops
+  // it first, at byte 1,001, both where the tool writes into the file
+  // (extraction) and where it writes to the stand-in (test).
+  const fs::path src = work("src"), w = work("w");
+  {
+    std::ofstream zeros(src / "BOMB.BIN", std::ios::binary);
+    const std::string mb(1u << 20, '\0');
+    for (int i = 0; i < 200; ++i) zeros << mb;
+  }
+  const fs::path arch = root_ / "arch" / "BOMB.ZIP";
+  ASSERT_EQ(run({"zip", "-q", "-1", arch.string(), "BOMB.BIN"}, src).status, 0);
+  fs::remove(src / "BOMB.BIN");
+  std::string bytes = slurp(arch);
+  const Catalogue cat =
+      read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  ASSERT_EQ(cat.members.size(), 1u);
+  std::string length;
+  put32(length, 1000);
+  bytes.replace(cat.members[0].header_offset + 22, 4, length);
+  bytes.replace(bytes.find("PK\x01\x02") + 24, 4, length);
+  spit(arch, bytes);
+  const std::string pk = (fs::path(ARKS_BIN_DIR) / "pkunzip").string();
+  const Ran x = run({"prlimit", "--fsize=4000000", pk, "-X", arch.string(), "BOMB.BIN"}, w);
+  EXPECT_NE(x.status, 0);
+  EXPECT_NE(x.out.find("BOMB.BIN is damaged, not extracted"), std::string::npos) << x.out;
+  EXPECT_TRUE(fs::is_empty(w));
+  const auto rows =
+      test_rows(Fam::kZip, run({"prlimit", "--fsize=4000000", pk, "-T", arch.string()}, w).out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], std::make_pair(std::string("BOMB.BIN"), false));
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
 TEST_F(StandIn, AStoredMemberWhoseSizesDifferIsDamaged) {
   // 50 stored bytes whose header says 20, with the CRC of the first 20: the
   // reference tools test the 20 and call them good; extraction gets 50.

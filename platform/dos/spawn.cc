@@ -56,6 +56,7 @@ pid_t spawn(const SpawnRequest& request) {
   add_redirect(actions, request.in, STDIN_FILENO);
   add_redirect(actions, request.out, STDOUT_FILENO);
   add_redirect(actions, request.err, STDERR_FILENO);
+  add_redirect(actions, request.extra, 3);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -35,6 +35,8 @@ struct SpawnRequest {
   std::optional<std::vector<std::string>> env;
   std::string dir;  // "" keeps the current directory
   Redirect in, out, err;
+  // The child's descriptor 3 (a stand-in hands its tool a copy in memory).
+  Redirect extra;
   // The child starts with no signal blocked (a stand-in blocks the stop
   // signals for itself).
   bool unblock_signals = false;

@@ -1,0 +1,245 @@
+#include "platform/archivers/zip_judge.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/archivers/crc.h"
+#include "platform/archivers/repack.h"
+#include "platform/archivers/stop_signals.h"
+#include "platform/archivers/tool_run.h"
+
+namespace archivers {
+
+namespace {
+
+// Members in one copy: its directory counts entries (members and markers)
+// in 16 bits.
+constexpr std::size_t kBatch = 32000;
+// What all members together may make past their lengths while their markers
+// are looked for, besides the lengths themselves.
+constexpr std::uint64_t kExtraAllowance = 16u << 20;
+
+std::string random_marker() {
+  std::string marker(24, '\0');
+  std::size_t done = 0;
+  while (done < marker.size()) {
+    const ssize_t n = getrandom(marker.data() + done, marker.size() - done, 0);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  // Without the random source the marker is still a text no real member
+  // is likely to hold at a member's end; a forged one gains nothing by it
+  // but a wrong verdict on itself.
+  if (done < marker.size()) marker = "\x01arks-marker\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b";
+  return marker;
+}
+
+// Reads one run's output: members [first, end) of `members`, each followed
+// by its marker.
+class MarkedRun {
+ public:
+  MarkedRun(const std::vector<const Member*>& members, std::size_t first, std::size_t end,
+            const std::string& marker, std::uint64_t& extra_left, std::vector<Condition>& found)
+      : members_(members),
+        first_(first),
+        at_(first),
+        end_(end),
+        marker_(marker),
+        extra_left_(extra_left),
+        found_(found) {
+    expected_ = marker_text(marker_, 1);
+  }
+
+  // Takes the next bytes; false when the run is to be stopped (a member made
+  // too much).
+  bool feed(const char* data, std::size_t n) {
+    const char* work = data;
+    std::size_t size = n;
+    if (!tail_.empty()) {
+      joined_.assign(tail_);
+      joined_.append(data, n);
+      tail_.clear();
+      work = joined_.data();
+      size = joined_.size();
+    }
+    std::size_t pos = 0;
+    const std::size_t m = expected_.size();
+    while (at_ < end_) {
+      const void* hit = memmem(work + pos, size - pos, expected_.data(), m);
+      if (hit != nullptr) {
+        const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hit) - work);
+        if (!take(work + pos, p - pos)) return false;
+        finish();
+        pos = p + m;
+        continue;
+      }
+      const std::size_t keep = std::min(m - 1, size - pos);
+      if (!take(work + pos, size - pos - keep)) return false;
+      tail_.assign(work + size - keep, keep);
+      return true;
+    }
+    return true;  // bytes after the last marker belong to no member
+  }
+
+  // After the run: the member it stopped in, if any, judged on what it made.
+  // Returns where the next run starts.
+  std::size_t close() {
+    if (at_ < end_) {
+      made_ += tail_.size();
+      found_[at_] = made_ == 0 && !over_ ? Condition::kNotTested : Condition::kDamaged;
+      ++at_;
+    }
+    return at_;
+  }
+
+ private:
+  bool take(const char* data, std::size_t n) {
+    const Member& m = *members_[at_];
+    made_ += n;
+    if (made_ > m.length) {
+      const std::uint64_t extra = std::min<std::uint64_t>(made_ - m.length, n);
+      if (extra > extra_left_) {
+        extra_left_ = 0;
+        over_ = true;
+        return false;
+      }
+      extra_left_ -= extra;
+    }
+    crc_ = crc32_update(crc_, data, n);
+    return true;
+  }
+
+  void finish() {
+    const Member& m = *members_[at_];
+    if (made_ == m.length) {
+      found_[at_] = crc_ == m.crc ? Condition::kOk : Condition::kCrcError;
+    } else {
+      found_[at_] = made_ == 0 ? Condition::kNotTested : Condition::kDamaged;
+    }
+    ++at_;
+    made_ = 0;
+    crc_ = 0;
+    // Markers count from 1 in each run's copy.
+    expected_ = marker_text(marker_, at_ - first_ + 1);
+  }
+
+  const std::vector<const Member*>& members_;
+  std::size_t first_, at_, end_;
+  const std::string& marker_;
+  std::uint64_t& extra_left_;
+  std::vector<Condition>& found_;
+  std::string expected_, tail_, joined_;
+  std::uint64_t made_ = 0;
+  std::uint32_t crc_ = 0;
+  bool over_ = false;
+};
+
+// Reads the output of a run over members [first, end) copied without
+// markers: while every member makes its length with its CRC, the
+// boundaries are where the lengths put them. At the first member that does
+// not (or at bytes past the last), the run is stopped: the members before
+// it are good but the one just before, whose bytes past its length would
+// have run into it, and the markers judge the rest.
+class PlainRun {
+ public:
+  PlainRun(const std::vector<const Member*>& members, std::size_t first, std::size_t end,
+           std::vector<Condition>& found)
+      : members_(members), first_(first), at_(first), end_(end), found_(found) {
+    settle();
+  }
+
+  bool feed(const char* data, std::size_t n) {
+    while (n > 0) {
+      if (at_ == end_) return stop();  // more than the members claim
+      const Member& m = *members_[at_];
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, m.length - made_));
+      crc_ = crc32_update(crc_, data, take);
+      made_ += take;
+      data += take;
+      n -= take;
+      if (!settle()) return stop();
+    }
+    return true;
+  }
+
+  // Where the members not yet judged begin.
+  std::size_t next() const { return at_; }
+
+ private:
+  bool stop() {
+    if (at_ > first_) {
+      --at_;
+      found_[at_] = Condition::kNotTested;
+    }
+    return false;
+  }
+
+  // Judges every member whose bytes are all in (members of no bytes end
+  // before any arrive); false at the first that does not fit.
+  bool settle() {
+    while (at_ < end_ && made_ == members_[at_]->length) {
+      if (crc_ != members_[at_]->crc) return false;
+      found_[at_] = Condition::kOk;
+      ++at_;
+      made_ = 0;
+      crc_ = 0;
+    }
+    return true;
+  }
+
+  const std::vector<const Member*>& members_;
+  std::size_t first_, at_, end_;
+  std::vector<Condition>& found_;
+  std::uint64_t made_ = 0;
+  std::uint32_t crc_ = 0;
+};
+
+// One unzip -p run over members [first, end) with `reader` taking its output.
+template <typename Reader>
+bool run_unzip(Bytes bytes, const std::vector<const Member*>& members, std::size_t first,
+               std::size_t end, const std::string& marker, Reader& reader) {
+  const std::vector<const Member*> part(members.begin() + static_cast<std::ptrdiff_t>(first),
+                                        members.begin() + static_cast<std::ptrdiff_t>(end));
+  TempFile copy;
+  const Repacked repacked =
+      marker.empty() ? repack(Format::kZip, part) : repack_zip_marked(part, marker);
+  if (!copy.write(bytes, repacked, ".zip")) return false;
+  bool ran = false;
+  run_tool_streaming({"unzip", "-p", "-qq", copy.path()},
+                     [&](const char* data, std::size_t n) { return reader.feed(data, n); }, ran,
+                     copy.pass_fd());
+  return ran && stop_signal() == 0;
+}
+
+}  // namespace
+
+std::vector<Condition> judge_zip(Bytes bytes, const std::vector<const Member*>& members) {
+  std::vector<Condition> found(members.size(), Condition::kNotTested);
+  std::uint64_t extra_left = kExtraAllowance;
+  for (const Member* m : members) extra_left += m->length;
+  // First the members as they are: when every one makes its length with
+  // its CRC (an archive without faults), that is the whole test.
+  std::size_t first = 0;
+  while (first < members.size()) {
+    const std::size_t end = std::min(members.size(), first + 2 * kBatch);
+    PlainRun plain(members, first, end, found);
+    if (!run_unzip(bytes, members, first, end, std::string(), plain)) return found;
+    first = plain.next();
+    if (first < end) break;
+  }
+  // From the first member that did not fit, each member's bytes end at its
+  // marker.
+  const std::string marker = random_marker();
+  while (first < members.size()) {
+    const std::size_t end = std::min(members.size(), first + kBatch);
+    MarkedRun run(members, first, end, marker, extra_left, found);
+    if (!run_unzip(bytes, members, first, end, marker, run)) break;
+    first = run.close();
+  }
+  return found;
+}
+
+}  // namespace archivers
