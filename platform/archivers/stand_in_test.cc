@@ -562,6 +562,41 @@ TEST_F(StandIn, AZipBombStopsAtItsHeadersLengthNotAtTheDisksEnd) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+TEST_F(StandIn, AMemberTheFreeDiskCannotHoldIsRefusedBeforeAByteIsWritten) {
+  // An honest bomb: 100 MB of zeros deflated to some 100 KB, beside a small
+  // member, extracted into a work folder on a file system of 64 MiB (a
+  // mount of its own, in a mount namespace of its own).
+  const fs::path src = work("src"), w = work("w");
+  {
+    std::ofstream zeros(src / "HUGE.BIN", std::ios::binary);
+    const std::string mb(1u << 20, '\0');
+    for (int i = 0; i < 100; ++i) zeros << mb;
+  }
+  spit(src / "SMALL.TXT", std::string(300000, 's'));
+  const fs::path arch = root_ / "arch" / "HUGE.ZIP";
+  ASSERT_EQ(run({"zip", "-q", "-1", arch.string(), "HUGE.BIN", "SMALL.TXT"}, src).status, 0);
+  fs::remove_all(src);
+  const std::string pk = (fs::path(ARKS_BIN_DIR) / "pkunzip").string();
+  auto in_small_disk = [&](const std::string& member) {
+    return run({"unshare", "-m", "sh", "-c",
+                "mount -t tmpfs -o size=64m none \"$0\" || exit 99; cd \"$0\" && \"$1\" -X "
+                "\"$2\" \"$3\"; echo status $?; ls -A",
+                w.string(), pk, arch.string(), member},
+               root_);
+  };
+  const Ran huge = in_small_disk("HUGE.BIN");
+  if (huge.status == 99) GTEST_SKIP() << "no tmpfs mount here: " << huge.out;
+  EXPECT_NE(huge.out.find("PKUNZIP: HUGE.BIN needs 104857600 bytes, more than the disk has free, "
+                          "not extracted"),
+            std::string::npos)
+      << huge.out;
+  EXPECT_NE(huge.out.find("status 1\n"), std::string::npos) << huge.out;
+  EXPECT_EQ(huge.out.substr(huge.out.find("status")), "status 1\n") << "no file is left";
+  const Ran small = in_small_disk("SMALL.TXT");
+  EXPECT_NE(small.out.find("  Extracting: SMALL.TXT"), std::string::npos) << small.out;
+  EXPECT_NE(small.out.find("status 0\nSMALL.TXT\n"), std::string::npos) << small.out;
+}
+
 TEST_F(StandIn, AStoredMemberWhoseSizesDifferIsDamaged) {
   // 50 stored bytes whose header says 20, with the CRC of the first 20: the
   // reference tools test the 20 and call them good; extraction gets 50.
