@@ -11,8 +11,6 @@
 // or a command did not do its work (a test row that is not what the archive
 // holds, an extracted file that differs).
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,11 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/archivers/test_archives.h"
+#include "bench/bench_temp_dir.h"
 #include "platform/archivers/lzh_reader.h"
+#include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
-
-extern char** environ;
+#include "platform/dos/spawn.h"
 
 namespace {
 
@@ -54,21 +52,16 @@ struct Ran {
 // output to `out`, standard error dropped.
 Ran run(const std::vector<std::string>& argv, const fs::path& dir,
         const std::string& out = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  dos::SpawnRequest request;
+  request.argv = argv;
+  request.dir = dir.string();
+  request.in = dos::Redirect::to_file("/dev/null");
+  request.out = dos::Redirect::to_file(out);
+  request.err = dos::Redirect::to_file("/dev/null");
   Ran r;
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  const pid_t pid = dos::spawn(request);
+  if (pid < 0) throw std::runtime_error("cannot start " + argv[0]);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0) {
@@ -123,7 +116,7 @@ std::string member_name(int i) {
 
 // Text that deflates about as real text does: numbered lines of words.
 std::string text_of(std::size_t size, unsigned seed) {
-  static const char* const kWords[] = {"archive", "member", "caller", "door",  "board",
+  static const char* const kWords[] = {"archive", "member", "caller",  "door", "board",
                                        "file",    "test",   "listing", "node", "sysop",
                                        "modem",   "baud",   "upload",  "zip",  "message"};
   std::string out;
@@ -161,26 +154,6 @@ int good_rows(const std::string& out, const std::string& good) {
   for (std::size_t at = 0; (at = out.find(good, at)) != std::string::npos; at += good.size()) ++n;
   return n;
 }
-
-struct TempDir {
-  explicit TempDir(bool keep_it) : keep(keep_it) {
-    char pattern[] = "/tmp/arks-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary directory");
-    path = pattern;
-  }
-  ~TempDir() {
-    if (keep) {
-      std::printf("kept %s\n", path.c_str());
-    } else {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path path;
-  bool keep;
-};
 
 Options parse_options(int argc, char** argv) {
   Options o;
@@ -272,7 +245,7 @@ int main(int argc, char** argv) {
     for (const std::string& p : {pkunzip, ice, pak}) {
       must(access(p.c_str(), X_OK) == 0, "no stand-in at " + p);
     }
-    TempDir temp(o.keep);
+    bench::TempDir temp(o.keep);
     const fs::path dir = temp.path;
     const fs::path src = dir / "src";
     const fs::path out = dir / "out";
@@ -375,11 +348,10 @@ int main(int argc, char** argv) {
     for (const Listing& l : listings) {
       const long kib = peak_rss(l.argv, out, out / "LIST.OUT");
       const std::string text = slurp(out / "LIST.OUT");
-      const bool ok =
-          !l.ours || (kib <= 8 * 1024 && text.find("F65535.TXT") != std::string::npos);
+      const bool ok = !l.ours || (kib <= 8 * 1024 && text.find("F65535.TXT") != std::string::npos);
       if (!ok) ++g_missed;
-      std::printf("  %-18s %7.2f MiB  %zu bytes of listing%s\n", l.what, kib / 1024.0,
-                  text.size(), ok ? "" : "  MISSED");
+      std::printf("  %-18s %7.2f MiB  %zu bytes of listing%s\n", l.what, kib / 1024.0, text.size(),
+                  ok ? "" : "  MISSED");
     }
     return g_missed == 0 ? 0 : 1;
   } catch (const std::exception& e) {

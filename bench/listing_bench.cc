@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_temp_dir.h"
 #include "door/archive/family.h"
 #include "door/archive/listing_parser.h"
 #include "platform/dos/spawn.h"
@@ -98,26 +99,6 @@ void report(const char* what, double stand_in, double host) {
               host * 1e3, stand_in / host);
 }
 
-// A temporary directory, removed on every way out unless it is to be kept.
-struct TempDir {
-  explicit TempDir(bool keep_it) : keep(keep_it) {
-    char pattern[] = "/tmp/arks-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary directory");
-    path = pattern;
-  }
-  ~TempDir() {
-    if (keep) {
-      std::printf("kept %s\n", path.c_str());
-    } else {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path path;
-  bool keep;
-};
 
 Options parse_options(int argc, char** argv) {
   Options o;
@@ -151,7 +132,7 @@ int main(int argc, char** argv) {
       if (access(p.c_str(), X_OK) != 0) throw std::runtime_error("no stand-in at " + p);
     }
 
-    TempDir temp(o.keep);
+    bench::TempDir temp(o.keep);
     const fs::path& dir = temp.path;
     std::vector<std::string> zip_make = {"zip", "-q", "-X", "BIG.ZIP"};
     std::vector<std::string> long_make = {"zip", "-q", "-X", "LONG.ZIP"};

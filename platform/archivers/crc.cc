@@ -46,10 +46,9 @@ std::uint32_t update(const std::array<std::array<T, 256>, 8>& t, std::uint32_t c
       hi = __builtin_bswap32(hi);
     }
     lo ^= crc;
-    crc = static_cast<std::uint32_t>(t[7][lo & 0xff] ^ t[6][(lo >> 8) & 0xff] ^
-                                     t[5][(lo >> 16) & 0xff] ^ t[4][lo >> 24] ^
-                                     t[3][hi & 0xff] ^ t[2][(hi >> 8) & 0xff] ^
-                                     t[1][(hi >> 16) & 0xff] ^ t[0][hi >> 24]);
+    crc = static_cast<std::uint32_t>(
+        t[7][lo & 0xff] ^ t[6][(lo >> 8) & 0xff] ^ t[5][(lo >> 16) & 0xff] ^ t[4][lo >> 24] ^
+        t[3][hi & 0xff] ^ t[2][(hi >> 8) & 0xff] ^ t[1][(hi >> 16) & 0xff] ^ t[0][hi >> 24]);
     p += 8;
     length -= 8;
   }

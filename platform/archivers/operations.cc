@@ -17,9 +17,9 @@
 #include "platform/archivers/repack.h"
 #include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
+#include "platform/archivers/zip_judge.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/write_all.h"
-#include "platform/archivers/zip_judge.h"
 
 namespace archivers {
 
@@ -284,7 +284,8 @@ int create_target(const std::string& name, std::string& why) {
     const std::string wanted = dos::ascii_upper(name);
     while (const dirent* e = readdir(dir)) {
       const std::string entry = e->d_name;
-      if (entry.size() == wanted.size() && dos::ascii_upper(entry) == wanted) matches.push_back(entry);
+      if (entry.size() == wanted.size() && dos::ascii_upper(entry) == wanted)
+        matches.push_back(entry);
     }
     closedir(dir);
   }
@@ -407,11 +408,11 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   } else if (write_failed || !closed) {
     outcome.message = "cannot write " + file_name;
   } else if (to_tool && (!whole || (cat.format == Format::kZip && status != 0))) {
-    outcome.message = written > m.length   ? m.dos_name + " is damaged"
-                      : written < m.length ? (fits_on_disk(m.length - written)
-                                                  ? m.dos_name + " is damaged"
-                                                  : "cannot write " + file_name)
-                                           : m.dos_name + " has a CRC error";
+    outcome.message = written > m.length ? m.dos_name + " is damaged"
+                      : written < m.length
+                          ? (fits_on_disk(m.length - written) ? m.dos_name + " is damaged"
+                                                              : "cannot write " + file_name)
+                          : m.dos_name + " has a CRC error";
   } else {
     outcome.ok = true;
     return outcome;

@@ -152,8 +152,8 @@ Repacked repack_lzh(const std::vector<const Member*>& members) {
 }
 
 void put_arc_header(std::string& out, const std::string& plain_name, int method,
-                    std::uint64_t packed, std::uint16_t date, std::uint16_t time,
-                    std::uint32_t crc, std::uint64_t length) {
+                    std::uint64_t packed, std::uint16_t date, std::uint16_t time, std::uint32_t crc,
+                    std::uint64_t length) {
   std::string name = plain_name;
   name.resize(kArcNameField, '\0');
   out.push_back(0x1a);
@@ -232,7 +232,8 @@ bool write_gathered(int fd, std::vector<iovec>& iov) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     while (n > 0 && first < iov.size()) {
-      const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), iov[first].iov_len);
+      const std::size_t take =
+          std::min<std::size_t>(static_cast<std::size_t>(n), iov[first].iov_len);
       iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + take;
       iov[first].iov_len -= take;
       n -= static_cast<ssize_t>(take);

@@ -94,7 +94,8 @@ void put_line(std::string& out, std::string_view text) {
 // file name is shown as "_".
 std::string shown_name(const std::string& argument) {
   const std::size_t cut = argument.find_last_of("\\/:");
-  std::string name = dos::ascii_upper(cut == std::string::npos ? argument : argument.substr(cut + 1));
+  std::string name =
+      dos::ascii_upper(cut == std::string::npos ? argument : argument.substr(cut + 1));
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 32 || c == ',' || c == 127) c = '_';
   }

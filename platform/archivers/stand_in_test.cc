@@ -344,9 +344,8 @@ TEST_F(StandIn, PakMembersOver16MiBTestAndExtractFirstOrLater) {
   for (const bool big_first : {true, false}) {
     const fs::path w = work("w");
     const fs::path arch = root_ / "arch" / (big_first ? "FIRST.PAK" : "LATER.PAK");
-    for (const std::string& name :
-         big_first ? std::vector<std::string>{"BIG.DAT", "SMALL.TXT"}
-                   : std::vector<std::string>{"SMALL.TXT", "BIG.DAT"}) {
+    for (const std::string& name : big_first ? std::vector<std::string>{"BIG.DAT", "SMALL.TXT"}
+                                             : std::vector<std::string>{"SMALL.TXT", "BIG.DAT"}) {
       spit(w / name, name == "BIG.DAT" ? big : small);
       ASSERT_EQ(run({"pak", "u", arch.string(), name}, w).status, 0) << name;
       fs::remove(w / name);
@@ -363,8 +362,7 @@ TEST_F(StandIn, PakMembersOver16MiBTestAndExtractFirstOrLater) {
       fs::remove(w / name);
     }
     // A damaged byte in the big member still turns its row and keeps its file away.
-    check_test_rows(kPak, arch, w, slurp(arch).find(big.substr(0, 64)) + (9u << 20), "BIG.DAT",
-                    2);
+    check_test_rows(kPak, arch, w, slurp(arch).find(big.substr(0, 64)) + (9u << 20), "BIG.DAT", 2);
   }
 }
 
@@ -486,8 +484,8 @@ TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInAFewUnzipRuns) {
   ASSERT_EQ(run(argv, src).status, 0);
   const fs::path count = root_ / "unzip-runs";
   const std::string path = std::getenv("PATH");
-  spit(tools / "unzip", "#!/bin/sh\necho run >> '" + count.string() + "'\nPATH='" + path +
-                            "' exec unzip \"$@\"\n");
+  spit(tools / "unzip",
+       "#!/bin/sh\necho run >> '" + count.string() + "'\nPATH='" + path + "' exec unzip \"$@\"\n");
   fs::permissions(tools / "unzip", fs::perms::owner_all);
   const std::vector<std::string> env = {"PATH=" + tools.string() + ":" + path};
   auto runs = [&] {
@@ -505,7 +503,8 @@ TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInAFewUnzipRuns) {
       read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
   ASSERT_EQ(cat.members.size(), 300u);
   for (const Member& m : cat.members) {
-    bytes[m.data_offset + m.packed / 2] = static_cast<char>(bytes[m.data_offset + m.packed / 2] ^ 0x5a);
+    bytes[m.data_offset + m.packed / 2] =
+        static_cast<char>(bytes[m.data_offset + m.packed / 2] ^ 0x5a);
   }
   const fs::path bad = archive("BAD.ZIP", bytes);
   const Ran t = run({"PKUNZIP", "-T", bad.string()}, w, env);

@@ -25,8 +25,8 @@ namespace {
 // the tool starts with (the stand-in's own is put back at once); the tool
 // inherits the stand-in's ignored SIGXFSZ, so a write past it fails instead
 // of killing the tool. Returns the pid or -1.
-pid_t spawn(const std::vector<std::string>& argv, int out_fd, int err_fd,
-            std::uint64_t size_limit, int pass_fd) {
+pid_t spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, std::uint64_t size_limit,
+            int pass_fd) {
   dos::SpawnRequest request;
   request.argv = argv;
   request.in = dos::Redirect::to_file("/dev/null");
@@ -114,7 +114,8 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::size_t limit, int
     result.status = wait_exit(pid);
     result.started = result.status != kNotFound;
     const off_t size = lseek(fd, 0, SEEK_END);
-    result.output.resize(std::min<std::size_t>(limit, size > 0 ? static_cast<std::size_t>(size) : 0));
+    result.output.resize(
+        std::min<std::size_t>(limit, size > 0 ? static_cast<std::size_t>(size) : 0));
     std::size_t done = 0;
     while (done < result.output.size()) {
       const ssize_t n = pread(fd, result.output.data() + done, result.output.size() - done,

@@ -155,7 +155,8 @@ class PlainRun {
     while (n > 0) {
       if (at_ == end_) return stop();  // more than the members claim
       const Member& m = *members_[at_];
-      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, m.length - made_));
+      const std::size_t take =
+          static_cast<std::size_t>(std::min<std::uint64_t>(n, m.length - made_));
       crc_ = crc32_update(crc_, data, take);
       made_ += take;
       data += take;
@@ -208,9 +209,9 @@ bool run_unzip(Bytes bytes, const std::vector<const Member*>& members, std::size
       marker.empty() ? repack(Format::kZip, part) : repack_zip_marked(part, marker);
   if (!copy.write(bytes, repacked, ".zip")) return false;
   bool ran = false;
-  run_tool_streaming({"unzip", "-p", "-qq", copy.path()},
-                     [&](const char* data, std::size_t n) { return reader.feed(data, n); }, ran,
-                     copy.pass_fd());
+  run_tool_streaming(
+      {"unzip", "-p", "-qq", copy.path()},
+      [&](const char* data, std::size_t n) { return reader.feed(data, n); }, ran, copy.pass_fd());
   return ran && stop_signal() == 0;
 }
 
