@@ -193,7 +193,11 @@ CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
   read_until(telnet_ms, [&] { return reader.telnet_done(); });
 
   dos::write_all(fd, "\r\x1b[6n" + std::string(kTestCharacter) + "\x1b[6n");
-  read_until(report_ms, [&] { return reader.report_cols().size() >= 2; });
+  // A client that named its terminal has one that will answer: it gets
+  // longer (a loaded machine, a slow line), so that its reports never come
+  // after the door has started and reach it as keys.
+  const int wait_ms = reader.type().empty() ? report_ms : 3 * report_ms;
+  read_until(wait_ms, [&] { return reader.report_cols().size() >= 2; });
   dos::write_all(fd, "\r\x1b[K");  // the test character goes again
 
   const auto& cols = reader.report_cols();

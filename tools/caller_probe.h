@@ -59,7 +59,8 @@ class ProbeReader {
 CallerTerminal decide_charset(int moved, std::string_view type);
 
 // Probes the caller on telnet socket `fd`, waiting at most about
-// `telnet_ms` for the telnet answers and `report_ms` for the reports.
+// `telnet_ms` for the telnet answers and `report_ms` for the reports (three
+// times that when the client named its terminal type).
 CallerTerminal probe_caller(int fd, int telnet_ms = 1500, int report_ms = 2500);
 
 }  // namespace bbs
