@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/comm/charset_link.h"
@@ -168,7 +169,11 @@ TEST(Serve, ANodeStaysBusyUntilItsDoorHasExited) {
   }
   ASSERT_GT(host, 0);
   ASSERT_EQ(kill(host, SIGKILL), 0);
-  usleep(500000);  // serve sees its node host go
+  // Serve has seen its node host go once it has reaped it.
+  const std::string host_dir = "/proc/" + std::to_string(host);
+  for (int waited = 0; waited < 10000 && std::filesystem::exists(host_dir); waited += 50)
+    usleep(50000);
+  ASSERT_FALSE(std::filesystem::exists(host_dir));
 
   auto second = caller_at_prompt(bbs);
   EXPECT_NE(second->output().find("MYFILE02.ZIP"), std::string::npos) << second->output();
