@@ -5,10 +5,13 @@
 // headers, names the members and prints the listing, as a list command
 // does, and aborts on a broken invariant.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/archivers/arc_reader.h"
 #include "platform/archivers/lzh_reader.h"
@@ -55,9 +58,23 @@ Catalogue read_named(Catalogue (*reader)(Bytes), const std::uint8_t* data, std::
 
 }  // namespace
 
+// The members whose local header is whole and their own own their bytes,
+// from that header to the end of their data: no two share any.
+void check_zip_bytes_owned(const Catalogue& cat) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> owned;  // [header, data end)
+  for (const Member& m : cat.members) {
+    if (!m.header_ok || m.truncated) continue;
+    check(m.data_offset >= m.header_offset + 30);
+    owned.emplace_back(m.header_offset, m.data_offset + m.packed);
+  }
+  std::sort(owned.begin(), owned.end());
+  for (std::size_t i = 1; i < owned.size(); ++i) check(owned[i].first >= owned[i - 1].second);
+}
+
 int fuzz_zip_reader(const std::uint8_t* data, std::size_t size) {
   const Catalogue cat = read_named(read_zip, data, size);
   check(cat.format == Format::kZip);
+  check_zip_bytes_owned(cat);
   if (cat.readable) {
     for (const Member& m : cat.members) check(zip_method_name(m) != nullptr);
     check_lines(zip_listing(cat, "FUZZ.ZIP", false));
