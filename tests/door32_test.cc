@@ -87,6 +87,23 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
   EXPECT_EQ(node.caller.connection, "38400");
 }
 
+// A board whose callers arrive on UTF-8 terminals: --charset utf8 gives the
+// door's line the UTF-8 setting; the door itself still writes CP437.
+TEST(Door32, CharsetUtf8TurnsTheDoorsBytesIntoUtf8) {
+  Door32Board board;
+  Launch launch = board.door32(board.write_drop(drop_lines("3", "10", "5")));
+  launch.argv.push_back("--charset");
+  launch.argv.push_back("utf8");
+  Driven call(launch);
+  ASSERT_TRUE(call.wait_for(" minute(s) left, ENTER ARKSCOPE command", 20000)) << call.output();
+  EXPECT_NE(call.output().find("\x1b[H\x1b[2J"), std::string::npos);  // the form feed
+  EXPECT_NE(call.output().find("█"), std::string::npos);
+  EXPECT_NE(call.output().find("╔══["), std::string::npos);
+  EXPECT_EQ(call.output().find("\xdb\xdb"), std::string::npos);
+  ASSERT_TRUE(call.press("Q", " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD"));
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
+}
+
 // Comm type 1, a serial line: the handle is a terminal (here the pty the
 // test holds), taken as a plain line (fd:), not telnet.
 TEST(Door32, ASerialLineHandleIsTheCallersTerminal) {
