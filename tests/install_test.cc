@@ -105,7 +105,7 @@ TEST(Install, TheHostingPagesDoor32CommandRunsACallFromThePrefix) {
   const std::string prefix = scratch.path() + "/prefix";
   install_to(prefix);
   for (const char* prog :
-       {"arkscope", "arksinst", "bbshost", "dos", "pkunzip", "pkzip", "pak", "ice"})
+       {"arkscope", "arksinst", "bbshost", "dos", "arks", "pkunzip", "pkzip", "pak", "ice"})
     EXPECT_TRUE(fs::exists(prefix + "/bin/" + prog)) << prog;
   EXPECT_TRUE(fs::exists(prefix + "/share/arkscope/data/IMPLODE5.ZIP"));
 
