@@ -52,6 +52,9 @@ enum class Step : int {
   run_companion = 58,
   delete_handoff = 59,
   close_port = 60,
+  // Menu R: the lines of the member being shown (any failure there is the
+  // damaged-member report).
+  member_read = 87,
 };
 
 inline constexpr int step_number(Step step) { return static_cast<int>(step); }

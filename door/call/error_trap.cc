@@ -67,6 +67,7 @@ constexpr StepRow kSteps[] = {
     {Step::run_companion, TrapPlace::anywhere, "run ARKS.EXE"},
     {Step::delete_handoff, TrapPlace::handoff_delete, "delete ARKS.DAT"},
     {Step::close_port, TrapPlace::anywhere, "close the port"},
+    {Step::member_read, TrapPlace::member_read, "show the lines of a member"},
 };
 
 }  // namespace

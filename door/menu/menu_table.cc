@@ -2,6 +2,7 @@
 
 #include "door/archive/verbose_listing.h"
 #include "door/help/help_screen.h"
+#include "door/members/read_member.h"
 #include "door/menu/menu_commands.h"
 #include "door/test/test_command.h"
 
@@ -12,7 +13,7 @@ namespace {
 // numbers its inner steps after its own (docs/call.md).
 constexpr MenuCommand kCommands[] = {
     {'D', "] ...... Display files in ", Tail::archive, false, 70, display_files, Next::show_front},
-    {'R', "] ...... Read ascii file in ", Tail::archive, false, 80, nullptr, Next::show_front},
+    {'R', "] ...... Read ascii file in ", Tail::archive, false, 80, read_member, Next::show_front},
     {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, nullptr, Next::show_front},
     {'T', "] ...... Test ", Tail::archive_integrity, false, 100, test_archive, Next::show_front},
     {'V', "] ...... View another archive", Tail::none, false, 110, nullptr, Next::show_front},

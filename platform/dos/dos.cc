@@ -270,12 +270,23 @@ void Dos::make_directory(std::string_view dos_path) {
   forget_listings();
 }
 
+void Dos::remove_directory(std::string_view dos_path) {
+  std::string host = resolve(dos_path);
+  if (::rmdir(host.c_str()) != 0) {
+    int err = errno;
+    forget_listings();
+    if (err == ENOTEMPTY || err == EEXIST) throw make_error(kPathFileAccessError, dos_path);
+    throw error_from_errno(err, dos_path, host);
+  }
+  forget_listings();
+}
+
 bool Dos::exists(std::string_view dos_path) const {
   struct stat st;
   return ::stat(resolve(dos_path).c_str(), &st) == 0;
 }
 
-std::string Dos::read_file(std::string_view dos_path, std::size_t max_bytes) const {
+InputFile Dos::open_for_reading(std::string_view dos_path) const {
   std::string host = resolve(dos_path);
   // O_NONBLOCK: opening a pipe must not wait for its writer; the type is
   // checked before anything is read.
@@ -286,21 +297,18 @@ std::string Dos::read_file(std::string_view dos_path, std::size_t max_bytes) con
     ::close(fd);
     throw make_error(kPathFileAccessError, dos_path);
   }
+  return InputFile(fd, std::string(dos_path));
+}
+
+std::string Dos::read_file(std::string_view dos_path, std::size_t max_bytes) const {
+  InputFile in = open_for_reading(dos_path);
   std::string out;
   char buf[65536];
   while (out.size() < max_bytes) {
-    const std::size_t want = std::min(sizeof buf, max_bytes - out.size());
-    ssize_t n = ::read(fd, buf, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw error_from_errno(err, dos_path, host);
-    }
+    const std::size_t n = in.read(buf, std::min(sizeof buf, max_bytes - out.size()));
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    out.append(buf, n);
   }
-  ::close(fd);
   return out;
 }
 

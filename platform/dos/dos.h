@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/input_file.h"
+
 namespace dos {
 
 // DOS (BASIC run-time) error numbers that the door's error trap decides on.
@@ -121,6 +123,7 @@ class Dos {
   // as DOS does.
   void change_directory(std::string_view dos_path);  // 76 when it does not exist
   void make_directory(std::string_view dos_path);    // 75 when it exists, 76 no parent
+  void remove_directory(std::string_view dos_path);  // an empty one; 53/76 missing, 75 not empty
 
   // Files. Every failure is a DosError carrying the file's DOS path.
   bool exists(std::string_view dos_path) const;
@@ -129,6 +132,10 @@ class Dos {
   // end. At most `max_bytes` are read: the start of a larger file.
   std::string read_file(std::string_view dos_path,
                         std::size_t max_bytes = static_cast<std::size_t>(-1)) const;
+  // The file opened for reading a block at a time (input_file.h), with the
+  // same checks as read_file: 53 when missing, 75 for anything but a
+  // regular file.
+  InputFile open_for_reading(std::string_view dos_path) const;
   // Empty when there is no such file.
   std::optional<std::uintmax_t> file_length(std::string_view dos_path) const;
   // Creates or replaces: the bytes land whole or not at all (a temporary file

@@ -1,0 +1,132 @@
+#include "door/members/read_member.h"
+
+#include <array>
+#include <optional>
+
+#include "door/archive/commands.h"
+#include "door/archive/extract_folder.h"
+#include "door/call/error_trap.h"
+#include "door/members/choose_member.h"
+#include "door/members/member_lines.h"
+#include "door/terminal/terminal.h"
+
+namespace door {
+namespace {
+
+constexpr std::array<std::string_view, 10> kRefusedExtensions{
+    "ARC", "COM", "EXE", "IDX", "ICE", "LIB", "OBJ", "OVL", "PAK", "ZIP"};
+constexpr std::string_view kRefusedPrefix = "QX!-";
+
+// R's inner steps, after its own 80.
+constexpr int kWaitStep = 81;
+constexpr int kExtractStep = 82;
+constexpr int kRenameStep = 83;
+constexpr int kOpenStep = 84;
+constexpr int kLogStep = 85;
+constexpr int kHeadingStep = 86;
+constexpr int kEndStep = 88;  // 87 is the member's lines (Step::member_read)
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void show_heading(Terminal& t, std::string_view member) {
+  t.print(Colour::yellow, "               FILE BEING DISPLAY \xcd\xcd\xcd\x10 ");
+  t.print(Colour::blink, member, LineEnd::yes);
+}
+
+// One line of the member, in pieces as it is read, in cyan; the last
+// piece ends the line.
+void show_line_of(Terminal& t, MemberLines& lines, std::string& masked) {
+  bool first = true;
+  for (;;) {
+    std::string_view piece;
+    const bool ends = lines.next_piece(piece);
+    mask_unreadable(piece, masked);
+    const LineEnd end = ends ? LineEnd::yes : LineEnd::no;
+    if (first) {
+      t.print(Colour::cyan, masked, end);
+    } else {
+      t.show_text(masked, end);
+    }
+    first = false;
+    if (ends) return;
+  }
+}
+
+// The member's lines, 21 a page under the heading. An empty or missing
+// file is a DosError like any failure to read it.
+void show_pages(Call& call, dos::InputFile file, std::string_view member) {
+  Terminal& t = call.term;
+  MemberLines lines(std::move(file));
+  if (lines.at_end()) throw dos::DosError(dos::kInputPastEnd, "Input past end: " + std::string(kReadFile));
+  std::string masked;
+  int counter = 2;
+  for (;;) {
+    show_line_of(t, lines, masked);
+    if (lines.at_end()) return;
+    if (++counter < kPageEnd) continue;
+    const Key answer = t.more_prompt();
+    t.erase_field();
+    if (answer == "N") return;
+    show_heading(t, member);
+    counter = 2;
+  }
+}
+
+// Extracts and shows one readable member.
+void show_member(Call& call, ExtractFolder& folder, const std::string& member) {
+  Terminal& t = call.term;
+  StepGuard& guard = call.guard;
+  guard.run(command_step(kExtractStep),
+            [&] { folder.extract(extract_for_reading_command(call.record, member), member); });
+  guard.run(command_step(kRenameStep), [&] { folder.rename_to(member, kReadFile); });
+  // A member that was not extracted leaves no file to open: the trap skips
+  // the open (53), and reading the file that is not open fails (52).
+  dos::InputFile file;
+  guard.run(command_step(kOpenStep),
+            [&] { file = call.dos.open_for_reading(folder.file(kReadFile)); });
+  guard.run(command_step(kLogStep), [&] { call.log.line("      " + member + std::string(kWasRead)); });
+  guard.run(command_step(kHeadingStep), [&] {
+    t.show_text(kFormFeed);
+    show_heading(t, member);
+  });
+  // Any failure while the lines are read is the damaged-member report.
+  try {
+    show_pages(call, std::move(file), member);
+  } catch (const dos::DosError& e) {
+    if (error_trap(step_place(Step::member_read), e.number()) != TrapAction::damaged_member) throw;
+    t.print(Colour::red, member + std::string(kDamaged), LineEnd::yes);
+  }
+}
+
+}  // namespace
+
+bool readable_member(std::string_view name) {
+  if (name.size() < 4) return true;
+  if (name[name.size() - 4] == '.') {
+    std::string extension;
+    for (char c : name.substr(name.size() - 3)) extension.push_back(upper(c));
+    for (std::string_view refused : kRefusedExtensions)
+      if (extension == refused) return false;
+  }
+  return name.substr(0, kRefusedPrefix.size()) != kRefusedPrefix;
+}
+
+void read_member(Call& call) {
+  Terminal& t = call.term;
+  std::optional<ExtractFolder> folder;  // made at the first member extracted
+  MemberChoice choice = choose_member(call, GridEntry::read);
+  while (!choice.back_to_menu()) {
+    const std::string& member = choice.chosen_member;
+    call.guard.run(command_step(kWaitStep), [&] { t.show_line(kPleaseWait); });
+    if (!readable_member(member)) {
+      t.print(Colour::red, member + std::string(kNotReadable), LineEnd::yes);
+    } else {
+      if (!folder) folder.emplace(call.dos, call.runner);
+      show_member(call, *folder, member);
+    }
+    call.guard.run(command_step(kEndStep), [&] { t.press_return_no_new_line(); });
+    choice = choose_member(call, GridEntry::list);
+  }
+}
+
+}  // namespace door
