@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/process_driver.h"
 
@@ -45,26 +46,40 @@ struct ReadBbs {
   std::string log() const { return read_host_file(host("BBS/ARKSCOPE.LOG")); }
 };
 
-// READ.ZIP: eleven short members, then B22.TXT as member 12, and the
-// members each case reads (the listing shows them sorted by name); made
-// with Info-ZIP zip.
-void make_read_zip(const ReadBbs& bbs) {
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// A ZIP archive made by Info-ZIP zip of `files` (name, bytes), stored
+// (zip -0) or deflated.
+void make_zip(const ReadBbs& bbs, const std::string& archive, const Files& files,
+              bool stored = false) {
   const std::string dir = bbs.host("make");
+  std::filesystem::remove_all(dir);
   std::string names;
-  for (int i = 1; i <= 11; ++i) {
-    const std::string name = std::string("A") + (i < 10 ? "0" : "") + std::to_string(i) + ".TXT";
-    write(dir + "/" + name, "member " + std::to_string(i) + "\r\n");
-    names += " " + name;
+  for (const auto& [name, bytes] : files) {
+    write(dir + "/" + name, bytes);
+    names += " '" + name + "'";
   }
-  write(dir + "/B22.TXT", numbered_lines(22));
-  write(dir + "/C21.TXT", numbered_lines(21));
-  write(dir + "/CHARS.TXT", "tab\there tilde~ quote\" frame \xc9\xcd\xbb end\r\n");
-  write(dir + "/EMPTY.TXT", "");
-  write(dir + "/GAME.EXE", "MZ not to be read\r\n");
-  write(dir + "/DATA.zip", "PK not to be read\r\n");
-  names += " B22.TXT C21.TXT CHARS.TXT EMPTY.TXT GAME.EXE DATA.zip";
-  std::filesystem::create_directories(bbs.host("FILES/READ"));
-  ASSERT_EQ(shell("cd " + dir + " && zip -q -X " + bbs.host("FILES/READ/READ.ZIP") + names), 0);
+  std::filesystem::create_directories(std::filesystem::path(bbs.host(archive)).parent_path());
+  ASSERT_EQ(shell("cd " + dir + " && zip -q -X " + std::string(stored ? "-0 " : "") +
+                  bbs.host(archive) + names),
+            0);
+  std::filesystem::remove_all(dir);
+}
+
+// READ.ZIP: eleven short members, then B22.TXT as member 12, and the
+// members each case reads (the listing shows them sorted by name).
+void make_read_zip(const ReadBbs& bbs) {
+  Files files;
+  for (int i = 1; i <= 11; ++i)
+    files.emplace_back(std::string("A") + (i < 10 ? "0" : "") + std::to_string(i) + ".TXT",
+                       "member " + std::to_string(i) + "\r\n");
+  files.emplace_back("B22.TXT", numbered_lines(22));
+  files.emplace_back("C21.TXT", numbered_lines(21));
+  files.emplace_back("CHARS.TXT", "tab\there tilde~ quote\" frame \xc9\xcd\xbb end\r\n");
+  files.emplace_back("EMPTY.TXT", "");
+  files.emplace_back("GAME.EXE", "MZ not to be read\r\n");
+  files.emplace_back("DATA.zip", "PK not to be read\r\n");
+  make_zip(bbs, "FILES/READ/READ.ZIP", files);
 }
 
 // The caller at the door, on a socket relayed by `bbshost call`.
@@ -188,6 +203,166 @@ TEST(ReadCall, TheGridThenMembersOfAZipArchive) {
   EXPECT_EQ(log.find("GAME.EXE"), std::string::npos);
   EXPECT_EQ(log.find("DATA.ZIP"), std::string::npos);
   EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+}
+
+// One call that reads member `number` of `archive` with R, answers a page
+// prompt with N if one comes, and quits. The caller's screen from R on.
+std::string read_once(const ReadBbs& bbs, const std::string& archive, const std::string& number) {
+  Caller caller(bbs, archive);
+  EXPECT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  const std::size_t from = caller.line.output().size();
+  EXPECT_TRUE(caller.key('r', kNumberPrompt));
+  const std::size_t chosen = caller.line.output().size();
+  EXPECT_TRUE(caller.choose(number, "Please wait"));
+  // The end of the member, or a first page prompt answered N.
+  bool done = false;
+  for (int i = 0; i < 100 && !done; ++i) {
+    if (caller.line.wait_for("C/R ", 100, chosen)) done = true;
+    else if (caller.line.wait_for(kMore, 100, chosen)) done = caller.key('N', kReturn);
+  }
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(caller.key('\r', kNumberPrompt));
+  EXPECT_TRUE(caller.choose("999", kPrompt));
+  EXPECT_TRUE(caller.key('q', "Thank's for using ARKSCOPE"));
+  EXPECT_EQ(caller.line.wait_exit(), 0);
+  EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  return caller.since(from);
+}
+
+// The ZIP's central and local headers of `name` made to say that the member
+// holds `length` bytes once extracted.
+void forge_length(const std::string& host_zip, const std::string& name, std::uint32_t length) {
+  std::string bytes = read_host_file(host_zip);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto get = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+       at = bytes.find("PK\x01\x02", at + 4)) {
+    if (bytes.compare(at + 46, get(at + 28, 2), name) != 0) continue;
+    put32(at + 24, length);
+    put32(get(at + 42, 4) + 22, length);
+  }
+  std::ofstream(host_zip, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(ReadCall, MembersOfEachFamilyAndOfTheEra) {
+  ReadBbs bbs;
+  struct Case {
+    const char* archive;
+    const char* number;
+    std::vector<std::string> shown;
+  } cases[] = {
+      // PKZIP 1.x, imploded: 4MAP.DOC, 4MAP.EXE, EDIT.ZIP, MAPDEF, PUTMAP.EXE.
+      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "1",
+       {kHeading + "\x1b[0;5;40m4MAP.DOC\r\n", "m....4MAP\r\n", "m...    Version 1.01\r\n", kMore}},
+      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "4", {"MAPDEF\r\n\x1b[0;1;36;40m/*\r\n"}},
+      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "2", {"4MAP.EXE isn't a text file  ( NOT READABLE )"}},
+      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "3", {"EDIT.ZIP isn't a text file  ( NOT READABLE )"}},
+      // LHarc 1.13c, -lh1-, a member without a dot; its lines end in line
+      // feeds alone, so it is one line with a "." at each.
+      {"C:\\FILES\\GAMES\\GAMES.ICE", "1",
+       {"GPL-2\r\n", "m                    GNU GENERAL PUBLIC LICENSE.", "Version 2, June 1991.."}},
+      // The pak stand-in's own ARC writer.
+      {"C:\\FILES\\PAK\\DEMO.PAK", "1", {"README.TXT\r\n"}},
+      {"C:\\FILES\\PAK\\DEMO.PAK", "2", {"PAKNOTE.TXT\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " " + c.number);
+    const std::string shown = read_once(bbs, c.archive, c.number);
+    for (const std::string& text : c.shown) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    const bool refused = shown.find("NOT READABLE") != std::string::npos;
+    EXPECT_EQ(shown.find("is currupted") == std::string::npos, true);
+    EXPECT_EQ(shown.find(kHeading) != std::string::npos, !refused);
+  }
+  const std::string log = bbs.log();
+  for (const char* name : {"4MAP.DOC", "MAPDEF", "GPL-2", "README.TXT", "PAKNOTE.TXT"})
+    EXPECT_NE(log.find(std::string("      ") + name + " WAS READ\r\n"), std::string::npos) << name;
+  EXPECT_EQ(log.find("4MAP.EXE WAS READ"), std::string::npos);
+}
+
+TEST(ReadCall, AMemberTheArchiverCannotExtractAndAZipBomb) {
+  ReadBbs bbs;
+  // BAD.TXT, stored, with one byte of its data changed; BOMB.TXT, 64 MiB of
+  // one letter that its headers say is 1000 bytes.
+  make_zip(bbs, "FILES/READ/BAD.ZIP",
+           {{"BAD.TXT", "these bytes are damaged in the archive\r\n"}, {"GOOD.TXT", "fine\r\n"}},
+           true);
+  std::string bytes = read_host_file(bbs.host("FILES/READ/BAD.ZIP"));
+  bytes[bytes.find("damaged")] = 'D';
+  std::ofstream(bbs.host("FILES/READ/BAD.ZIP"), std::ios::binary | std::ios::trunc) << bytes;
+  make_zip(bbs, "FILES/READ/BOMB.ZIP", {{"BOMB.TXT", std::string(64 << 20, 'A') + "\r\n"}});
+  forge_length(bbs.host("FILES/READ/BOMB.ZIP"), "BOMB.TXT", 1000);
+
+  std::string shown = read_once(bbs, "C:\\FILES\\READ\\BAD.ZIP", "1");
+  EXPECT_NE(shown.find(kHeading + "\x1b[0;5;40mBAD.TXT\r\n\x1b[0;1;31;40mBAD.TXT is currupted.  Try using option T\r\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("these bytes"), std::string::npos);
+  EXPECT_NE(read_once(bbs, "C:\\FILES\\READ\\BAD.ZIP", "2").find("fine\r\n"), std::string::npos);
+
+  shown = read_once(bbs, "C:\\FILES\\READ\\BOMB.ZIP", "1");
+  EXPECT_NE(shown.find("BOMB.TXT is currupted.  Try using option T"), std::string::npos) << shown.substr(0, 2000);
+  EXPECT_EQ(shown.find("AAAA"), std::string::npos);
+  const std::string log = bbs.log();
+  for (const char* name : {"BAD.TXT", "GOOD.TXT", "BOMB.TXT"})
+    EXPECT_NE(log.find(std::string("      ") + name + " WAS READ\r\n"), std::string::npos) << name;
+}
+
+TEST(ReadCall, MembersNamedLikeHostFilesInAWorkDirectoryThatIsTheBbsDirectory) {
+  ReadBbs bbs;
+  // The sysop made the BBS directory the work directory.
+  std::string cfg = read_host_file(bbs.host("BBS/ARKSCOPE.CFG"));
+  cfg.replace(cfg.find("C:\\WORK"), 7, "C:\\BBS");
+  std::ofstream(bbs.host("BBS/ARKSCOPE.CFG"), std::ios::binary | std::ios::trunc) << cfg;
+  const std::vector<std::string> names = {"ACTIVITY.LOG", "ARKSCOPE.CFG", "ARKSCOPE.LOG",
+                                          "CALLINFO.BBS", "CONFIGWC.BBS", "NODEINFO.DAT",
+                                          "QX!-VVV",      "QX!RRR",       "VIEWCOMP.BAT"};
+  Files files;
+  for (const std::string& name : names) files.emplace_back(name, "hostile " + name + "\r\n");
+  make_zip(bbs, "FILES/READ/HOSTILE.ZIP", files);
+  write(bbs.host("BBS/QX!RRR"), "another node's file\r\n");
+  write(bbs.host("BBS/ACTIVITY.LOG"), "the host's activity log\r\n");
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names) before[name] = read_host_file(bbs.host("BBS/" + name));
+
+  Caller caller(bbs, "C:\\FILES\\READ\\HOSTILE.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('r', kNumberPrompt));
+  for (std::size_t i = 1; i <= names.size(); ++i) {
+    SCOPED_TRACE(names[i - 1]);
+    const std::size_t from = caller.line.output().size();
+    ASSERT_TRUE(caller.choose(std::to_string(i), "C/R "));
+    const std::string shown = caller.since(from);
+    if (names[i - 1] == "QX!-VVV") {
+      EXPECT_NE(shown.find("QX!-VVV isn't a text file"), std::string::npos);
+    } else {
+      EXPECT_NE(shown.find("hostile " + names[i - 1] + "\r\n"), std::string::npos) << shown;
+    }
+    ASSERT_TRUE(caller.key('\r', kNumberPrompt));
+  }
+  // Every host file is whole, the listing too (the call's own, D shows it),
+  // and the extraction folder has gone with R.
+  ASSERT_TRUE(caller.choose("999", kPrompt));
+  for (const std::string& name : names) {
+    const std::string now = read_host_file(bbs.host("BBS/" + name));
+    if (name == "ARKSCOPE.LOG") {
+      EXPECT_EQ(now.substr(0, before[name].size()), before[name]);
+      EXPECT_NE(now.find("      CONFIGWC.BBS WAS READ\r\n"), std::string::npos);
+    } else if (name == "QX!-VVV") {
+      EXPECT_EQ(now.substr(0, 7), "PKUNZIP") << now;
+    } else {
+      EXPECT_EQ(now, before[name]) << name;
+    }
+  }
+  EXPECT_EQ(files_starting_with(bbs.host("BBS"), "QX!-X"), std::vector<std::string>{});
+  ASSERT_TRUE(caller.key('q', "Thank's for using ARKSCOPE"));
+  EXPECT_EQ(caller.line.wait_exit(), 0);
+  EXPECT_EQ(read_host_file(bbs.host("BBS/CONFIGWC.BBS")), before["CONFIGWC.BBS"]);
 }
 
 }  // namespace
