@@ -365,5 +365,59 @@ TEST(ReadCall, MembersNamedLikeHostFilesInAWorkDirectoryThatIsTheBbsDirectory) {
   EXPECT_EQ(read_host_file(bbs.host("BBS/CONFIGWC.BBS")), before["CONFIGWC.BBS"]);
 }
 
+// The peak resident memory of a process, in KiB (VmHWM), or -1.
+long peak_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// The arkscope process whose drive C is `root`, or -1.
+pid_t door_of(const std::string& root) {
+  const std::string wanted = "DOS_DRIVE_C=" + root;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string found;
+    if (!std::getline(comm, found) || found != "arkscope") continue;
+    std::ifstream environ(entry.path() / "environ", std::ios::binary);
+    for (std::string e; std::getline(environ, e, '\0');)
+      if (e == wanted) return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
+TEST(ReadCall, ALineOfFortyEightMegabytesIsShownInBoundedMemory) {
+  ReadBbs bbs;
+  constexpr std::size_t kLine = 48u << 20;
+  make_zip(bbs, "FILES/READ/BIG.ZIP", {{"BIG.TXT", std::string(kLine, 'x') + "\r\nend\r\n"}});
+  Caller caller(bbs, "C:\\FILES\\READ\\BIG.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('r', kNumberPrompt));
+  const pid_t door = door_of(bbs.root());
+  ASSERT_GT(door, 0);
+  const long before = peak_kib(door);
+  const std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.choose("1", "Please wait"));
+  ASSERT_TRUE(caller.line.wait_bytes(from + kLine, 120000));
+  ASSERT_TRUE(caller.line.wait_for("C/R ", 20000, from + kLine));
+  const long after = peak_kib(door);
+  EXPECT_NE(caller.line.output().find("xxxx\r\n\x1b[0;1;36;40mend\r\n", from + kLine - 100),
+            std::string::npos);
+  // The line went out whole, as one line, and the door's memory grew by a
+  // small part of it (reading holds at most two 64 KiB blocks).
+  EXPECT_EQ(caller.line.output().find('\n', from + 200), caller.line.output().find("xxxx\r\n", from) + 5);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed blocks aside, so its memory grows anyway
+  EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " KiB after";
+#endif
+  std::printf("door peak memory: %ld KiB before R, %ld KiB after a %zu-byte line\n", before, after, kLine);
+  ASSERT_TRUE(caller.key('\r', kNumberPrompt));
+  ASSERT_TRUE(caller.choose("999", kPrompt));
+  ASSERT_TRUE(caller.key('q', "Thank's for using ARKSCOPE"));
+  EXPECT_EQ(caller.line.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace e2e
