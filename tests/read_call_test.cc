@@ -419,5 +419,56 @@ TEST(ReadCall, ALineOfFortyEightMegabytesIsShownInBoundedMemory) {
   EXPECT_EQ(caller.line.wait_exit(), 0);
 }
 
+// The number of the last cell before each page prompt in `shown`.
+std::vector<int> cells_before_prompts(const std::string& shown) {
+  std::vector<int> out;
+  int last = 0;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t cell = shown.find("\x1b[0;1;31;40m ", at);
+    const std::size_t more = shown.find("  MORE (", at);
+    if (more == std::string::npos) break;
+    if (cell != std::string::npos && cell < more) {
+      last = std::atoi(shown.c_str() + cell + 13);
+      at = cell + 13;
+    } else {
+      out.push_back(last);
+      at = more + 1;
+    }
+  }
+  return out;
+}
+
+TEST(ReadCall, GridPagesAfterTheIntroductionAndAfterL) {
+  ReadBbs bbs;
+  Files files;
+  for (int i = 1; i <= 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%03d.TXT", i);
+    files.emplace_back(name, "n\r\n");
+  }
+  make_zip(bbs, "FILES/READ/MANY.ZIP", files);
+  Caller caller(bbs, "C:\\FILES\\READ\\MANY.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('r', kMore));
+  ASSERT_TRUE(caller.key('Y', " 140 "));
+  ASSERT_TRUE(caller.line.wait_for(kMore, 10000, caller.line.output().rfind(" 140 ")));
+  ASSERT_TRUE(caller.key('\r', kNumberPrompt));
+  EXPECT_EQ(cells_before_prompts(caller.since(from)), (std::vector<int>{52, 140}));
+  EXPECT_NE(caller.since(from).find("ENTER # [\x1b[0;1;36;40m 1\x1b[0;1;33;40m TO\x1b[0;1;36;40m 200"),
+            std::string::npos);
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('L', kMore));
+  ASSERT_TRUE(caller.key('Y', " 160 "));
+  ASSERT_TRUE(caller.line.wait_for(kMore, 10000, caller.line.output().rfind(" 160 ")));
+  ASSERT_TRUE(caller.key('N', kNumberPrompt));
+  EXPECT_EQ(cells_before_prompts(caller.since(from)), (std::vector<int>{72, 160}));
+  EXPECT_EQ(caller.since(from).find(" 161 "), std::string::npos);  // N: straight to the prompt
+  ASSERT_TRUE(caller.choose("999", kPrompt));
+  ASSERT_TRUE(caller.key('q', "Thank's for using ARKSCOPE"));
+  EXPECT_EQ(caller.line.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace e2e
