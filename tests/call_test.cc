@@ -373,27 +373,6 @@ TEST(Call, SignalsToTheHostOfALocalCallEndItThroughTheDoor) {
   }
 }
 
-// The running `program` one of whose `list` entries ("environ" or
-// "cmdline") is `wanted`, or -1.
-pid_t process_of(const std::string& program, const char* list, const std::string& wanted) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string found;
-    if (!std::getline(comm, found) || found != program) continue;
-    std::ifstream entries(entry.path() / list, std::ios::binary);
-    for (std::string e; std::getline(entries, e, '\0');)
-      if (e == wanted) return static_cast<pid_t>(std::stol(name));
-  }
-  return -1;
-}
-
-// The arkscope process whose drive C is `root`, or -1.
-pid_t door_of(const std::string& root) {
-  return process_of("arkscope", "environ", "DOS_DRIVE_C=" + root);
-}
-
 TEST(Call, ALocalDoorKilledMidCallLeavesTheTerminalRestored) {
   DemoBbs bbs;
   const std::string stty = bbs.host("stty.txt");

@@ -136,6 +136,12 @@ class Scratch {
   std::string path_;
 };
 
+// The running `program` one of whose `list` entries ("environ" or
+// "cmdline") is `wanted`, or -1.
+pid_t process_of(const std::string& program, const char* list, const std::string& wanted);
+// The arkscope process whose drive C is `root`, or -1.
+pid_t door_of(const std::string& root);
+
 // Reads a host file whole ("" when missing).
 std::string read_host_file(const std::string& path);
 bool host_file_exists(const std::string& path);

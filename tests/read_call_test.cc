@@ -128,9 +128,12 @@ TEST(ReadCall, TheGridThenMembersOfAZipArchive) {
   for (std::size_t i = 0; i < screen.size(); ++i)
     if (screen[i].find(" NO  FILENAME ") == 0) grid.assign(screen.begin() + i, screen.end());
   ASSERT_GE(grid.size(), 8u);
-  EXPECT_EQ(grid[2], " 1   A01.TXT         2   A02.TXT         3   A03.TXT         4   A04.TXT      ");
-  EXPECT_EQ(grid[4], " 9   A09.TXT         10  A10.TXT         11  A11.TXT         12  B22.TXT      ");
-  EXPECT_EQ(grid[5], " 13  C21.TXT         14  CHARS.TXT       15  DATA.zip        16  EMPTY.TXT    ");
+  EXPECT_EQ(grid[2],
+            " 1   A01.TXT         2   A02.TXT         3   A03.TXT         4   A04.TXT      ");
+  EXPECT_EQ(grid[4],
+            " 9   A09.TXT         10  A10.TXT         11  A11.TXT         12  B22.TXT      ");
+  EXPECT_EQ(grid[5],
+            " 13  C21.TXT         14  CHARS.TXT       15  DATA.zip        16  EMPTY.TXT    ");
   EXPECT_EQ(grid[6], " 17  GAME.EXE        999 MAIN NENU");
   EXPECT_EQ(grid[8].substr(0, 34), "ENTER # [ 1 TO 17 ], List file(s),");
   const std::string intro = caller.line.output();
@@ -168,7 +171,8 @@ TEST(ReadCall, TheGridThenMembersOfAZipArchive) {
   ASSERT_TRUE(caller.key('\r', kNumberPrompt));
   from = caller.line.output().size();
   ASSERT_TRUE(caller.choose("16", kReturn));
-  EXPECT_NE(caller.since(from).find("EMPTY.TXT\r\n\x1b[0;1;31;40mEMPTY.TXT is currupted.  Try using option T\r\n"),
+  EXPECT_NE(caller.since(from).find(
+                "EMPTY.TXT\r\n\x1b[0;1;31;40mEMPTY.TXT is currupted.  Try using option T\r\n"),
             std::string::npos)
       << caller.since(from);
 
@@ -217,8 +221,10 @@ std::string read_once(const ReadBbs& bbs, const std::string& archive, const std:
   // The end of the member, or a first page prompt answered N.
   bool done = false;
   for (int i = 0; i < 100 && !done; ++i) {
-    if (caller.line.wait_for("C/R ", 100, chosen)) done = true;
-    else if (caller.line.wait_for(kMore, 100, chosen)) done = caller.key('N', kReturn);
+    if (caller.line.wait_for("C/R ", 100, chosen))
+      done = true;
+    else if (caller.line.wait_for(kMore, 100, chosen))
+      done = caller.key('N', kReturn);
   }
   EXPECT_TRUE(done);
   EXPECT_TRUE(caller.key('\r', kNumberPrompt));
@@ -258,14 +264,16 @@ TEST(ReadCall, MembersOfEachFamilyAndOfTheEra) {
     std::vector<std::string> shown;
   } cases[] = {
       // PKZIP 1.x, imploded: 4MAP.DOC, 4MAP.EXE, EDIT.ZIP, MAPDEF, PUTMAP.EXE.
-      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "1",
+      {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP",
+       "1",
        {kHeading + "\x1b[0;5;40m4MAP.DOC\r\n", "m....4MAP\r\n", "m...    Version 1.01\r\n", kMore}},
       {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "4", {"MAPDEF\r\n\x1b[0;1;36;40m/*\r\n"}},
       {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "2", {"4MAP.EXE isn't a text file  ( NOT READABLE )"}},
       {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "3", {"EDIT.ZIP isn't a text file  ( NOT READABLE )"}},
       // LHarc 1.13c, -lh1-, a member without a dot; its lines end in line
       // feeds alone, so it is one line with a "." at each.
-      {"C:\\FILES\\GAMES\\GAMES.ICE", "1",
+      {"C:\\FILES\\GAMES\\GAMES.ICE",
+       "1",
        {"GPL-2\r\n", "m                    GNU GENERAL PUBLIC LICENSE.", "Version 2, June 1991.."}},
       // The pak stand-in's own ARC writer.
       {"C:\\FILES\\PAK\\DEMO.PAK", "1", {"README.TXT\r\n"}},
@@ -274,7 +282,8 @@ TEST(ReadCall, MembersOfEachFamilyAndOfTheEra) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.archive) + " " + c.number);
     const std::string shown = read_once(bbs, c.archive, c.number);
-    for (const std::string& text : c.shown) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
     const bool refused = shown.find("NOT READABLE") != std::string::npos;
     EXPECT_EQ(shown.find("is currupted") == std::string::npos, true);
     EXPECT_EQ(shown.find(kHeading) != std::string::npos, !refused);
@@ -299,14 +308,18 @@ TEST(ReadCall, AMemberTheArchiverCannotExtractAndAZipBomb) {
   forge_length(bbs.host("FILES/READ/BOMB.ZIP"), "BOMB.TXT", 1000);
 
   std::string shown = read_once(bbs, "C:\\FILES\\READ\\BAD.ZIP", "1");
-  EXPECT_NE(shown.find(kHeading + "\x1b[0;5;40mBAD.TXT\r\n\x1b[0;1;31;40mBAD.TXT is currupted.  Try using option T\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      shown.find(
+          kHeading +
+          "\x1b[0;5;40mBAD.TXT\r\n\x1b[0;1;31;40mBAD.TXT is currupted.  Try using option T\r\n"),
+      std::string::npos)
       << shown;
   EXPECT_EQ(shown.find("these bytes"), std::string::npos);
   EXPECT_NE(read_once(bbs, "C:\\FILES\\READ\\BAD.ZIP", "2").find("fine\r\n"), std::string::npos);
 
   shown = read_once(bbs, "C:\\FILES\\READ\\BOMB.ZIP", "1");
-  EXPECT_NE(shown.find("BOMB.TXT is currupted.  Try using option T"), std::string::npos) << shown.substr(0, 2000);
+  EXPECT_NE(shown.find("BOMB.TXT is currupted.  Try using option T"), std::string::npos)
+      << shown.substr(0, 2000);
   EXPECT_EQ(shown.find("AAAA"), std::string::npos);
   const std::string log = bbs.log();
   for (const char* name : {"BAD.TXT", "GOOD.TXT", "BOMB.TXT"})
@@ -373,22 +386,6 @@ long peak_kib(pid_t pid) {
   return -1;
 }
 
-// The arkscope process whose drive C is `root`, or -1.
-pid_t door_of(const std::string& root) {
-  const std::string wanted = "DOS_DRIVE_C=" + root;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string found;
-    if (!std::getline(comm, found) || found != "arkscope") continue;
-    std::ifstream environ(entry.path() / "environ", std::ios::binary);
-    for (std::string e; std::getline(environ, e, '\0');)
-      if (e == wanted) return static_cast<pid_t>(std::stol(name));
-  }
-  return -1;
-}
-
 TEST(ReadCall, ALineOfFortyEightMegabytesIsShownInBoundedMemory) {
   ReadBbs bbs;
   constexpr std::size_t kLine = 48u << 20;
@@ -408,11 +405,13 @@ TEST(ReadCall, ALineOfFortyEightMegabytesIsShownInBoundedMemory) {
             std::string::npos);
   // The line went out whole, as one line, and the door's memory grew by a
   // small part of it (reading holds at most two 64 KiB blocks).
-  EXPECT_EQ(caller.line.output().find('\n', from + 200), caller.line.output().find("xxxx\r\n", from) + 5);
+  EXPECT_EQ(caller.line.output().find('\n', from + 200),
+            caller.line.output().find("xxxx\r\n", from) + 5);
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed blocks aside, so its memory grows anyway
   EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " KiB after";
 #endif
-  std::printf("door peak memory: %ld KiB before R, %ld KiB after a %zu-byte line\n", before, after, kLine);
+  std::printf("door peak memory: %ld KiB before R, %ld KiB after a %zu-byte line\n", before, after,
+              kLine);
   ASSERT_TRUE(caller.key('\r', kNumberPrompt));
   ASSERT_TRUE(caller.choose("999", kPrompt));
   ASSERT_TRUE(caller.key('q', "Thank's for using ARKSCOPE"));
@@ -456,8 +455,9 @@ TEST(ReadCall, GridPagesAfterTheIntroductionAndAfterL) {
   ASSERT_TRUE(caller.line.wait_for(kMore, 10000, caller.line.output().rfind(" 140 ")));
   ASSERT_TRUE(caller.key('\r', kNumberPrompt));
   EXPECT_EQ(cells_before_prompts(caller.since(from)), (std::vector<int>{52, 140}));
-  EXPECT_NE(caller.since(from).find("ENTER # [\x1b[0;1;36;40m 1\x1b[0;1;33;40m TO\x1b[0;1;36;40m 200"),
-            std::string::npos);
+  EXPECT_NE(
+      caller.since(from).find("ENTER # [\x1b[0;1;36;40m 1\x1b[0;1;33;40m TO\x1b[0;1;36;40m 200"),
+      std::string::npos);
   from = caller.line.output().size();
   ASSERT_TRUE(caller.key('L', kMore));
   ASSERT_TRUE(caller.key('Y', " 160 "));

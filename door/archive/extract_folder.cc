@@ -102,7 +102,8 @@ void ExtractFolder::extract(const dos::Command& command, std::string_view member
 }
 
 void ExtractFolder::rename_to(std::string_view member, std::string_view scratch) {
-  if (!plain_name(member)) throw dos::DosError(dos::kFileNotFound, "not extracted: " + std::string(member));
+  if (!plain_name(member))
+    throw dos::DosError(dos::kFileNotFound, "not extracted: " + std::string(member));
   remove_if_there(scratch);
   dos_.rename_file(file(member), file(scratch));
 }

@@ -2,14 +2,13 @@
 
 #include "door/members/member_grid.h"
 #include "door/terminal/terminal.h"
+#include "platform/dos/ascii.h"
 
 namespace door {
 namespace {
 
 constexpr int kDigitsMax = 4;
 constexpr int kPageEnd = 23;  // the row counter's value that asks for the next page
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The introduction or the cleared screen of an entry, and the rows the first
 // page then counts as used.
@@ -63,7 +62,7 @@ std::string member_name(const MemberTable& table, int number) {
   std::string name;
   for (char c : table.entries[static_cast<std::size_t>(number)]) {
     if (c == ' ') break;
-    name.push_back(upper(c));
+    name.push_back(dos::ascii_upper(c));
   }
   return name;
 }

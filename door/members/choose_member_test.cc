@@ -1,11 +1,12 @@
 // The member grid: its texts and colours, the number input and the paging,
 // over the fake terminal.
 
+#include "door/members/choose_member.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "door/members/choose_member.h"
 #include "door/members/member_grid.h"
 #include "door/members/members_test_rig.h"
 
@@ -79,9 +80,9 @@ TEST(MemberGrid, IntroductionsHeadingCellsAndPrompt) {
   EXPECT_EQ(pieces_lines(number_prompt_pieces(1)),
             std::vector<std::string>{"ENTER # [ 1 ], List file(s), 999 " + kPromptEnd});
   const Pieces prompt = number_prompt_pieces(5);
-  const Colour colours[] = {Colour::yellow, Colour::cyan, Colour::yellow, Colour::cyan,
-                            Colour::yellow, Colour::cyan, Colour::yellow, Colour::cyan,
-                            Colour::yellow};
+  const Colour colours[] = {Colour::yellow, Colour::cyan,   Colour::yellow,
+                            Colour::cyan,   Colour::yellow, Colour::cyan,
+                            Colour::yellow, Colour::cyan,   Colour::yellow};
   ASSERT_EQ(prompt.size(), std::size(colours));
   for (std::size_t i = 0; i < prompt.size(); ++i) EXPECT_EQ(prompt[i].colour, colours[i]) << i;
 }
@@ -95,12 +96,16 @@ TEST(MemberGrid, TheGridOnBothScreens) {
   EXPECT_EQ(choice.chosen_member, "README.DOC");
   // Cells of 20 characters: the number in 5, the entry in 12 and a blank,
   // then 2 blanks unless the cell ends its row.
-  const std::string cells = " 1   README.TXT     " " 2   readme.doc     " " 3   MAPDEF         "
-                            " 4   A.B          \r\n"
-                            " 5   GAME.EXE       " " 999 MAIN NENU\r\n";
-  EXPECT_NE(rig.sent().find(cells + "\r\nENTER # [ 1 TO 5 ], List file(s), 999 " + kPromptEnd +
-                            "2"),
-            std::string::npos)
+  const std::string cells =
+      " 1   README.TXT     "
+      " 2   readme.doc     "
+      " 3   MAPDEF         "
+      " 4   A.B          \r\n"
+      " 5   GAME.EXE       "
+      " 999 MAIN NENU\r\n";
+  EXPECT_NE(
+      rig.sent().find(cells + "\r\nENTER # [ 1 TO 5 ], List file(s), 999 " + kPromptEnd + "2"),
+      std::string::npos)
       << rig.sent();
   // Locally: intro rows 1-5 and the empty row 6, heading on 7 and 8, cells on 9.
   const console::Screen& s = rig.ft.screen;
@@ -108,8 +113,8 @@ TEST(MemberGrid, TheGridOnBothScreens) {
   EXPECT_EQ(s.cell(7, 2).attr, colour(9, 0));
   EXPECT_EQ(s.cell(8, 2).attr, colour(14, 0));
   EXPECT_EQ(s.row_text(9).substr(0, 20), " 1   README.TXT     ");
-  EXPECT_EQ(s.cell(9, 2).attr, colour(12, 0));   // the number, red
-  EXPECT_EQ(s.cell(9, 6).attr, colour(14, 0));   // the entry, yellow
+  EXPECT_EQ(s.cell(9, 2).attr, colour(12, 0));    // the number, red
+  EXPECT_EQ(s.cell(9, 6).attr, colour(14, 0));    // the entry, yellow
   EXPECT_EQ(s.cell(10, 22).attr, colour(10, 0));  // " 999 ", green
   EXPECT_EQ(s.cell(10, 26).attr, colour(14, 0));  // "MAIN NENU", yellow
   EXPECT_EQ(s.cell(2, 6).attr, colour(11, 0));    // intro text, cyan
@@ -119,20 +124,27 @@ TEST(MemberGrid, TheGridOnBothScreens) {
 TEST(MemberGrid, NumberInput) {
   struct Case {
     const char* keys;
-    int number;            // what choose_member returns
+    int number;  // what choose_member returns
     const char* member;
-    int out_of_range;      // "OUT OF RANGE" lines
-    const char* echoed;    // the digits shown after the last prompt
+    int out_of_range;    // "OUT OF RANGE" lines
+    const char* echoed;  // the digits shown after the last prompt
   } cases[] = {
       {"0012\r", 12, "F0012", 0, "0012"},
       {"0999\r", kBackToMenu, "", 0, "0999"},
       {"999\r", kBackToMenu, "", 0, "999"},
-      {"12345" "7\r", 7, "F0007", 1, "7"},        // the fifth digit is not echoed
-      {"\r3\r", 3, "F0003", 1, "3"},              // an empty buffer is 0
-      {"0\r" "21\r" "20\r", 20, "F0020", 2, "20"},  // 0 and one past the last
-      {"1\b\b\b" "5\r", 5, "F0005", 0, "5"},      // back-space, then on an empty buffer
-      {" x-9\r", 9, "F0009", 0, "9"},            // blanks and other keys ignored
-      {"5L3\r", 3, "F0003", 0, "3"},              // L empties the buffer
+      {"12345"
+       "7\r",
+       7, "F0007", 1, "7"},           // the fifth digit is not echoed
+      {"\r3\r", 3, "F0003", 1, "3"},  // an empty buffer is 0
+      {"0\r"
+       "21\r"
+       "20\r",
+       20, "F0020", 2, "20"},  // 0 and one past the last
+      {"1\b\b\b"
+       "5\r",
+       5, "F0005", 0, "5"},            // back-space, then on an empty buffer
+      {" x-9\r", 9, "F0009", 0, "9"},  // blanks and other keys ignored
+      {"5L3\r", 3, "F0003", 0, "3"},   // L empties the buffer
   };
   for (const Case& c : cases) {
     MembersRig rig;
@@ -257,12 +269,13 @@ TEST(MemberGrid, PagesByEntry) {
     EXPECT_TRUE(choose_member(*rig.call, c.entry).back_to_menu()) << c.members;
     EXPECT_EQ(cells_before_prompts(rig.sent()), c.prompts_after) << c.members;
     // The prompt rubs itself out and the next cell goes on in its place.
-    EXPECT_EQ(count_of(rig.sent(), "  MORE (Y/N)   ENTER=Y \xcd\xcd\xcd>" +
-                                       [] {
-                                         std::string e;
-                                         for (int i = 0; i < 27; ++i) e += "\b \b";
-                                         return e;
-                                       }()),
+    EXPECT_EQ(count_of(
+                  rig.sent(), "  MORE (Y/N)   ENTER=Y \xcd\xcd\xcd>" +
+                                  [] {
+                                    std::string e;
+                                    for (int i = 0; i < 27; ++i) e += "\b \b";
+                                    return e;
+                                  }()),
               c.prompts_after.size());
   }
 }

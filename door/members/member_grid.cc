@@ -11,8 +11,7 @@ std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 const std::string kArrow = repeat('\xcd', 3) + "\x10 ";
 
 Pieces intro(std::initializer_list<std::string> lines) {
-  Pieces out{{Colour::keep, "\x0c"},
-             {Colour::magenta, "   " + repeat('\xdf', 71), LineEnd::yes}};
+  Pieces out{{Colour::keep, "\x0c"}, {Colour::magenta, "   " + repeat('\xdf', 71), LineEnd::yes}};
   for (const std::string& line : lines) out.push_back({Colour::cyan, line, LineEnd::yes});
   out.push_back({Colour::magenta, "   " + repeat('\xdc', 71), LineEnd::yes});
   out.push_back({Colour::keep, "", LineEnd::yes});
@@ -40,8 +39,7 @@ Pieces transfer_intro_pieces(const CallRecord& call) {
 
 Pieces grid_heading_pieces() {
   std::string rule = " ";
-  for (int i = 0; i < 3; ++i)
-    rule += repeat('\xc4', 2) + "  " + repeat('\xc4', 8) + repeat(' ', 8);
+  for (int i = 0; i < 3; ++i) rule += repeat('\xc4', 2) + "  " + repeat('\xc4', 8) + repeat(' ', 8);
   rule += repeat('\xc4', 2) + "  " + repeat('\xc4', 8);
   return {
       {Colour::blue, " NO  FILENAME        NO  FILENAME        NO  FILENAME        NO  FILENAME",

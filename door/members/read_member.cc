@@ -9,12 +9,13 @@
 #include "door/members/choose_member.h"
 #include "door/members/member_lines.h"
 #include "door/terminal/terminal.h"
+#include "platform/dos/ascii.h"
 
 namespace door {
 namespace {
 
-constexpr std::array<std::string_view, 10> kRefusedExtensions{
-    "ARC", "COM", "EXE", "IDX", "ICE", "LIB", "OBJ", "OVL", "PAK", "ZIP"};
+constexpr std::array<std::string_view, 10> kRefusedExtensions{"ARC", "COM", "EXE", "IDX", "ICE",
+                                                              "LIB", "OBJ", "OVL", "PAK", "ZIP"};
 constexpr std::string_view kRefusedPrefix = "QX!-";
 
 // R's inner steps, after its own 80.
@@ -25,8 +26,6 @@ constexpr int kOpenStep = 84;
 constexpr int kLogStep = 85;
 constexpr int kHeadingStep = 86;
 constexpr int kEndStep = 88;  // 87 is the member's lines (Step::member_read)
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void show_heading(Terminal& t, std::string_view member) {
   t.print(Colour::yellow, "               FILE BEING DISPLAY \xcd\xcd\xcd\x10 ");
@@ -57,7 +56,8 @@ void show_line_of(Terminal& t, MemberLines& lines, std::string& masked) {
 void show_pages(Call& call, dos::InputFile file, std::string_view member) {
   Terminal& t = call.term;
   MemberLines lines(std::move(file));
-  if (lines.at_end()) throw dos::DosError(dos::kInputPastEnd, "Input past end: " + std::string(kReadFile));
+  if (lines.at_end())
+    throw dos::DosError(dos::kInputPastEnd, "Input past end: " + std::string(kReadFile));
   std::string masked;
   int counter = 2;
   for (;;) {
@@ -84,7 +84,8 @@ void show_member(Call& call, ExtractFolder& folder, const std::string& member) {
   dos::InputFile file;
   guard.run(command_step(kOpenStep),
             [&] { file = call.dos.open_for_reading(folder.file(kReadFile)); });
-  guard.run(command_step(kLogStep), [&] { call.log.line("      " + member + std::string(kWasRead)); });
+  guard.run(command_step(kLogStep),
+            [&] { call.log.line("      " + member + std::string(kWasRead)); });
   guard.run(command_step(kHeadingStep), [&] {
     t.show_text(kFormFeed);
     show_heading(t, member);
@@ -103,8 +104,7 @@ void show_member(Call& call, ExtractFolder& folder, const std::string& member) {
 bool readable_member(std::string_view name) {
   if (name.size() < 4) return true;
   if (name[name.size() - 4] == '.') {
-    std::string extension;
-    for (char c : name.substr(name.size() - 3)) extension.push_back(upper(c));
+    const std::string extension = dos::ascii_upper(name.substr(name.size() - 3));
     for (std::string_view refused : kRefusedExtensions)
       if (extension == refused) return false;
   }

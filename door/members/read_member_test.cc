@@ -3,17 +3,17 @@
 // characters, the damaged-member report, the log line, and members named
 // like files the call did not make.
 
+#include "door/members/read_member.h"
+
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
-#include <strings.h>
-
 #include "door/archive/extract_folder.h"
 #include "door/members/member_lines.h"
-#include "door/members/read_member.h"
 #include "door/members/members_test_rig.h"
 
 namespace door {
@@ -54,11 +54,11 @@ TEST(ReadMember, WhichNamesAreRead) {
     const char* name;
     bool readable;
   } cases[] = {
-      {"README.DOC", true}, {"GAME.EXE", false},    {"DATA.ZIP", false}, {"ARCHIVE", true},
-      {"A.B", true},        {"AB", true},           {"QX!", true},       {"QX!-VVV.TXT", false},
-      {"QX!-RRR", false},   {"X.COM", false},       {"Y.OVL", false},    {"Z.IDX", false},
-      {"LIB.LIB", false},   {"O.OBJ", false},       {"P.PAK", false},    {"I.ICE", false},
-      {"A.ARC", false},     {"ZIPPED.ZI", true},    {"EXE", true},       {"NOTE.EXEC", true},
+      {"README.DOC", true}, {"GAME.EXE", false}, {"DATA.ZIP", false}, {"ARCHIVE", true},
+      {"A.B", true},        {"AB", true},        {"QX!", true},       {"QX!-VVV.TXT", false},
+      {"QX!-RRR", false},   {"X.COM", false},    {"Y.OVL", false},    {"Z.IDX", false},
+      {"LIB.LIB", false},   {"O.OBJ", false},    {"P.PAK", false},    {"I.ICE", false},
+      {"A.ARC", false},     {"ZIPPED.ZI", true}, {"EXE", true},       {"NOTE.EXEC", true},
   };
   for (const Case& c : cases) EXPECT_EQ(readable_member(c.name), c.readable) << c.name;
 }
@@ -66,12 +66,16 @@ TEST(ReadMember, WhichNamesAreRead) {
 TEST(ReadMember, RefusedNamesRunNoArchiver) {
   ReadRig rig;
   rig.members({"GAME.EXE    ", "data.zip    ", "README.TXT  "});
-  rig.type("1\r\r" "2\r\r" "999\r");
+  rig.type(
+      "1\r\r"
+      "2\r\r"
+      "999\r");
   read_member(*rig.call);
   EXPECT_TRUE(rig.runner.commands.empty());
-  EXPECT_NE(rig.sent().find("\r\nPlease wait..........GAME.EXE isn't a text file  ( NOT READABLE )\r\n" +
-                            std::string(11, ' ')),
-            std::string::npos)
+  EXPECT_NE(
+      rig.sent().find("\r\nPlease wait..........GAME.EXE isn't a text file  ( NOT READABLE )\r\n" +
+                      std::string(11, ' ')),
+      std::string::npos)
       << rig.sent();
   EXPECT_NE(rig.sent().find("DATA.ZIP isn't a text file  ( NOT READABLE )"), std::string::npos);
   EXPECT_EQ(rig.log(), "");
@@ -146,9 +150,10 @@ TEST(ReadMember, DamagedMembers) {
     rig.members({"EMPTY.TXT   "});
     rig.type("1\r\r999\r");
     read_member(*rig.call);
-    EXPECT_NE(rig.sent().find(kHeading + "EMPTY.TXT\r\nEMPTY.TXT is currupted.  Try using option T\r\n" +
-                              std::string(11, ' ')),
-              std::string::npos)
+    EXPECT_NE(
+        rig.sent().find(kHeading + "EMPTY.TXT\r\nEMPTY.TXT is currupted.  Try using option T\r\n" +
+                        std::string(11, ' ')),
+        std::string::npos)
         << c.what;
     EXPECT_EQ(rig.log(), "      EMPTY.TXT WAS READ\r\n") << c.what;
     EXPECT_FALSE(rig.tmp.has("WORK/QX!-X000")) << c.what;
@@ -170,14 +175,14 @@ TEST(ReadMember, MembersNamedLikeFilesTheCallDidNotMake) {
   // read file and listing are there too.
   ReadRig rig;
   const char* host_files[] = {"CONFIGWC.BBS", "ARKSCOPE.CFG", "NODEINFO.DAT", "ARKSCOPE.LOG",
-                              "QX!RRR", "MYFILE02.ZIP", "QX!-X000"};
+                              "QX!RRR",       "MYFILE02.ZIP", "QX!-X000"};
   for (const char* name : host_files) rig.tmp.write(std::string("BBS/") + name, "host's own");
   rig.call->log = dos::AppendLog(rig.tmp / "BBS/ARKSCOPE.LOG");
   rig.ft.call.work_path = "C:\\BBS";
   rig.dos->change_directory("C:\\BBS");
   std::vector<std::string> entries;
-  for (const char* name : {"CONFIGWC.BBS", "ARKSCOPE.CFG", "NODEINFO.DAT", "ARKSCOPE.LOG",
-                           "QX!RRR", "MYFILE02.ZIP"}) {
+  for (const char* name :
+       {"CONFIGWC.BBS", "ARKSCOPE.CFG", "NODEINFO.DAT", "ARKSCOPE.LOG", "QX!RRR", "MYFILE02.ZIP"}) {
     rig.files[name] = std::string("hostile ") + name + "\r\n";
     std::string e = name;
     e.resize(12, ' ');
@@ -239,7 +244,8 @@ std::string pieces_of(const std::string& bytes, const std::string& dir) {
   while (!lines.at_end()) {
     std::string_view piece;
     const bool ends = lines.next_piece(piece);
-    out += "[" + std::to_string(piece.size()) + (piece.size() < 20 ? ":" + std::string(piece) : "") + "]";
+    out += "[" + std::to_string(piece.size()) +
+           (piece.size() < 20 ? ":" + std::string(piece) : "") + "]";
     if (ends) out += "|";
   }
   return out;
@@ -263,10 +269,10 @@ TEST(MemberLines, LinesInPiecesOfBoundedSize) {
       {std::string(k, 'x') + "\r\n", "[" + std::to_string(k) + "][0:]|"},
       {std::string(k - 1, 'x') + "\r\ny", "[" + std::to_string(k - 1) + "]|[1:y]|"},
       {std::string(k, 'x') + "\r\ny", "[" + std::to_string(k) + "][0:]|[1:y]|"},
-      {std::string(3 * k + 5, 'x'),
-       "[" + std::to_string(k) + "][" + std::to_string(k) + "][" + std::to_string(k) + "][5:xxxxx]|"},
-      {std::string(2 * k - 1, 'x') + "\r\n\x1a", "[" + std::to_string(k) + "][" +
-                                                     std::to_string(k - 1) + "]|"},
+      {std::string(3 * k + 5, 'x'), "[" + std::to_string(k) + "][" + std::to_string(k) + "][" +
+                                        std::to_string(k) + "][5:xxxxx]|"},
+      {std::string(2 * k - 1, 'x') + "\r\n\x1a",
+       "[" + std::to_string(k) + "][" + std::to_string(k - 1) + "]|"},
   };
   for (const Case& c : cases) EXPECT_EQ(pieces_of(c.bytes, tmp.path()), c.pieces) << c.bytes.size();
 }
