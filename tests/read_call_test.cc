@@ -340,11 +340,12 @@ TEST(ReadCall, MembersNamedLikeHostFilesInAWorkDirectoryThatIsTheBbsDirectory) {
   make_zip(bbs, "FILES/READ/HOSTILE.ZIP", files);
   write(bbs.host("BBS/QX!RRR"), "another node's file\r\n");
   write(bbs.host("BBS/ACTIVITY.LOG"), "the host's activity log\r\n");
-  std::map<std::string, std::string> before;
-  for (const std::string& name : names) before[name] = read_host_file(bbs.host("BBS/" + name));
 
   Caller caller(bbs, "C:\\FILES\\READ\\HOSTILE.ZIP");
   ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  // The host has written the caller's files for this call by now.
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names) before[name] = read_host_file(bbs.host("BBS/" + name));
   ASSERT_TRUE(caller.key('r', kNumberPrompt));
   for (std::size_t i = 1; i <= names.size(); ++i) {
     SCOPED_TRACE(names[i - 1]);
