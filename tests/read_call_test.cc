@@ -274,7 +274,8 @@ TEST(ReadCall, MembersOfEachFamilyAndOfTheEra) {
       // feeds alone, so it is one line with a "." at each.
       {"C:\\FILES\\GAMES\\GAMES.ICE",
        "1",
-       {"GPL-2\r\n", "m                    GNU GENERAL PUBLIC LICENSE.", "Version 2, June 1991.."}},
+       {"ENTER # [\x1b[0;1;36;40m 1\x1b[0;1;33;40m ], ", "GPL-2\r\n",
+        "m                    GNU GENERAL PUBLIC LICENSE.", "Version 2, June 1991.."}},
       // The pak stand-in's own ARC writer.
       {"C:\\FILES\\PAK\\DEMO.PAK", "1", {"README.TXT\r\n"}},
       {"C:\\FILES\\PAK\\DEMO.PAK", "2", {"PAKNOTE.TXT\r\n"}},

@@ -207,6 +207,43 @@ TEST(ReadMember, MembersNamedLikeFilesTheCallDidNotMake) {
   EXPECT_FALSE(rig.tmp.has("BBS/QX!-X001"));
 }
 
+TEST(ReadMember, TheFolderGoesWhenTheCallEndsInTheMiddle) {
+  ReadRig rig;
+  rig.files["A.TXT"] = "a\r\n";
+  rig.members({"A.TXT       "});
+  rig.type("1\r");  // then nothing: the idle limit ends the call at the press-return prompt
+  EXPECT_THROW(read_member(*rig.call), CallEnd);
+  EXPECT_EQ(rig.run_in, std::vector<std::string>{"C:\\WORK\\QX!-X000"});
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-X000"));
+  EXPECT_EQ(rig.dos->current_directory(), "C:\\WORK");
+}
+
+TEST(ExtractFolder, MembersNamedLikeTheScratchFilesLeaveTheWorkDirectoryAlone) {
+  // Menu C extracts any member, scratch names included; the archiver plays
+  // the member's file and its redirected output in the directory it runs in.
+  MembersRig rig;
+  for (const char* name : {"QX!-VVV", "QX!-III", "QX!-CCC"})
+    rig.tmp.write(std::string("WORK/") + name, "the call's own");
+  rig.runner.set_action([&](const dos::Command& c) {
+    rig.dos->write_file(c.output_file, "output");
+    rig.dos->write_file(c.args.at(2), "hostile");
+    return 0;
+  });
+  {
+    ExtractFolder folder(*rig.dos, rig.runner);
+    for (const char* name : {"QX!-VVV", "QX!-III", "QX!-CCC"}) {
+      folder.extract(dos::Command{"pkunzip", {"-e", "C:\\FILES\\H.ZIP", name}, "QX!-CCC"}, name);
+      if (std::string(name) != "QX!-CCC") {
+        folder.rename_to(name, "QX!-CCC");
+        EXPECT_EQ(rig.tmp.read("WORK/QX!-X000/QX!-CCC"), "hostile");
+      }
+    }
+  }
+  for (const char* name : {"QX!-VVV", "QX!-III", "QX!-CCC"})
+    EXPECT_EQ(rig.tmp.read(std::string("WORK/") + name), "the call's own") << name;
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-X000"));
+}
+
 TEST(ExtractFolder, EachCallItsOwnRemovedWithItsFiles) {
   MembersRig rig;
   {
