@@ -1,8 +1,8 @@
 #pragma once
-// Test support for the member screens: one call over the fake terminal
-// (scripted caller, fake clock), drive C in a temporary directory with
-// C:\BBS and C:\WORK, the log open, the door in the work directory and a
-// runner that plays the archiver.
+// Test support for the member screens: a call as a menu command finds it
+// (CommandCall: drive C with C:\BBS and C:\WORK, the log open, the door in
+// the work directory, the fake runner), colour off, with the member table
+// filled and keys typed one wait at a time.
 
 #include <memory>
 #include <string>
@@ -11,25 +11,15 @@
 
 namespace door::testing {
 
-struct MembersRig : FakeCall {
+struct MembersRig : CommandCall {
   double next_key_at;
 
+  // Colour off, so that tests read the texts as sent; the personal archive
+  // typed as a listing leaves it.
   MembersRig() {
-    tmp.mkdir("BBS");
-    tmp.mkdir("WORK");
-    CallRecord& r = ft.call;
-    r.sysop_name = "JANE SYSOP";
-    r.sysop_first_name = "JANE";
-    r.bbs_dir = "C:\\BBS";
-    r.work_path = "C:\\WORK";
-    r.archive_path = "C:\\FILES\\DEMO.ZIP";
-    r.archive_name = "DEMO.ZIP";
-    r.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-    r.node_number = 1;
-    r.colour_mode = 0;
+    ft.call.myfile_path += "ZIP";
+    ft.call.colour_mode = 0;
     ft.term.set_colours_off();
-    call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
-    dos->change_directory("C:\\WORK");
     next_key_at = ft.clock.now;
   }
 
