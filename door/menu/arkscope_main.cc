@@ -123,7 +123,13 @@ int main(int argc, char** argv) {
   waiter.attach(term);
   guard.on_carrier_lost([&term] { term.carrier_lost(); });
   guard.watch_hang_up(door::call_signal_raised);
-  if (console) term.set_display([&console](const console::Screen& s) { console->show(s); });
+  if (console) {
+    term.set_display([&console](const console::Screen& s) { console->show(s); });
+    // The drop to DOS hands this terminal to the sysop's shell.
+    term.set_console_hand_off({console_path,
+                               [&console](const console::Screen& s) { console->suspend_showing(s); },
+                               [&console] { console->resume(); }});
+  }
   door::watch_call_signals();
 
   door::Call call(record, term, dos, runner, clock, port, guard);

@@ -7,6 +7,7 @@
 #include "door/menu/notice.h"
 #include "door/menu/front.h"
 #include "door/start/startup.h"
+#include "door/sysop/hot_keys.h"
 #include "door/terminal/terminal.h"
 #include "platform/comm/port.h"
 #include "platform/dos/clock.h"
@@ -42,12 +43,6 @@ void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& prob
 }
 
 }  // namespace
-
-void hook_sysop_keys(Call& call) {
-  Terminal& t = call.term;
-  CallRecord& r = call.record;
-  t.keys().set_handler(10, [&r] { end_call(ExitReason::sysop_closed, r); });
-}
 
 int run_door(Call& call, const std::vector<std::string>& args, std::ostream& problems,
              std::span<const MenuCommand> commands) {

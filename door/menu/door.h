@@ -11,13 +11,7 @@
 
 namespace door {
 
-// Hooks the sysop keys whose handlers belong to the call's end: F10 (the
-// sysop closes the door: the sending entry, " SYSOP closed
-// ARKSCOPE......returning to " + the BBS name). It fires only while the
-// sysop window of the status line is up.
-void hook_sysop_keys(Call& call);
-
-// Runs the call: start-up, the archive check, the menu. Every end (the
+// Runs the call: hooks the sysop keys (door/sysop/hot_keys.h), start-up, the archive check, the menu. Every end (the
 // call end thrown from anywhere, the error trap's log-and-exit, a start-up
 // that cannot go on) is caught here once and finished by exit_call and
 // clean_up. `problems` receives the message of a start-up that cannot go

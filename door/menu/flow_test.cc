@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "door/archive/archive_check.h"
+#include "door/sysop/hot_keys.h"
 #include "door/menu/door.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"

@@ -69,6 +69,7 @@ void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
   line_end_ = end;
   service_keyboard();
   if (colour != Colour::keep) {
+    colour_ = colour;
     const ColourRow& row = row_of(colour);
     parts_.screen.set_attr(console::colour(row.foreground, row.background));
     parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(colour)]);
@@ -97,6 +98,53 @@ void Terminal::show_local_line(std::string_view text) {
 void Terminal::clear_local_screen() {
   parts_.screen.clear_all();
   present();
+}
+
+void Terminal::echo_both(std::string_view to_caller, std::string_view local) {
+  parts_.port.port_send(to_caller);
+  parts_.screen.write(local);
+  present();
+}
+
+void Terminal::show_shell_screen() {
+  console::Screen& s = parts_.screen;
+  s.clear_all();
+  const console::Attr black_on_white = console::colour(0, 15);
+  s.set_attr(black_on_white);
+  s.write(kLineFeed);
+  s.write("                      Type  [");
+  s.set_attr(console::colour(12, 15));
+  s.write("EXIT");
+  s.set_attr(black_on_white);
+  s.write("]  to return to ARKSCOPE                     ");
+  s.write(kLineFeed);
+  s.set_attr(console::colour(15, 0));
+  present();
+}
+
+void Terminal::idle_moment() {
+  present();
+  if (local_keys_.empty() && parts_.keyboard.gone()) carrier_lost();
+  parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
+}
+
+int Terminal::with_console_released(
+    const std::function<int(const std::string& path)>& program) {
+  present();
+  if (hand_off_.release) hand_off_.release(parts_.screen);
+  struct TakeBack {
+    Terminal& term;
+    ~TakeBack() {
+      if (term.hand_off_.retake) term.hand_off_.retake();
+    }
+  };
+  int result;
+  {
+    TakeBack take_back{*this};
+    result = program(hand_off_.path);
+  }
+  present();
+  return result;
 }
 
 void Terminal::set_colours_on() {
@@ -135,13 +183,19 @@ void Terminal::local_status_screen() {
 
 void Terminal::service_keyboard() {
   while (auto k = parts_.keyboard.poll()) {
-    if (auto trap = keys_.match(*k)) {
-      if (keys_.running()) continue;  // no nesting: the key is dropped
+    if (auto trap = keys_.match(*k); trap && !keys_.running()) {
       std::string saved_text = out_text_;
       const LineEnd saved_line_end = line_end_;
+      const Colour saved_colour = colour_;
+      const console::Attr saved_attr = parts_.screen.attr();
       keys_.run(*trap);
       out_text_ = std::move(saved_text);
       line_end_ = saved_line_end;
+      if (colour_ != saved_colour && saved_colour != Colour::keep) {
+        colour_ = saved_colour;
+        parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(saved_colour)]);
+      }
+      parts_.screen.set_attr(saved_attr);
       continue;
     }
     if (local_keys_.size() < kMaxLocalKeys) local_keys_.push_back(*k);
@@ -159,7 +213,10 @@ std::optional<console::KeyEvent> Terminal::local_key() {
 void Terminal::toggle_local_display() {
   std::swap(parts_.call.local_display, parts_.call.local_display_other);
   local_status_screen();
+  set_f6_trap();
 }
+
+void Terminal::set_f6_trap() { keys_.set_on(6, status_mode == "N" || !local_on()); }
 
 void Terminal::switch_status_window() {
   std::swap(status_mode, status_mode_other);
@@ -197,6 +254,7 @@ void Terminal::draw_status_line() {
     for (int t : sysop_traps) keys_.set_on(t, true);
   }
   for (int t : {21, 22, 23, 24}) keys_.set_on(t, true);
+  set_f6_trap();
   s.set_window(1, 24);
   s.move_to(row, col);
   s.set_attr(console::colour(14, 0));

@@ -24,13 +24,13 @@
 // the call.
 
 #include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "door/call/call_end.h"
 #include "door/call/call_record.h"
-#include "door/call/call_end.h"
 #include "door/terminal/colours.h"
 #include "door/terminal/piece.h"
 #include "door/terminal/sysop_keys.h"
@@ -111,6 +111,14 @@ class Terminal {
   void show_local_line(std::string_view text);
   // Clears the whole local screen, row 25 too (the start of the call).
   void clear_local_screen();
+  // The chat's echo: `to_caller` sent to the caller and `local` written on
+  // the local screen, whatever local_display is.
+  void echo_both(std::string_view to_caller, std::string_view local);
+  // The page the sysop sees while the command shell runs: the whole local
+  // screen cleared, an empty line, then "Type  [EXIT]  to return to
+  // ARKSCOPE" in black on white (EXIT in light red) and a line end; the
+  // colour is left at 15 on 0.
+  void show_shell_screen();
   void set_colours_on();
   void set_colours_off();
   // The "local screen writing is off" page; nothing when local_display is 1.
@@ -164,7 +172,9 @@ class Terminal {
   void toggle_local_display();
   // Reads the local keyboard now: runs the handlers of trapped keys and
   // queues the other keys for wait_key. Called at the check points; handlers
-  // that read the keyboard themselves (the chat) use local_key().
+  // that read the keyboard themselves (the chat) use local_key(). While a
+  // handler runs, trapped keys do not nest: they are queued as ordinary keys
+  // for the handler's own key loop (F7 in a chat is a key of the chat).
   void service_keyboard();
   // The next untrapped local key, or nothing.
   std::optional<console::KeyEvent> local_key();
@@ -174,6 +184,28 @@ class Terminal {
     display_ = std::move(display);
   }
   void present();
+  // Waits a moment for input from either side (the chat's own key loop), the
+  // way an empty poll of wait_key does, minus the time checks: mirrors the
+  // screen first; a local keyboard that has gone with nothing left to take
+  // ends the call as a carrier loss does, since no Escape can come from it.
+  void idle_moment();
+
+  // The sysop's real terminal behind the local screen, when there is one
+  // (arkscope_main wires the local console in): the terminal device, how it
+  // is handed to another program with its own settings back (cooked mode,
+  // main screen, cursor shown; the local screen shown on it once), and how
+  // it is taken back (raw mode; the next drawing paints everything).
+  struct ConsoleHandOff {
+    std::string path;
+    std::function<void(const console::Screen&)> release;
+    std::function<void()> retake;
+  };
+  void set_console_hand_off(ConsoleHandOff hand_off) { hand_off_ = std::move(hand_off); }
+  // Runs `program` with the sysop's terminal handed over (its path as the
+  // argument; "" when there is no console) and takes the terminal back
+  // afterwards, also when `program` throws; then draws the local screen
+  // whole. Gives what `program` gave.
+  int with_console_released(const std::function<int(const std::string& path)>& program);
 
   bool local_on() const { return parts_.call.local_display == 1; }
 
@@ -193,6 +225,14 @@ class Terminal {
   // the piece still prints whole afterwards.
   std::string out_text_;
   LineEnd line_end_ = LineEnd::no;
+  // The colour last set by a printer (keep: none yet), put back after a
+  // handler that printed in another, so the interrupted text keeps its own.
+  Colour colour_ = Colour::keep;
+  // Whether trap 6 (F6) is on: always while the local display is off, so
+  // the sysop can bring it back whichever window the status line shows;
+  // else only with the sysop window.
+  void set_f6_trap();
+  ConsoleHandOff hand_off_;
 
   TerminalParts parts_;
   SysopKeys keys_;

@@ -131,6 +131,13 @@ void LocalConsole::suspend() {
   mode_.suspend();
 }
 
+void LocalConsole::suspend_showing(const Screen& screen) {
+  suspend();
+  Renderer fresh;
+  std::string page = fresh.frame(screen) + "\x1b[0m";
+  write_some(fd_, page, kFlushWaitMs);
+}
+
 void LocalConsole::resume() {
   mode_.resume();
   renderer_.invalidate();

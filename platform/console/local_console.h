@@ -59,6 +59,9 @@ class LocalConsole {
   // it back; the next show() redraws everything.
   void suspend();
   void resume();
+  // suspend(), then `screen` drawn once on the terminal's main screen (the
+  // page a shell starts under; its cursor where the model has it).
+  void suspend_showing(const Screen& screen);
 
  private:
   explicit LocalConsole(int fd) : fd_(fd), keyboard_(fd) {}

@@ -3,6 +3,7 @@
 // every command and lets the test act in the program's place.
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,16 @@ class FakeRunner : public ProgramRunner {
 
   void set_action(Action action) { action_ = std::move(action); }
 
-  std::vector<Command> commands;  // every command run, in order
+  // An interactive run is recorded as a command of the program, with the
+  // terminal as its one argument, and answered like any other.
+  int run_interactive(const std::string& host_program, const std::string& terminal) override {
+    Command c{host_program, {terminal}, ""};
+    interactive.push_back(c);
+    return run(c);
+  }
+
+  std::vector<Command> commands;     // every command run, in order
+  std::vector<Command> interactive;  // the interactive runs among them
   int status = 0;
 
  private:

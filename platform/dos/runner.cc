@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -230,6 +232,58 @@ int SpawnRunner::run(const Command& command) {
   if (request.out.fd >= 0) ::close(request.out.fd);
   if (pid < 0) return -1;
   return exit_code(wait_for(pid));
+}
+
+int SpawnRunner::run_interactive(const std::string& host_program, const std::string& terminal) {
+  if (host_program.empty() || terminal.empty()) return -1;
+  std::string work_dir;
+  try {
+    work_dir = dos_.resolve(".");
+  } catch (const DosError&) {
+    return -1;
+  }
+  // The terminal opened afresh: a descriptor of the shell's own, blocking
+  // (the console's is not), never making the terminal the door's own.
+  const int tty = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (tty < 0) return -1;
+  ::fcntl(tty, F_SETFL, ::fcntl(tty, F_GETFL) & ~O_NONBLOCK);
+
+  SpawnRequest request;
+  request.argv = {host_program};
+  request.env = child_environment(dos_.drives());
+  request.dir = work_dir;
+  request.in = request.out = request.err = Redirect::to_fd(tty);
+  // Nothing else of the door's (the caller's line, the log, the console)
+  // reaches the shell, close-on-exec or not.
+  request.close_others = true;
+  request.unblock_signals = true;
+  request.default_signals = true;
+
+  // As system() does: while the shell runs, the keyboard's interrupt and
+  // quit are the shell's, not the door's.
+  struct sigaction ignore {}, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  const pid_t pid = spawn(request);
+  const int result = pid < 0 ? -1 : exit_code(wait_for(pid));
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+
+  // A shell with job control makes its own process group the terminal's
+  // foreground; when it left it so, the door takes it back (on its own
+  // controlling terminal only), so that it is not stopped for using it.
+  const pid_t group = ::getpgrp();
+  const pid_t foreground = ::tcgetpgrp(tty);
+  if (foreground > 0 && foreground != group && ::getsid(0) == ::tcgetsid(tty)) {
+    struct sigaction old_ttou {};
+    ::sigaction(SIGTTOU, &ignore, &old_ttou);
+    ::tcsetpgrp(tty, group);
+    ::sigaction(SIGTTOU, &old_ttou, nullptr);
+  }
+  ::close(tty);
+  return result;
 }
 
 }  // namespace dos

@@ -34,6 +34,12 @@ class ProgramRunner {
   // Runs the command in the current DOS directory and waits for it. Returns
   // its exit status, or -1 when the program cannot be found or started.
   virtual int run(const Command& command) = 0;
+  // Runs the host program `host_program` (no arguments) interactively on the
+  // terminal device `terminal`: its standard input, output and error are
+  // that terminal, in the current DOS directory, and no other descriptor of
+  // the door reaches it. Waits until it ends; the keyboard's interrupt and
+  // quit signals are its own meanwhile. Returns as run() does.
+  virtual int run_interactive(const std::string& host_program, const std::string& terminal) = 0;
 };
 
 // The real runner: posix_spawn on the host, .BAT files through the `dos`
@@ -44,6 +50,7 @@ class SpawnRunner : public ProgramRunner {
  public:
   explicit SpawnRunner(Dos& dos) : dos_(dos) {}
   int run(const Command& command) override;
+  int run_interactive(const std::string& host_program, const std::string& terminal) override;
   // The host path of the `dos` program that runs .BAT files. By default it
   // is the `dos` beside the running program's own executable, else the one
   // found along the host PATH.

@@ -1,7 +1,12 @@
 #include "platform/dos/runner.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +234,38 @@ TEST_F(RunnerTest, InteractiveShellPrefersAHostComspec) {
     ScopedEnv shell("SHELL", c.shell);
     EXPECT_EQ(interactive_shell(d), c.expected) << (c.comspec ? c.comspec : "(unset)");
   }
+}
+
+// The sysop's shell: on the terminal it is given, in the DOS directory, with
+// nothing of the door's but that terminal (here a line the host passed
+// without close-on-exec, as a socket-handle door gets it).
+TEST_F(RunnerTest, AnInteractiveProgramHasTheTerminalAndNoOtherDescriptor) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  int line[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+  Dos d(drives_);
+  d.change_directory("C:\\WORK\\SUB");
+  const std::string script =
+      "pwd; for f in /proc/$$/fd/*; do readlink $f; done; echo $((6*7)); exit 3\n";
+  ASSERT_EQ(::write(master, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  SpawnRunner runner(d);
+  EXPECT_EQ(runner.run_interactive("/bin/sh", name), 3);
+  std::string out;
+  char buf[4096];
+  pollfd p{master, POLLIN, 0};
+  while (::poll(&p, 1, 200) > 0) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(out.find("\r\n42\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(real(tmp_ / "work/sub")), std::string::npos) << out;
+  EXPECT_NE(out.find(name), std::string::npos) << out;
+  EXPECT_EQ(out.find("socket:"), std::string::npos) << out;
+  EXPECT_EQ(runner.run_interactive("/bin/sh", ""), -1);  // no terminal, no shell
+  for (int fd : {master, slave, line[0], line[1]}) ::close(fd);
 }
 
 }  // namespace

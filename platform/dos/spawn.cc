@@ -57,6 +57,10 @@ pid_t spawn(const SpawnRequest& request) {
   add_redirect(actions, request.out, STDOUT_FILENO);
   add_redirect(actions, request.err, STDERR_FILENO);
   add_redirect(actions, request.extra, 3);
+  if (request.close_others) {
+    const bool has_extra = request.extra.fd >= 0 || !request.extra.path.empty();
+    posix_spawn_file_actions_addclosefrom_np(&actions, has_extra ? 4 : 3);
+  }
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

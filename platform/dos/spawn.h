@@ -44,6 +44,10 @@ struct SpawnRequest {
   // SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU and SIGXFSZ at their defaults,
   // whatever this process ignores.
   bool default_signals = false;
+  // Every descriptor above 2 (above 3 with `extra`) is closed in the child,
+  // close-on-exec or not (the sysop's shell gets nothing of the door's but
+  // its terminal).
+  bool close_others = false;
 };
 
 // Starts the program and does not wait for it: the child's id, or -1 when

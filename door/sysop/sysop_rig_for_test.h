@@ -1,0 +1,91 @@
+#pragma once
+// Test support: a call over the fake terminal with the sysop keys hooked,
+// a fake program runner, a log in a temporary BBS directory, and the sysop's
+// keys typed at moments of the fake clock.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "door/call/call.h"
+#include "door/call/trap_guard.h"
+#include "door/sysop/hot_keys.h"
+#include "door/terminal/terminal_fakes.h"
+#include "platform/dos/fake_runner.h"
+#include "platform/dos/temp_dir_for_test.h"
+
+namespace door::testing {
+
+inline constexpr console::KeyEvent kHome = console::extended_key(71, 128);
+inline constexpr console::KeyEvent kF6 = console::extended_key(64);
+inline constexpr console::KeyEvent kF7 = console::extended_key(65);
+inline constexpr console::KeyEvent kF10 = console::extended_key(68);
+inline constexpr console::KeyEvent kUp = console::extended_key(72, 128);
+inline constexpr console::KeyEvent kDown = console::extended_key(80, 128);
+inline constexpr console::KeyEvent kAltD = console::extended_key(32, 8);
+inline constexpr console::KeyEvent kSysopEscape{27, 1, 0};
+
+struct SysopRig {
+  dos::testing::TempDir tmp;
+  FakeTerminal ft;
+  std::unique_ptr<dos::Dos> dos;
+  dos::FakeRunner runner;
+  TrapGuard guard;
+  std::unique_ptr<Call> call;
+  std::multimap<double, console::KeyEvent> sysop_schedule;
+
+  SysopRig() {
+    tmp.mkdir("BBS");
+    dos::DriveMap drives;
+    drives.set('C', tmp.path());
+    dos = std::make_unique<dos::Dos>(drives);
+    CallRecord& r = ft.call;
+    r.sysop_name = "JANE SYSOP";
+    r.sysop_first_name = "JANE";
+    r.archive_name = "DEMO.ZIP";
+    r.myfile_path = kPersonalOff;
+    r.com_port = 1;
+    call = std::make_unique<Call>(r, ft.term, *dos, runner, ft.clock, ft.port, guard);
+    call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
+    guard.on_carrier_lost([this] { ft.term.carrier_lost(); });
+    ft.term.arm_carrier_watch();
+    ft.term.set_colours_off();
+    hook_sysop_keys(*call);
+    ft.term.draw_status_line();
+    auto caller_input = ft.waiter.on_wait;
+    ft.waiter.on_wait = [this, caller_input] {
+      caller_input();
+      while (!sysop_schedule.empty() && ft.clock.now >= sysop_schedule.begin()->first) {
+        ft.keyboard.push(sysop_schedule.begin()->second);
+        sysop_schedule.erase(sysop_schedule.begin());
+      }
+    };
+  }
+
+  // Home: the sysop window, with the sysop keys live.
+  void sysop_window() {
+    ft.keyboard.push(kHome);
+    ft.term.service_keyboard();
+  }
+  // The sysop presses `key` (or types `text`) once the clock is `after`
+  // seconds on from now.
+  void sysop_at(double after, console::KeyEvent key) {
+    sysop_schedule.emplace(ft.clock.now + after, key);
+  }
+  void sysop_types_at(double after, const std::string& text) {
+    for (char c : text) sysop_at(after, console::char_key(static_cast<std::uint8_t>(c)));
+  }
+  void caller_at(double after, const std::string& bytes) {
+    ft.caller_types_at(ft.clock.now + after, bytes);
+  }
+  const std::string& sent() const { return ft.sent(); }
+  std::string log() const { return tmp.read("BBS/ARKSCOPE.LOG"); }
+  // The local text window's rows, trailing blanks removed.
+  std::string local_row(int row) const {
+    std::string text = ft.screen.row_text(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+};
+
+}  // namespace door::testing
