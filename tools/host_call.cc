@@ -40,7 +40,8 @@ void forward_to_door(int) {
 }
 
 int usage() {
-  std::cerr << "usage: bbshost call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]\n";
+  std::cerr << "usage: bbshost call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]"
+               " [--console=TTY]\n";
   return 2;
 }
 
@@ -107,6 +108,7 @@ struct CallOptions {
   bool local = false;
   bool translate = true;
   bool no_archive = false;
+  std::string console_path;  // --console=TTY: the sysop's console of a remote call
 };
 
 // The command line into `options`; false for a usage error.
@@ -119,6 +121,8 @@ bool parse_call_options(const std::vector<std::string>& args, CallOptions& optio
       options.translate = false;
     } else if (a == "--no-archive") {
       options.no_archive = true;
+    } else if (a.starts_with("--console=")) {
+      options.console_path = a.substr(std::string("--console=").size());
     } else if (a.starts_with("--")) {
       return false;
     } else if (options.dir.empty()) {
@@ -262,6 +266,7 @@ int host_call_command(const std::vector<std::string>& args) {
   start.bbs_dir = bbs.bbs_dir;
   start.archive = archive;
   start.console = options.local;
+  if (!options.local) start.console_path = options.console_path;
   const std::optional<int> status =
       options.local ? run_local_call(start) : run_remote_call(start, bbs, options.translate);
   if (!status) return 1;

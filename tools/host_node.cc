@@ -199,7 +199,8 @@ namespace {
 
 // The door's environment: this one with DOS_DRIVE_C and PATH (bin_dir
 // first) set, DOS_COM<com_port> naming descriptor 3 when there is a line,
-// DOS_CONSOLE=none unless the door may take this terminal, and every other
+// DOS_CONSOLE=none unless the door may take this terminal (or names
+// start.console_path), and every other
 // DOS_COM<n> and DOS_CONSOLE of this environment left out.
 std::vector<std::string> door_environment(const DoorStart& start) {
   const char* path = std::getenv("PATH");
@@ -212,7 +213,8 @@ std::vector<std::string> door_environment(const DoorStart& start) {
     settings.push_back(com + "=" + (start.telnet ? "telnet:3" : "fd:3"));
     settings.push_back(com + "_CHARSET=" + (start.utf8 ? "utf8" : "cp437"));
   }
-  if (!start.console) settings.push_back("DOS_CONSOLE=none");
+  if (!start.console)
+    settings.push_back("DOS_CONSOLE=" + (start.console_path.empty() ? "none" : start.console_path));
   return dos::environment_with(settings, {"DOS_COM", "DOS_CONSOLE="});
 }
 

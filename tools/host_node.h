@@ -67,6 +67,7 @@ struct DoorStart {
   bool telnet = false;   // the line is a telnet socket
   bool utf8 = false;     // the caller's terminal speaks UTF-8 (DOS_COM<n>_CHARSET=utf8)
   bool console = false;  // the door may take this terminal as the sysop's console
+  std::string console_path;  // else a terminal device for the sysop's console ("" for none)
   // The door gets a process group of its own (its pid) and, when standard
   // input is the controlling terminal, the terminal's foreground: signals
   // meant for the door then reach it and nothing else of the host's job.
@@ -75,7 +76,8 @@ struct DoorStart {
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
 // DOS_DRIVE_C, PATH (bin_dir first), DOS_COM<com_port> (fd:3 or telnet:3)
-// and DOS_COM<com_port>_CHARSET when there is a line, and DOS_CONSOLE (none unless `console`); every other
+// and DOS_COM<com_port>_CHARSET when there is a line, and DOS_CONSOLE (none
+// unless `console` or a `console_path`, which it then names); every other
 // DOS_COM<n> of this environment is left out. Never through a shell. The
 // child starts with SIGHUP and SIGTERM ignored, which the door (and only the
 // door) takes back. Returns the child's pid, or -1 with a message.

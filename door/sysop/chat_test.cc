@@ -1,9 +1,10 @@
 // The chat over the fake terminal: both sides on both screens, the wrap,
 // back-space and Escape rules, and the time it gives back.
 
+#include "door/sysop/chat.h"
+
 #include <gtest/gtest.h>
 
-#include "door/sysop/chat.h"
 #include "door/sysop/sysop_rig_for_test.h"
 
 namespace door {
@@ -13,13 +14,13 @@ using testing::SysopRig;
 
 // Two line ends, the line (show_line: a line end first), a line end, the
 // local-only line, a line end.
-const std::string kHeader =
-    "\r\n\r\n\r\nThis is JANE (SYSOP)....were now on chat mode\r\n\r\n\r\n";
+const std::string kHeader = "\r\n\r\n\r\nThis is JANE (SYSOP)....were now on chat mode\r\n\r\n\r\n";
 
 // The press-return prompt's pieces, as the chat's end shows them.
 std::string press_return_text() {
   return std::string(11, ' ') + "\xb0\xb0\xb0\xb0\xb1\xb1\xb1\xb1\xb2\xb2\xb2\xb2\xdb\xdb\xdb\xdb" +
-         "  PRESS C/R TO CONTINUE  \xdb\xdb\xdb\xdb\xb2\xb2\xb2\xb2\xb1\xb1\xb1\xb1\xb0\xb0\xb0\xb0";
+         "  PRESS C/R TO CONTINUE  "
+         "\xdb\xdb\xdb\xdb\xb2\xb2\xb2\xb2\xb1\xb1\xb1\xb1\xb0\xb0\xb0\xb0";
 }
 
 // Runs a chat started by F7 during a key wait, with the sysop window up;
@@ -34,7 +35,7 @@ Key chat_in_a_wait(SysopRig& rig, double quit_at) {
 TEST(Chat, BothSidesShowOnBothScreensAndOnlyTheSysopsEscapeEndsIt) {
   SysopRig rig;
   rig.sysop_types_at(1, "hi");
-  rig.caller_at(2, "yo\x1b!");  // the caller's Escape is a character
+  rig.caller_at(2, "yo\x1b!");    // the caller's Escape is a character
   rig.sysop_at(3, testing::kF7);  // F7 again: no second chat
   rig.sysop_types_at(3, "\r");
   rig.sysop_at(4, testing::kSysopEscape);
@@ -51,17 +52,18 @@ TEST(Chat, BothSidesShowOnBothScreensAndOnlyTheSysopsEscapeEndsIt) {
 
 TEST(Chat, ALineOfMoreThanSeventyFiveCharactersWrapsOnBothScreens) {
   SysopRig rig;
-  const std::string line(80, 'a');
-  rig.sysop_types_at(1, line.substr(0, 40));
-  rig.caller_at(2, line.substr(40));
+  // The sysop's 100 characters come all at once (pasted): none is lost.
+  rig.sysop_types_at(1, std::string(100, 'a'));
+  rig.caller_at(2, std::string(60, 'b'));
   rig.sysop_at(3, testing::kSysopEscape);
   chat_in_a_wait(rig, 4);
-  EXPECT_NE(rig.sent().find(std::string(76, 'a') + "\r\n" + std::string(4, 'a') + "\r\n"),
+  const std::string a76(76, 'a'), rest = std::string(24, 'a') + std::string(52, 'b');
+  EXPECT_NE(rig.sent().find(a76 + "\r\n" + rest + "\r\n" + std::string(8, 'b') + "\r\n"),
             std::string::npos);
   bool found = false;
-  for (int row = 1; row < 24; ++row)
-    found = found || (rig.local_row(row) == std::string(76, 'a') &&
-                      rig.local_row(row + 1) == std::string(4, 'a'));
+  for (int row = 1; row < 23; ++row)
+    found = found || (rig.local_row(row) == a76 && rig.local_row(row + 1) == rest &&
+                      rig.local_row(row + 2) == std::string(8, 'b'));
   EXPECT_TRUE(found);
 }
 

@@ -2,12 +2,13 @@
 // the shell: the caller's texts, the log lines, the local screens before and
 // after, the terminal handed over and back, and the time it gives back.
 
+#include "door/sysop/drop_to_dos.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <vector>
 
-#include "door/sysop/drop_to_dos.h"
 #include "door/sysop/sysop_rig_for_test.h"
 
 namespace door {

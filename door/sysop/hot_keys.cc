@@ -14,9 +14,8 @@ struct KeyHook {
 };
 
 constexpr KeyHook kHooks[] = {
-    {7, chat},         {10, close_door},  {11, add_time},    {14, take_time},
-    {15, add_time},    {16, add_time},    {17, take_time},   {18, take_time},
-    {19, drop_to_dos}, {20, drop_to_dos},
+    {7, chat},      {10, close_door}, {11, add_time},  {14, take_time},   {15, add_time},
+    {16, add_time}, {17, take_time},  {18, take_time}, {19, drop_to_dos}, {20, drop_to_dos},
 };
 
 }  // namespace

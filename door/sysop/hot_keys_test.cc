@@ -14,8 +14,8 @@ using testing::SysopRig;
 TEST(HotKeys, DeadUntilHomeThenLiveThenDeadAgain) {
   SysopRig rig;
   const double time_end = rig.ft.call.time_end;
-  const console::KeyEvent dead_keys[] = {testing::kF7, testing::kF10, testing::kUp,
-                                         testing::kDown, testing::kAltD};
+  const console::KeyEvent dead_keys[] = {testing::kF7, testing::kF10, testing::kUp, testing::kDown,
+                                         testing::kAltD};
   // The caller window: every one of them reaches the key wait as an
   // ordinary extended key.
   for (const console::KeyEvent& key : dead_keys) {
@@ -42,8 +42,8 @@ TEST(HotKeys, EachArrowDefinitionGivesOrTakesFiveMinutes) {
     console::KeyEvent key;
     double change;
   } cases[] = {
-      {console::extended_key(72, 0), 300},   {console::extended_key(72, 128), 300},
-      {console::extended_key(72, 160), 300}, {console::extended_key(80, 0), -300},
+      {console::extended_key(72, 0), 300},    {console::extended_key(72, 128), 300},
+      {console::extended_key(72, 160), 300},  {console::extended_key(80, 0), -300},
       {console::extended_key(80, 128), -300}, {console::extended_key(80, 160), -300},
   };
   for (const Case& c : cases) {
@@ -52,7 +52,8 @@ TEST(HotKeys, EachArrowDefinitionGivesOrTakesFiveMinutes) {
     const double before = rig.ft.call.time_end;
     rig.ft.keyboard.push(c.key);
     rig.ft.term.service_keyboard();
-    EXPECT_EQ(rig.ft.call.time_end, before + c.change) << int(c.key.scan) << "/" << int(c.key.flags);
+    EXPECT_EQ(rig.ft.call.time_end, before + c.change)
+        << int(c.key.scan) << "/" << int(c.key.flags);
     EXPECT_EQ(rig.sent(), "");  // nothing is shown
   }
 }
@@ -120,9 +121,25 @@ TEST(HotKeys, ACallerSendingTheKeysBytesTriggersNothing) {
   rig.sysop_window();  // every sysop key live
   const double time_end = rig.ft.call.time_end;
   const std::string sequences[] = {
-      "\x1b[17~", "\x1b[18~", "\x1b[21~", "\x1bOP", "\x1b[A",  "\x1b[B",  "\x1b[H",
-      "\x1b[1~",  "\x1bd",    "\x1bD",    "\x1bOA", std::string("\0@", 2), std::string("\0A", 2),
-      std::string("\0D", 2),  std::string("\0H", 2), std::string("\0P", 2), std::string("\0G", 2),
+      "\x1b[17~",
+      "\x1b[18~",
+      "\x1b[21~",
+      "\x1bOP",
+      "\x1b[A",
+      "\x1b[B",
+      "\x1b[H",
+      "\x1b[1~",
+      "\x1b"
+      "d",
+      "\x1b"
+      "D",
+      "\x1bOA",
+      std::string("\0@", 2),
+      std::string("\0A", 2),
+      std::string("\0D", 2),
+      std::string("\0H", 2),
+      std::string("\0P", 2),
+      std::string("\0G", 2),
       std::string("\0 ", 2),
   };
   for (const std::string& bytes : sequences) {

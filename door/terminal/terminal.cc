@@ -182,7 +182,11 @@ void Terminal::local_status_screen() {
 // ---- sysop console
 
 void Terminal::service_keyboard() {
-  while (auto k = parts_.keyboard.poll()) {
+  // Once kMaxLocalKeys wait here, the rest wait in the keyboard: none is lost
+  // (a sysop who types or pastes fast into a chat).
+  while (local_keys_.size() < kMaxLocalKeys) {
+    auto k = parts_.keyboard.poll();
+    if (!k) break;
     if (auto trap = keys_.match(*k); trap && !keys_.running()) {
       std::string saved_text = out_text_;
       const LineEnd saved_line_end = line_end_;
@@ -198,7 +202,7 @@ void Terminal::service_keyboard() {
       parts_.screen.set_attr(saved_attr);
       continue;
     }
-    if (local_keys_.size() < kMaxLocalKeys) local_keys_.push_back(*k);
+    local_keys_.push_back(*k);
   }
 }
 

@@ -209,7 +209,8 @@ class Terminal {
 
   bool local_on() const { return parts_.call.local_display == 1; }
 
-  // Local keys typed ahead are kept up to this many.
+  // Local keys typed ahead are taken from the keyboard up to this many; the
+  // rest wait there until these are used.
   static constexpr std::size_t kMaxLocalKeys = 64;
 
  private:
