@@ -13,11 +13,12 @@ constexpr char kEscape = 27;
 constexpr char kBackSpace = 8;
 constexpr char kEnter = 13;
 
-// The next character typed on either side: the caller's first. Escape from
-// the sysop comes back as nothing with `sysop_escape` set.
+// The next character typed on either side. The sysop's keys are taken
+// first, so that a caller whose bytes never stop cannot keep the sysop's
+// Escape from ending the chat. Escape from the sysop comes back as nothing
+// with `sysop_escape` set.
 char next_char(Call& call, bool& sysop_escape) {
   for (;;) {
-    if (call.port.port_data_waiting()) return static_cast<char>(call.port.port_read_char());
     if (auto key = call.term.local_key()) {
       if (key->ch == kEscape) {
         sysop_escape = true;
@@ -26,6 +27,7 @@ char next_char(Call& call, bool& sysop_escape) {
       if (key->ch != 0) return static_cast<char>(key->ch);
       continue;  // an extended key has no character to show
     }
+    if (call.port.port_data_waiting()) return static_cast<char>(call.port.port_read_char());
     call.term.idle_moment();
   }
 }

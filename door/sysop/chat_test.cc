@@ -124,6 +124,21 @@ TEST(Chat, FiveMinutesOfChatAreFollowedByANormalWaitNotAnIdleEnd) {
   }
 }
 
+TEST(Chat, ACallerWhoNeverStopsSendingCannotKeepTheSysopInTheChat) {
+  SysopRig rig;
+  rig.ft.line->add_input(std::string(100000, 'f'));  // a flood already waiting
+  rig.sysop_window();
+  rig.ft.keyboard.push(testing::kF7);
+  rig.ft.keyboard.type("x");
+  rig.ft.keyboard.push(testing::kSysopEscape);
+  rig.ft.term.print(Colour::keep, "after");
+  // The sysop's keys came first: the chat ended before the flood was read.
+  const std::string& s = rig.sent();
+  EXPECT_NE(s.find(kHeader + "x\r\n"), std::string::npos);
+  EXPECT_EQ(s.find("ff"), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 5), "after");
+}
+
 TEST(Chat, ACallerWhoHangsUpEndsTheChatAndTheCall) {
   SysopRig rig;
   rig.ft.waiter.on_wait = [&rig, inner = rig.ft.waiter.on_wait] {

@@ -1,9 +1,7 @@
 #pragma once
 // Test support: a call over the fake terminal with the sysop keys hooked,
-// a fake program runner, a log in a temporary BBS directory, and the sysop's
-// keys typed at moments of the fake clock.
+// a fake program runner and a log in a temporary BBS directory.
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -32,7 +30,6 @@ struct SysopRig {
   dos::FakeRunner runner;
   TrapGuard guard;
   std::unique_ptr<Call> call;
-  std::multimap<double, console::KeyEvent> sysop_schedule;
 
   SysopRig() {
     tmp.mkdir("BBS");
@@ -52,14 +49,6 @@ struct SysopRig {
     ft.term.set_colours_off();
     hook_sysop_keys(*call);
     ft.term.draw_status_line();
-    auto caller_input = ft.waiter.on_wait;
-    ft.waiter.on_wait = [this, caller_input] {
-      caller_input();
-      while (!sysop_schedule.empty() && ft.clock.now >= sysop_schedule.begin()->first) {
-        ft.keyboard.push(sysop_schedule.begin()->second);
-        sysop_schedule.erase(sysop_schedule.begin());
-      }
-    };
   }
 
   // Home: the sysop window, with the sysop keys live.
@@ -70,7 +59,7 @@ struct SysopRig {
   // The sysop presses `key` (or types `text`) once the clock is `after`
   // seconds on from now.
   void sysop_at(double after, console::KeyEvent key) {
-    sysop_schedule.emplace(ft.clock.now + after, key);
+    ft.sysop_presses_at(ft.clock.now + after, key);
   }
   void sysop_types_at(double after, const std::string& text) {
     for (char c : text) sysop_at(after, console::char_key(static_cast<std::uint8_t>(c)));
