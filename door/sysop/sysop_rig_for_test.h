@@ -1,16 +1,13 @@
 #pragma once
-// Test support: a call over the fake terminal with the sysop keys hooked,
-// a fake program runner and a log in a temporary BBS directory.
+// Test support: a call over fakes (call_fakes.h) with the sysop keys hooked,
+// the status line drawn (the caller window), the carrier watch armed, colour
+// off and ARKSCOPE.LOG open in C:\BBS; the sysop's keys as a terminal
+// delivers them.
 
-#include <memory>
 #include <string>
 
-#include "door/call/call.h"
-#include "door/call/trap_guard.h"
 #include "door/sysop/hot_keys.h"
-#include "door/terminal/terminal_fakes.h"
-#include "platform/dos/fake_runner.h"
-#include "platform/dos/temp_dir_for_test.h"
+#include "door/terminal/call_fakes.h"
 
 namespace door::testing {
 
@@ -23,28 +20,16 @@ inline constexpr console::KeyEvent kDown = console::extended_key(80, 128);
 inline constexpr console::KeyEvent kAltD = console::extended_key(32, 8);
 inline constexpr console::KeyEvent kSysopEscape{27, 1, 0};
 
-struct SysopRig {
-  dos::testing::TempDir tmp;
-  FakeTerminal ft;
-  std::unique_ptr<dos::Dos> dos;
-  dos::FakeRunner runner;
-  TrapGuard guard;
-  std::unique_ptr<Call> call;
-
+struct SysopRig : FakeCall {
   SysopRig() {
     tmp.mkdir("BBS");
-    dos::DriveMap drives;
-    drives.set('C', tmp.path());
-    dos = std::make_unique<dos::Dos>(drives);
     CallRecord& r = ft.call;
     r.sysop_name = "JANE SYSOP";
     r.sysop_first_name = "JANE";
     r.archive_name = "DEMO.ZIP";
     r.myfile_path = kPersonalOff;
     r.com_port = 1;
-    call = std::make_unique<Call>(r, ft.term, *dos, runner, ft.clock, ft.port, guard);
     call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
-    guard.on_carrier_lost([this] { ft.term.carrier_lost(); });
     ft.term.arm_carrier_watch();
     ft.term.set_colours_off();
     hook_sysop_keys(*call);
@@ -67,9 +52,7 @@ struct SysopRig {
   void caller_at(double after, const std::string& bytes) {
     ft.caller_types_at(ft.clock.now + after, bytes);
   }
-  const std::string& sent() const { return ft.sent(); }
-  std::string log() const { return tmp.read("BBS/ARKSCOPE.LOG"); }
-  // The local text window's rows, trailing blanks removed.
+  // A row of the local screen, trailing blanks removed.
   std::string local_row(int row) const {
     std::string text = ft.screen.row_text(row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
