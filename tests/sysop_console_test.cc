@@ -134,6 +134,17 @@ struct ConsoleCall {
     }
     return std::stoi(out.substr(start, at - start));
   }
+  // From the first prompt: Home, then Alt+D, until the shell's page shows.
+  void drop_to_dos() {
+    ASSERT_TRUE(caller->wait_for(kPrompt, 30000)) << caller->output();
+    ASSERT_TRUE(pane.wait_screen(kCallerWindow)) << pane.screen();
+    pane.keys({"Home"});
+    ASSERT_TRUE(pane.wait_screen(kSysopWindow)) << pane.screen();
+    pane.keys({"M-d"});
+    ASSERT_TRUE(caller->wait_for(" JANE (SYSOP) HAS DROP TO DOS....please wait\r\n"))
+        << caller->output();
+    ASSERT_TRUE(pane.wait_screen("Type  [EXIT]  to return to ARKSCOPE")) << pane.screen();
+  }
   // The caller presses E (expert mode) so the prompt shows again; E twice
   // keeps the mode.
   int prompt_again() {
@@ -235,14 +246,7 @@ TEST(SysopConsole, KeysDeadUntilHomeThenTimeF6ChatAndF10) {
 TEST(SysopConsole, DropToDosRunsAShellOnTheConsoleAndTheCallResumes) {
   ConsoleCall c;
   Driven& caller = *c.caller;
-  ASSERT_TRUE(caller.wait_for(kPrompt, 30000)) << caller.output();
-  ASSERT_TRUE(c.pane.wait_screen(kCallerWindow)) << c.pane.screen();
-  c.pane.keys({"Home"});
-  ASSERT_TRUE(c.pane.wait_screen(kSysopWindow)) << c.pane.screen();
-  c.pane.keys({"M-d"});
-  ASSERT_TRUE(caller.wait_for(" JANE (SYSOP) HAS DROP TO DOS....please wait\r\n"))
-      << caller.output();
-  ASSERT_TRUE(c.pane.wait_screen("Type  [EXIT]  to return to ARKSCOPE")) << c.pane.screen();
+  ASSERT_NO_FATAL_FAILURE(c.drop_to_dos());
   // The terminal as the shell has it: the main screen, the cursor shown,
   // cooked mode; a command typed there runs in the door's work directory,
   // with no descriptor of the caller's line.
@@ -292,13 +296,7 @@ TEST(SysopConsole, DropToDosRunsAShellOnTheConsoleAndTheCallResumes) {
 TEST(SysopConsole, ACallerWhoHangsUpDuringTheShellEndsTheCallOnceItReturns) {
   ConsoleCall c;
   Driven& caller = *c.caller;
-  ASSERT_TRUE(caller.wait_for(kPrompt, 30000)) << caller.output();
-  ASSERT_TRUE(c.pane.wait_screen(kCallerWindow)) << c.pane.screen();
-  c.pane.keys({"Home"});
-  ASSERT_TRUE(c.pane.wait_screen(kSysopWindow)) << c.pane.screen();
-  c.pane.keys({"M-d"});
-  ASSERT_TRUE(caller.wait_for("HAS DROP TO DOS....please wait")) << caller.output();
-  ASSERT_TRUE(c.pane.wait_screen("Type  [EXIT]")) << c.pane.screen();
+  ASSERT_NO_FATAL_FAILURE(c.drop_to_dos());
   caller.hang_up();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   c.pane.type("exit");

@@ -7,8 +7,8 @@
 // checks the local keyboard between printed pieces and inside every key
 // wait; a key that fires a trap runs its handler there and is never
 // delivered as a key. A key whose trap is off is delivered as an ordinary
-// extended key. While one handler runs, trapped keys are dropped rather than
-// nested (the chat reads the keyboard itself).
+// extended key. While one handler runs, trapped keys do not nest: the
+// terminal queues them as ordinary keys (the chat reads the keyboard itself).
 
 #include <array>
 #include <cstdint>

@@ -18,14 +18,14 @@
 // every port operation. A trap handler runs there and the interrupted work
 // then goes on; the piece being printed (out_text and line_end) is saved
 // around the handler and put back after it, so it still prints whole even
-// when the handler prints (the local cursor and colour are shared, as on
-// the PC). The carrier-loss handler and the time checks end the call by
-// throwing CallEnd (door/call/call_end.h); so does any handler that ends
-// the call.
+// when the handler prints, and in its own colour (the local cursor is
+// shared, as on the PC). The carrier-loss handler and the time checks end
+// the call by throwing CallEnd (door/call/call_end.h); so does any handler
+// that ends the call.
 
 #include <deque>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
