@@ -4,6 +4,7 @@
 #include "door/help/help_screen.h"
 #include "door/members/read_member.h"
 #include "door/menu/menu_commands.h"
+#include "door/personal/personal_archive.h"
 #include "door/test/test_command.h"
 
 namespace door {
@@ -14,7 +15,8 @@ namespace {
 constexpr MenuCommand kCommands[] = {
     {'D', "] ...... Display files in ", Tail::archive, false, 70, display_files, Next::show_front},
     {'R', "] ...... Read ascii file in ", Tail::archive, false, 80, read_member, Next::show_front},
-    {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, nullptr, Next::show_front},
+    {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, make_personal_archive,
+     Next::show_front},
     {'T', "] ...... Test ", Tail::archive_integrity, false, 100, test_archive, Next::show_front},
     {'V', "] ...... View another archive", Tail::none, false, 110, nullptr, Next::show_front},
     {'G', "] ...... Toggle graphic color mode", Tail::none, false, 35, toggle_colour,
