@@ -1,0 +1,268 @@
+// Menu C end to end: bbshost plays the host, the real door and the real
+// stand-ins copy members of real archives into the caller's personal
+// archive, the call ends with Q, and arks (run as ARKS.EXE) makes the
+// personal archive downloadable; the test is the caller on the line and
+// then checks what the host was left with.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "door/filebase/archive_lookup.h"
+#include "platform/dos/dos.h"
+#include "shared/day_count.h"
+#include "tests/process_driver.h"
+#include "tools/bbs_writer.h"
+#include "tools/host_node.h"
+
+namespace e2e {
+namespace {
+
+const std::string kPrompt = " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
+const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
+const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
+const std::string kReturn = "PRESS \x1b[0;1;31;40mC/R ";
+const std::string kRefusal = "This option is temporary disable due to one or more reasons below";
+
+void write(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+int shell(const std::string& command) { return std::system(("cd / && " + command).c_str()); }
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// What a shell command printed on its standard output.
+std::string host_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(("cd / && " + command).c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// A demo BBS with FIVE.ZIP (five members) in area A and OLD.ARC (four
+// members, made by the PAK stand-in) in area F.
+struct PersonalBbs {
+  Scratch scratch;
+  std::string root() const { return scratch.path(); }
+  std::string host(const std::string& rel) const { return root() + "/" + rel; }
+
+  PersonalBbs() {
+    Driven init(program({bin_dir() + "/bbshost", "init", root()}));
+    EXPECT_EQ(init.wait_exit(), 0) << init.output();
+    const std::string make = host("make");
+    std::string names;
+    for (int i = 1; i <= 5; ++i) {
+      const std::string name = "PART" + std::to_string(i) + ".TXT";
+      write(make + "/" + name, "part " + std::to_string(i) + " of five\r\n");
+      names += " " + name;
+    }
+    EXPECT_EQ(shell("cd " + quoted(make) + " && zip -q -X " + quoted(host("FILES/GENERAL/FIVE.ZIP")) +
+                    names),
+              0);
+    std::filesystem::create_directories(host("FILES/PAK"));
+    for (int i = 1; i <= 4; ++i) {
+      const std::string name = "OLD" + std::to_string(i) + ".DOC";
+      write(make + "/" + name, "old " + std::to_string(i) + "\r\n");
+      EXPECT_EQ(shell("cd " + quoted(make) + " && " + quoted(bin_dir() + "/pak") + " u " +
+                      quoted(host("FILES/PAK/OLD.ARC")) + " " + name + " >/dev/null"),
+                0);
+    }
+    std::filesystem::remove_all(make);
+  }
+
+  template <class F>
+  void change_caller(F change) {
+    dos::DriveMap drives;
+    drives.set('C', root());
+    dos::Dos dos(drives);
+    bbs::Bbs b;
+    std::string error;
+    ASSERT_TRUE(bbs::read_back(dos, bbs::kHomeDir, b, &error)) << error;
+    change(b.caller);
+    bbs::write_caller_files(dos, b);
+  }
+
+  std::optional<door::FoundRecord> filespec_record(const std::string& name) const {
+    dos::DriveMap drives;
+    drives.set('C', root());
+    dos::Dos dos(drives);
+    return door::find_archive_record(dos, "C:\\BBS\\", name);
+  }
+  std::string log() const { return read_host_file(host("BBS/ARKSCOPE.LOG")); }
+};
+
+// The caller at the door, on a socket relayed by `bbshost call`.
+struct Caller {
+  Driven line;
+  Caller(const PersonalBbs& bbs, const std::string& archive)
+      : line([&] {
+          Launch l;
+          l.argv = {bin_dir() + "/bbshost", "call", bbs.root(), archive, "--cp437"};
+          return l;
+        }()) {}
+
+  // Sends one key and waits for `reaction` after what was shown so far; a
+  // key the door dropped (typed before it waited) goes again.
+  ::testing::AssertionResult key(char k, const std::string& reaction, int attempts = 10) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      const std::size_t from = line.output().size();
+      line.send(std::string(1, k));
+      if (line.wait_for(reaction, 3000, from)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no " << reaction << " after " << k << "\n"
+                                         << line.output();
+  }
+  ::testing::AssertionResult choose(const std::string& digits, const std::string& reaction) {
+    for (char d : digits) {
+      auto shown = key(d, std::string(1, d));
+      if (!shown) return shown;
+    }
+    return key('\r', reaction);
+  }
+  std::string since(std::size_t from) const { return line.output().substr(from); }
+};
+
+// The member names an archive holds, by the reference tool's listing.
+std::string zip_names(const std::string& archive) {
+  const std::string out = host_output("zipinfo -1 " + quoted(archive));
+  return out;
+}
+
+std::string today_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+TEST(PersonalCall, TwoTransfersThenTheHalfRuleThenQHandsTheArchiveOn) {
+  PersonalBbs bbs;
+  {
+    Caller caller(bbs, "C:\\FILES\\GENERAL\\FIVE.ZIP");
+    ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+    ASSERT_TRUE(caller.key('c', kNumberPrompt));
+    EXPECT_NE(caller.line.output().find("create a new file called MYFILE01.ZIP which"),
+              std::string::npos);
+    std::size_t from = caller.line.output().size();
+    ASSERT_TRUE(caller.choose("1", kQuestion));
+    EXPECT_NE(caller.since(from).find("Extracting PART1.TXT"), std::string::npos);
+    EXPECT_NE(caller.since(from).find(" and transfering to MYFILE01.ZIP"), std::string::npos);
+    EXPECT_NE(caller.since(from).find("Transfer was successfully." + kQuestion), std::string::npos);
+    ASSERT_TRUE(caller.key('y', kNumberPrompt));
+    // Member 1 again: its 12-character entry, blanks included, and nothing moves.
+    from = caller.line.output().size();
+    ASSERT_TRUE(caller.choose("1", kQuestion));
+    EXPECT_NE(caller.since(from).find("PART1.TXT    was already transfered." + kQuestion),
+              std::string::npos)
+        << caller.since(from);
+    ASSERT_TRUE(caller.key('\r', kNumberPrompt));
+    // The second transfer of five members closes the option for the archive.
+    from = caller.line.output().size();
+    ASSERT_TRUE(caller.choose("3", kReturn));
+    EXPECT_EQ(caller.since(from).find("Transfer was successfully."), std::string::npos);
+    ASSERT_TRUE(caller.key('\r', kPrompt));
+    from = caller.line.output().size();
+    ASSERT_TRUE(caller.key('c', kReturn));
+    EXPECT_NE(caller.since(from).find(kRefusal), std::string::npos);
+    EXPECT_EQ(caller.since(from).find("If you are viewing"), std::string::npos);
+    ASSERT_TRUE(caller.key('\r', kPrompt));
+    ASSERT_TRUE(caller.key('q', "Returning to"));
+    EXPECT_EQ(caller.line.wait_exit(30000), 0) << caller.line.output();
+  }
+  const std::string log = bbs.log();
+  EXPECT_NE(log.find("      PART1.TXT is added to MYFILE01.ZIP\r\n      PART3.TXT is added to MYFILE01.ZIP\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("SECRET"), std::string::npos);
+
+  // The notice: eight lines, 73 wide from the third, no password.
+  const std::string notice = read_host_file(bbs.host("BBS/VIEWCOMP.DAT"));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = notice.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(notice.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 8u) << notice;
+  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 73u) << i;
+  EXPECT_EQ(notice.find("SECRET"), std::string::npos);
+  EXPECT_NE(notice.find("MYFILE01.ZIP"), std::string::npos);
+  EXPECT_FALSE(host_file_exists(bbs.host("BBS/ARKS.DAT")));
+
+  // The personal archive: whole by unzip, exactly the two members.
+  const std::string personal = bbs.host("BBS/MYF/MYFILE01.ZIP");
+  ASSERT_TRUE(host_file_exists(personal));
+  EXPECT_EQ(shell("unzip -tq " + quoted(personal) + " >/dev/null"), 0);
+  EXPECT_EQ(zip_names(personal), "PART1.TXT\nPART3.TXT\n");
+  EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+
+  // FILESPEC.DAT: its record in area E with the real size, today's date,
+  // the caller's password and a protected status.
+  const auto found = bbs.filespec_record("MYFILE01.ZIP");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->record.area, 'E');
+  EXPECT_EQ(found->record.size, static_cast<std::int32_t>(std::filesystem::file_size(personal)));
+  EXPECT_EQ(shared::day_to_date(found->record.date), today_text());
+  EXPECT_EQ(found->record.password, "SECRET");
+  EXPECT_NE(found->record.status, 0);
+  EXPECT_NE(found->record.status, 2);
+
+  // The next call on the node starts by deleting it.
+  {
+    Caller next(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP");
+    ASSERT_TRUE(next.line.wait_for(kPrompt, 20000)) << next.line.output();
+    EXPECT_FALSE(host_file_exists(personal));
+    ASSERT_TRUE(next.key('q', "Returning to"));
+    EXPECT_EQ(next.line.wait_exit(30000), 0);
+  }
+}
+
+TEST(PersonalCall, OneFileLeftClosesTheOptionForTheRestOfTheCall) {
+  PersonalBbs bbs;
+  bbs.change_caller([](bbs::Caller& c) { c.files_used = 24; });  // level 10: 25 files
+  Caller caller(bbs, "C:\\FILES\\GENERAL\\FIVE.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('c', kNumberPrompt));
+  std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.choose("2", kReturn));
+  EXPECT_EQ(caller.since(from).find("Transfer was successfully."), std::string::npos);
+  EXPECT_EQ(caller.since(from).find(kQuestion), std::string::npos);
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('c', kReturn));
+  EXPECT_NE(caller.since(from).find(kRefusal), std::string::npos);
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+  ASSERT_TRUE(caller.key('q', "Returning to"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+  EXPECT_EQ(zip_names(bbs.host("BBS/MYF/MYFILE01.ZIP")), "PART2.TXT\n");
+}
+
+TEST(PersonalCall, AnArcCallMakesAPakPersonalArchive) {
+  PersonalBbs bbs;
+  Caller caller(bbs, "C:\\FILES\\PAK\\OLD.ARC");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('c', kNumberPrompt));
+  EXPECT_NE(caller.line.output().find("create a new file called MYFILE01.PAK which"),
+            std::string::npos);
+  ASSERT_TRUE(caller.choose("2", kQuestion));
+  ASSERT_TRUE(caller.key('n', kPrompt));
+  ASSERT_TRUE(caller.key('q', "Returning to"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+  const std::string personal = bbs.host("BBS/MYF/MYFILE01.PAK");
+  ASSERT_TRUE(host_file_exists(personal));
+  EXPECT_EQ(shell("lsar -t " + quoted(personal) + " >/dev/null 2>&1"), 0);
+  const std::string names = host_output("lsar " + quoted(personal));
+  EXPECT_NE(names.find("OLD2.DOC"), std::string::npos) << names;
+  EXPECT_EQ(names.find("OLD1.DOC"), std::string::npos) << names;
+  EXPECT_NE(bbs.log().find("      OLD2.DOC is added to MYFILE01.PAK\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
