@@ -1,6 +1,7 @@
 #include "door/menu/menu_table.h"
 
 #include "door/archive/verbose_listing.h"
+#include "door/filebase/choose_archive.h"
 #include "door/help/help_screen.h"
 #include "door/members/read_member.h"
 #include "door/menu/menu_commands.h"
@@ -18,7 +19,8 @@ constexpr MenuCommand kCommands[] = {
     {'C', "] ...... Create / transfer to - ", Tail::personal, true, 90, make_personal_archive,
      Next::show_front},
     {'T', "] ...... Test ", Tail::archive_integrity, false, 100, test_archive, Next::show_front},
-    {'V', "] ...... View another archive", Tail::none, false, 110, nullptr, Next::show_front},
+    {'V', "] ...... View another archive", Tail::none, false, 110, choose_archive,
+     Next::show_front},
     {'G', "] ...... Toggle graphic color mode", Tail::none, false, 35, toggle_colour,
      Next::apply_colours},
     {'E', "] ...... Toggle expert mode", Tail::none, false, 36, toggle_expert, Next::show_front},
