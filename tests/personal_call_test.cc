@@ -1,6 +1,7 @@
-// Menu C end to end: bbshost plays the host, the real door and the real
-// stand-ins copy members of real archives into the caller's personal
-// archive, the call ends with Q, and arks (run as ARKS.EXE) makes the
+// Menus C and V end to end: bbshost plays the host, the real door and the
+// real stand-ins copy members of real archives into the caller's personal
+// archive, the caller views other archives of the file base and lists its
+// areas, the call ends with Q, and arks (run as ARKS.EXE) makes the
 // personal archive downloadable; the test is the caller on the line and
 // then checks what the host was left with.
 
@@ -262,6 +263,164 @@ TEST(PersonalCall, AnArcCallMakesAPakPersonalArchive) {
   EXPECT_NE(names.find("OLD2.DOC"), std::string::npos) << names;
   EXPECT_EQ(names.find("OLD1.DOC"), std::string::npos) << names;
   EXPECT_NE(bbs.log().find("      OLD2.DOC is added to MYFILE01.PAK\r\n"), std::string::npos);
+}
+
+const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
+
+// Types a name (or password) at the V prompt a key at a time, each once
+// the door has echoed it (`echo`, the key itself when empty), then Enter.
+::testing::AssertionResult type_name(Caller& caller, const std::string& keys,
+                                     const std::string& reaction, char echo = '\0') {
+  for (char k : keys) {
+    auto shown = caller.key(k, std::string(1, echo != '\0' ? echo : k));
+    if (!shown) return shown;
+  }
+  return caller.key('\r', reaction);
+}
+
+TEST(ChooseArchiveCall, RefusalsThenSwitchesThatMoveEveryMenuToTheNewArchive) {
+  PersonalBbs bbs;
+  std::filesystem::remove(bbs.host("FILES/UTILS/IMPLODE1.ZIP"));  // its record stays
+  Caller caller(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('t', kReturn));
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+  ASSERT_TRUE(caller.key('c', kNumberPrompt));
+  ASSERT_TRUE(caller.choose("1", kQuestion));
+  ASSERT_TRUE(caller.key('n', kPrompt));
+
+  ASSERT_TRUE(caller.key('v', kNamePrompt));
+  struct Refused {
+    std::string name;
+    std::string text;
+  } refused[] = {
+      {"DEMO.ZIP", "Same compress file, NO ACTION REQUIRE"},
+      {"FOO", "FOO - Invalid ARChive filename"},
+      {"NOPE.ZIP", "NOPE.ZIP do not exist."},
+      {"SYSOP.ZIP", " you dont have access to this file."},
+      {"OLDSTUFF.ZIP", "OLDSTUFF.ZIP is not available at this time."},
+      {"MYFILE02.ZIP", "MYFILE02.ZIP is not available at this time."},
+      {"IMPLODE1.ZIP", "IMPLODE1.ZIP is not available on-line.  SysOp will be notify"},
+  };
+  for (const Refused& r : refused) {
+    const std::size_t from = caller.line.output().size();
+    ASSERT_TRUE(type_name(caller, r.name, kNamePrompt));
+    EXPECT_NE(caller.since(from).find("\x1b[0;1;31;40m" + r.text), std::string::npos)
+        << r.name << caller.since(from);
+  }
+  // A wrong password: one mask a key, never the key itself.
+  std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(type_name(caller, "PRIVATE.ZIP", "Please enter the password "));
+  ASSERT_TRUE(type_name(caller, "WRONG", "SECURITY VIOLATION - incorrect password for PRIVATE.ZIP", '*'));
+  EXPECT_NE(caller.since(from).find("*****"), std::string::npos);
+  EXPECT_EQ(caller.since(from).find("WRONG"), std::string::npos);
+  ASSERT_TRUE(caller.line.wait_for(kNamePrompt, 5000, from + 10));
+
+  // IMPLODE5.ZIP: free, five members. D, R, C and T then work on it.
+  ASSERT_TRUE(type_name(caller, "IMPLODE5.ZIP", kPrompt));
+  EXPECT_NE(caller.line.output().rfind("Display files in \x1b[0;1;36;40mIMPLODE5.ZIP"), std::string::npos);
+  ASSERT_TRUE(caller.key('c', kNumberPrompt));
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.choose("2", kQuestion));
+  EXPECT_NE(caller.since(from).find("Extracting 4MAP.EXE"), std::string::npos);
+  ASSERT_TRUE(caller.key('n', kPrompt));
+  ASSERT_TRUE(caller.key('t', kReturn));
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+
+  // PRIVATE.ZIP with its password: one member, so C is closed for it.
+  ASSERT_TRUE(caller.key('v', kNamePrompt));
+  ASSERT_TRUE(type_name(caller, "PRIVATE.ZIP", "Please enter the password "));
+  ASSERT_TRUE(type_name(caller, "openup", kPrompt, '*'));
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('c', kReturn));
+  EXPECT_NE(caller.since(from).find(kRefusal), std::string::npos);
+  EXPECT_EQ(caller.since(from).find("If you are viewing"), std::string::npos);
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+
+  // The caller's own personal archive, password protected: accepted at once.
+  ASSERT_TRUE(caller.key('v', kNamePrompt));
+  ASSERT_TRUE(type_name(caller, "MYFILE01.ZIP", kPrompt));
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('c', kReturn));
+  EXPECT_NE(caller.since(from).find(" *  If you are viewing MYFILE01.ZIP"), std::string::npos);
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+  ASSERT_TRUE(caller.key('q', "Returning to"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+
+  EXPECT_EQ(read_host_file(bbs.host("BBS/ACTIVITY.LOG")),
+            "      * Compressed file viewed on IMPLODE5.ZIP\r\n"
+            "      * Compressed file viewed on PRIVATE.ZIP\r\n"
+            "      * Compressed file viewed on MYFILE01.ZIP\r\n");
+  const std::string log = bbs.log();
+  for (const Refused& r : refused) EXPECT_NE(log.find("      " + r.text + "\r\n"), std::string::npos) << r.text;
+  EXPECT_NE(log.find("      Test DEMO.ZIP integrity\r\n"), std::string::npos);
+  EXPECT_NE(log.find("      Test IMPLODE5.ZIP integrity\r\n"), std::string::npos);
+  EXPECT_NE(log.find("      *****  Viewed IMPLODE5.ZIP *****\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("openup"), std::string::npos);
+  EXPECT_EQ(log.find("OPENUP"), std::string::npos);
+  EXPECT_EQ(log.find("WRONG"), std::string::npos);
+  EXPECT_EQ(zip_names(bbs.host("BBS/MYF/MYFILE01.ZIP")), "FILE_ID.DIZ\n4MAP.EXE\n");
+  EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+}
+
+TEST(ChooseArchiveCall, AFailedSwitchLeavesThePreviousArchiveCurrent) {
+  PersonalBbs bbs;
+  std::filesystem::remove(bbs.host("FILES/UTILS/IMPLODE1.ZIP"));
+  Caller caller(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('v', kNamePrompt));
+  ASSERT_TRUE(type_name(caller, "IMPLODE1.ZIP", kNamePrompt));
+  std::size_t menu_from = caller.line.output().size();
+  ASSERT_TRUE(type_name(caller, "M", kPrompt));
+  EXPECT_NE(caller.since(menu_from).find("Display files in \x1b[0;1;36;40mDEMO.ZIP"), std::string::npos);
+  // D reads the listing file: still DEMO.ZIP's; R's grid has its members.
+  std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('d', kReturn));
+  EXPECT_NE(caller.since(from).find("README.TXT"), std::string::npos) << caller.since(from);
+  ASSERT_TRUE(caller.key('\r', kPrompt));
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('r', kNumberPrompt));
+  EXPECT_NE(caller.since(from).find("WHATSNEW.TXT"), std::string::npos);
+  ASSERT_TRUE(caller.choose("999", kPrompt));
+  ASSERT_TRUE(caller.key('q', "Returning to"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+  EXPECT_FALSE(host_file_exists(bbs.host("BBS/ACTIVITY.LOG")));
+}
+
+TEST(ChooseArchiveCall, TheFileAreasAndAnAreaListing) {
+  PersonalBbs bbs;
+  Caller caller(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  ASSERT_TRUE(caller.key('v', kNamePrompt));
+  const std::string area_prompt = "] for previous menu \xcd\xcd\xcd\x10 ";
+  std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(type_name(caller, "L", area_prompt));
+  const std::vector<std::string> screen = screen_lines(caller.since(from));
+  std::string areas;
+  for (const std::string& line : screen) areas += line + "\n";
+  EXPECT_NE(areas.find("[A] - General Files" + std::string(21, ' ') + "[B] - Utilities"), std::string::npos)
+      << areas;
+  EXPECT_NE(areas.find("[C] - Games" + std::string(29, ' ') + "[D] - " + std::string(31, ' ')),
+            std::string::npos)
+      << areas;
+  EXPECT_NE(areas.find("[Y] - " + std::string(34, ' ') + "[Z] - "), std::string::npos);
+  EXPECT_NE(areas.find("THE DEMO BOARD FILE AREAS"), std::string::npos);
+  // D and Z are not the caller's: ignored. A lower-case a lists area A.
+  caller.line.send("dz");
+  from = caller.line.output().size();
+  ASSERT_TRUE(caller.key('a', kReturn));
+  const std::string listing = caller.since(from);
+  EXPECT_NE(listing.find("General files for everyone."), std::string::npos);
+  EXPECT_NE(listing.find("Listing: "), std::string::npos);
+  EXPECT_NE(listing.find("DEMO.ZIP"), std::string::npos);
+  EXPECT_NE(listing.find("OLDSTUFF.ZIP"), std::string::npos);
+  EXPECT_EQ(listing.find("PRIVATE.ZIP"), std::string::npos);
+  EXPECT_NE(listing.find("Up by: "), std::string::npos);
+  ASSERT_TRUE(caller.key('\r', area_prompt));
+  ASSERT_TRUE(caller.key('\r', kNamePrompt));
+  ASSERT_TRUE(type_name(caller, "M", kPrompt));
+  ASSERT_TRUE(caller.key('q', "Returning to"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
 }
 
 }  // namespace
