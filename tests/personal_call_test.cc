@@ -65,8 +65,8 @@ struct PersonalBbs {
       write(make + "/" + name, "part " + std::to_string(i) + " of five\r\n");
       names += " " + name;
     }
-    EXPECT_EQ(shell("cd " + quoted(make) + " && zip -q -X " + quoted(host("FILES/GENERAL/FIVE.ZIP")) +
-                    names),
+    EXPECT_EQ(shell("cd " + quoted(make) + " && zip -q -X " +
+                    quoted(host("FILES/GENERAL/FIVE.ZIP")) + names),
               0);
     std::filesystem::create_directories(host("FILES/PAK"));
     for (int i = 1; i <= 4; ++i) {
@@ -181,7 +181,8 @@ TEST(PersonalCall, TwoTransfersThenTheHalfRuleThenQHandsTheArchiveOn) {
     EXPECT_EQ(caller.line.wait_exit(30000), 0) << caller.line.output();
   }
   const std::string log = bbs.log();
-  EXPECT_NE(log.find("      PART1.TXT is added to MYFILE01.ZIP\r\n      PART3.TXT is added to MYFILE01.ZIP\r\n"),
+  EXPECT_NE(log.find("      PART1.TXT is added to MYFILE01.ZIP\r\n      PART3.TXT is added to "
+                     "MYFILE01.ZIP\r\n"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("SECRET"), std::string::npos);
@@ -311,14 +312,16 @@ TEST(ChooseArchiveCall, RefusalsThenSwitchesThatMoveEveryMenuToTheNewArchive) {
   // A wrong password: one mask a key, never the key itself.
   std::size_t from = caller.line.output().size();
   ASSERT_TRUE(type_name(caller, "PRIVATE.ZIP", "Please enter the password "));
-  ASSERT_TRUE(type_name(caller, "WRONG", "SECURITY VIOLATION - incorrect password for PRIVATE.ZIP", '*'));
+  ASSERT_TRUE(
+      type_name(caller, "WRONG", "SECURITY VIOLATION - incorrect password for PRIVATE.ZIP", '*'));
   EXPECT_NE(caller.since(from).find("*****"), std::string::npos);
   EXPECT_EQ(caller.since(from).find("WRONG"), std::string::npos);
   ASSERT_TRUE(caller.line.wait_for(kNamePrompt, 5000, from + 10));
 
   // IMPLODE5.ZIP: free, five members. D, R, C and T then work on it.
   ASSERT_TRUE(type_name(caller, "IMPLODE5.ZIP", kPrompt));
-  EXPECT_NE(caller.line.output().rfind("Display files in \x1b[0;1;36;40mIMPLODE5.ZIP"), std::string::npos);
+  EXPECT_NE(caller.line.output().rfind("Display files in \x1b[0;1;36;40mIMPLODE5.ZIP"),
+            std::string::npos);
   ASSERT_TRUE(caller.key('c', kNumberPrompt));
   from = caller.line.output().size();
   ASSERT_TRUE(caller.choose("2", kQuestion));
@@ -352,7 +355,8 @@ TEST(ChooseArchiveCall, RefusalsThenSwitchesThatMoveEveryMenuToTheNewArchive) {
             "      * Compressed file viewed on PRIVATE.ZIP\r\n"
             "      * Compressed file viewed on MYFILE01.ZIP\r\n");
   const std::string log = bbs.log();
-  for (const Refused& r : refused) EXPECT_NE(log.find("      " + r.text + "\r\n"), std::string::npos) << r.text;
+  for (const Refused& r : refused)
+    EXPECT_NE(log.find("      " + r.text + "\r\n"), std::string::npos) << r.text;
   EXPECT_NE(log.find("      Test DEMO.ZIP integrity\r\n"), std::string::npos);
   EXPECT_NE(log.find("      Test IMPLODE5.ZIP integrity\r\n"), std::string::npos);
   EXPECT_NE(log.find("      *****  Viewed IMPLODE5.ZIP *****\r\n"), std::string::npos);
@@ -372,7 +376,8 @@ TEST(ChooseArchiveCall, AFailedSwitchLeavesThePreviousArchiveCurrent) {
   ASSERT_TRUE(type_name(caller, "IMPLODE1.ZIP", kNamePrompt));
   std::size_t menu_from = caller.line.output().size();
   ASSERT_TRUE(type_name(caller, "M", kPrompt));
-  EXPECT_NE(caller.since(menu_from).find("Display files in \x1b[0;1;36;40mDEMO.ZIP"), std::string::npos);
+  EXPECT_NE(caller.since(menu_from).find("Display files in \x1b[0;1;36;40mDEMO.ZIP"),
+            std::string::npos);
   // D reads the listing file: still DEMO.ZIP's; R's grid has its members.
   std::size_t from = caller.line.output().size();
   ASSERT_TRUE(caller.key('d', kReturn));
@@ -398,7 +403,8 @@ TEST(ChooseArchiveCall, TheFileAreasAndAnAreaListing) {
   const std::vector<std::string> screen = screen_lines(caller.since(from));
   std::string areas;
   for (const std::string& line : screen) areas += line + "\n";
-  EXPECT_NE(areas.find("[A] - General Files" + std::string(21, ' ') + "[B] - Utilities"), std::string::npos)
+  EXPECT_NE(areas.find("[A] - General Files" + std::string(21, ' ') + "[B] - Utilities"),
+            std::string::npos)
       << areas;
   EXPECT_NE(areas.find("[C] - Games" + std::string(29, ' ') + "[D] - " + std::string(31, ' ')),
             std::string::npos)

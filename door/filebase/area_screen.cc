@@ -40,7 +40,8 @@ int show_area_text(Call& call, char letter) {
   t.show_text(kFormFeed);
   std::string text;
   try {
-    text = call.dos.read_file(call.record.area_files_dir + "AREA-" + letter + ".BBS", kAreaTextLimit);
+    text =
+        call.dos.read_file(call.record.area_files_dir + "AREA-" + letter + ".BBS", kAreaTextLimit);
   } catch (const dos::DosError&) {
     return 0;
   }

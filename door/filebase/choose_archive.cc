@@ -177,13 +177,15 @@ bool look_up(Call& call, const std::string& name) {
     refuse(call, Refusal::not_found, name);
     return false;
   }
-  const AccessVerdict verdict = access_verdict(found->record, name, r.allowed_areas, myfile_name(r));
+  const AccessVerdict verdict =
+      access_verdict(found->record, name, r.allowed_areas, myfile_name(r));
   const bool passed = verdict.kind == AccessVerdict::Kind::accept ||
                       (verdict.kind == AccessVerdict::Kind::ask_password &&
                        password_accepted(call, found->record.password));
   wipe(found->record.password);
   if (!passed) {
-    refuse(call, verdict.kind == AccessVerdict::Kind::refuse ? verdict.refusal : Refusal::wrong_password,
+    refuse(call,
+           verdict.kind == AccessVerdict::Kind::refuse ? verdict.refusal : Refusal::wrong_password,
            name);
     return false;
   }

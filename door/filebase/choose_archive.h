@@ -28,6 +28,7 @@ inline constexpr std::string_view kPasswordPrompt = "Please enter the password \
 inline constexpr char kPasswordMask = '*';  // echoed for each password character
 inline constexpr std::string_view kActivityLine = "      * Compressed file viewed on ";
 // FILESPEC.DAT missing or unreadable: told in red, logged after six blanks.
-inline constexpr std::string_view kFileBaseMissing = "The file base can not be searched at this time.";
+inline constexpr std::string_view kFileBaseMissing =
+    "The file base can not be searched at this time.";
 
 }  // namespace door

@@ -32,8 +32,8 @@ std::string zip_listing(const std::vector<std::string>& names) {
   for (const std::string& name : names)
     out += "   1234  Implode    789  37%  03-15-90  12:00  1a2b3c4d --w-  " + name + "\r\n";
   out += " ------          ------  ---                                  -------\r\n";
-  out += "   6170            3945  37%                                  " + std::to_string(names.size()) +
-         "\r\n";
+  out += "   6170            3945  37%                                  " +
+         std::to_string(names.size()) + "\r\n";
   return out;
 }
 
@@ -112,25 +112,46 @@ TEST(ChooseArchive, EveryRefusalIsRedLoggedAndPromptsAgain) {
     std::string shown;  // what follows the prompt
     std::string logged;
   } cases[] = {
-      {"NONAME\r", {}, "NONAMENONAME - Invalid ARChive filename\r\n", "NONAME - Invalid ARChive filename"},
-      {"ABCDEFGHIJKLMN", {}, "ABCDEFGHIJKLMABCDEFGHIJKLMN - Invalid ARChive filename\r\n",
+      {"NONAME\r",
+       {},
+       "NONAMENONAME - Invalid ARChive filename\r\n",
+       "NONAME - Invalid ARChive filename"},
+      {"ABCDEFGHIJKLMN",
+       {},
+       "ABCDEFGHIJKLMABCDEFGHIJKLMN - Invalid ARChive filename\r\n",
        "ABCDEFGHIJKLMN - Invalid ARChive filename"},
-      {"OLD.ARC\r", {}, "OLD.ARCOLD.ARC - Invalid ARChive filename\r\n", "OLD.ARC - Invalid ARChive filename"},
-      {"current.zip\r", {}, "CURRENT.ZIP\r\nSame compress file, NO ACTION REQUIRE\r\n",
+      {"OLD.ARC\r",
+       {},
+       "OLD.ARCOLD.ARC - Invalid ARChive filename\r\n",
+       "OLD.ARC - Invalid ARChive filename"},
+      {"current.zip\r",
+       {},
+       "CURRENT.ZIP\r\nSame compress file, NO ACTION REQUIRE\r\n",
        "Same compress file, NO ACTION REQUIRE"},
-      {"NOPE.ZIP\r", {file("OTHER.ZIP", 'A')}, "NOPE.ZIP\r\nSEARCHING....NOPE.ZIP do not exist.\r\n",
+      {"NOPE.ZIP\r",
+       {file("OTHER.ZIP", 'A')},
+       "NOPE.ZIP\r\nSEARCHING....NOPE.ZIP do not exist.\r\n",
        "NOPE.ZIP do not exist."},
-      {"lower.zip\r", {file("lower.zip", 'A')}, "LOWER.ZIP\r\nSEARCHING....LOWER.ZIP do not exist.\r\n",
+      {"lower.zip\r",
+       {file("lower.zip", 'A')},
+       "LOWER.ZIP\r\nSEARCHING....LOWER.ZIP do not exist.\r\n",
        "LOWER.ZIP do not exist."},
-      {"UTIL.ZIP\r", {file("UTIL.ZIP", 'B')}, "UTIL.ZIP\r\nSEARCHING.... you dont have access to this file.\r\n",
+      {"UTIL.ZIP\r",
+       {file("UTIL.ZIP", 'B')},
+       "UTIL.ZIP\r\nSEARCHING.... you dont have access to this file.\r\n",
        " you dont have access to this file."},
-      {"GONE.ZIP\r", {file("GONE.ZIP", 'A', 2)}, "GONE.ZIP\r\nSEARCHING....GONE.ZIP is not available at this time.\r\n",
+      {"GONE.ZIP\r",
+       {file("GONE.ZIP", 'A', 2)},
+       "GONE.ZIP\r\nSEARCHING....GONE.ZIP is not available at this time.\r\n",
        "GONE.ZIP is not available at this time."},
-      {"MYFILE02.ZIP\r", {file("MYFILE02.ZIP", 'A', 0)},
+      {"MYFILE02.ZIP\r",
+       {file("MYFILE02.ZIP", 'A', 0)},
        "MYFILE02.ZIP\r\nSEARCHING....MYFILE02.ZIP is not available at this time.\r\n",
        "MYFILE02.ZIP is not available at this time."},
-      {"MISSING.ZIP\r", {file("MISSING.ZIP", 'C')},
-       "MISSING.ZIP\r\nSEARCHING....MISSING.ZIP is not available on-line.  SysOp will be notify\r\n",
+      {"MISSING.ZIP\r",
+       {file("MISSING.ZIP", 'C')},
+       "MISSING.ZIP\r\nSEARCHING....MISSING.ZIP is not available on-line.  SysOp will be "
+       "notify\r\n",
        "MISSING.ZIP is not available on-line.  SysOp will be notify"},
   };
   for (const Case& c : cases) {
@@ -140,7 +161,8 @@ TEST(ChooseArchive, EveryRefusalIsRedLoggedAndPromptsAgain) {
     choose_archive(*rig.call);
     const std::string& sent = rig.sent();
     EXPECT_NE(sent.find("\r\n" + kPrompt + c.shown + "\r\n" + kPrompt + "M"), std::string::npos)
-        << c.typed << "\n" << sent;
+        << c.typed << "\n"
+        << sent;
     EXPECT_EQ(rig.log(), "      " + c.logged + "\r\n") << c.typed;
     EXPECT_EQ(rig.ft.call.archive_name, "CURRENT.ZIP");
     EXPECT_EQ(rig.ft.call.archive_path, "C:\\FILES\\A\\CURRENT.ZIP");
@@ -170,7 +192,8 @@ TEST(ChooseArchive, OnlyTheFirstRecordOfANameCountsAndRecordOneIsNever) {
   rig.archives["C:\\FILES\\A\\FIRST.ZIP"] = {"X.TXT", "Y.TXT"};
   rig.type("HEAD.ZIP\rFIRST.ZIP\rM\r");
   choose_archive(*rig.call);
-  EXPECT_EQ(rig.log(), "      HEAD.ZIP do not exist.\r\n       you dont have access to this file.\r\n");
+  EXPECT_EQ(rig.log(),
+            "      HEAD.ZIP do not exist.\r\n       you dont have access to this file.\r\n");
 }
 
 TEST(ChooseArchive, APasswordIsMaskedAndNeverLogged) {
@@ -178,9 +201,9 @@ TEST(ChooseArchive, APasswordIsMaskedAndNeverLogged) {
     const char* stored;
     const char* typed;
     bool accepted;
-  } cases[] = {{"openup", "OPENUP\r", true},  {"openup", "openup\r", true}, {"openup", "OPENUX\r", false},
-               {"", "\r", true},              {"open up", "OPENUP\r", false},
-               {"openup", "OPENUQ\b\bUP\r", true}};
+  } cases[] = {{"openup", "OPENUP\r", true},   {"openup", "openup\r", true},
+               {"openup", "OPENUX\r", false},  {"", "\r", true},
+               {"open up", "OPENUP\r", false}, {"openup", "OPENUQ\b\bUP\r", true}};
   for (const Case& c : cases) {
     VRig rig;
     rig.files({file("PRIVATE.ZIP", 'C', 1, c.stored)});
@@ -191,7 +214,8 @@ TEST(ChooseArchive, APasswordIsMaskedAndNeverLogged) {
     // SEARCHING.... rubbed out with 14 steps, then the prompt.
     std::string erase;
     for (int i = 0; i < 14; ++i) erase += "\b \b";
-    EXPECT_NE(sent.find("SEARCHING...." + erase + "This file is PASSWORD protected\r\n"
+    EXPECT_NE(sent.find("SEARCHING...." + erase +
+                        "This file is PASSWORD protected\r\n"
                         "Please enter the password \xcd\xcd\xcd\x10 "),
               std::string::npos)
         << c.typed << sent;
@@ -212,7 +236,8 @@ TEST(ChooseArchive, TheSixteenthPasswordKeyEndsTheEntry) {
   rig.files({file("PRIVATE.ZIP", 'C', 1, "ABCDEFGHIJKLMN")});
   rig.type("PRIVATE.ZIP\rABCDEFGHIJKLMNOPM\r");
   choose_archive(*rig.call);
-  EXPECT_NE(rig.sent().find(std::string(15, '*') + "SECURITY VIOLATION"), std::string::npos) << rig.sent();
+  EXPECT_NE(rig.sent().find(std::string(15, '*') + "SECURITY VIOLATION"), std::string::npos)
+      << rig.sent();
 }
 
 TEST(ChooseArchive, ASwitchMakesTheNewArchiveCurrent) {
@@ -248,9 +273,9 @@ TEST(ChooseArchive, ASwitchMakesTheNewArchiveCurrent) {
     EXPECT_FALSE(rig.call->test_done);
     EXPECT_FALSE(rig.call->test_failed);
     EXPECT_EQ(rig.call->members.member_count, static_cast<int>(c.members.size()) + 1);
-    if (c.state_after == 0)
-      EXPECT_EQ(rig.call->transferred_flags.size(), c.members.size() + 2);
-    EXPECT_EQ(rig.tmp.read("BBS/ACTIVITY.LOG"), std::string("      * Compressed file viewed on ") + c.name + "\r\n");
+    if (c.state_after == 0) EXPECT_EQ(rig.call->transferred_flags.size(), c.members.size() + 2);
+    EXPECT_EQ(rig.tmp.read("BBS/ACTIVITY.LOG"),
+              std::string("      * Compressed file viewed on ") + c.name + "\r\n");
     EXPECT_EQ(rig.log(), std::string("      *****  Viewed ") + c.name + " *****\r\n");
     EXPECT_EQ(rig.tmp.read("WORK/QX!-SVVV"), zip_listing({"ONE.TXT", "TWO.TXT", "THREE.TXT"}));
     EXPECT_EQ(rig.tmp.read("WORK/QX!-VVV"), zip_listing(c.members));
@@ -280,7 +305,12 @@ std::vector<std::string> screen_lines(const std::string& sent) {
 TEST(FileAreas, AllLettersWithTheCallersNames) {
   VRig rig;
   rig.files({});
-  rig.type("L\r" "B" "Z" "\r" "M\r");
+  rig.type(
+      "L\r"
+      "B"
+      "Z"
+      "\r"
+      "M\r");
   choose_archive(*rig.call);
   const std::string& sent = rig.sent();
   const std::size_t start = sent.find('\x0c');
@@ -318,7 +348,8 @@ TEST(FileAreas, AnAreaListingPagesAfterTheAreaText) {
     }
     rig.files(records);
     std::string text;
-    for (int i = 1; i <= c.text_lines; ++i) text += "Area text line \"" + std::to_string(i) + "\"\r\n";
+    for (int i = 1; i <= c.text_lines; ++i)
+      text += "Area text line \"" + std::to_string(i) + "\"\r\n";
     rig.tmp.write("BBS/AREA-C.BBS", text);
     std::string keys = "L\rc";
     for (int i = 0; i < c.pauses; ++i) keys += "Y";
@@ -327,11 +358,16 @@ TEST(FileAreas, AnAreaListingPagesAfterTheAreaText) {
     const std::string& sent = rig.sent();
     EXPECT_EQ(count_of(sent, "MORE (Y/N)"), static_cast<std::size_t>(c.pauses))
         << c.text_lines << " " << c.entries;
-    EXPECT_EQ(count_of(sent, "Listing: [C] - Games\r\n\r\n"), static_cast<std::size_t>(c.pauses + 1));
+    EXPECT_EQ(count_of(sent, "Listing: [C] - Games\r\n\r\n"),
+              static_cast<std::size_t>(c.pauses + 1));
     EXPECT_EQ(count_of(sent, "DL =  0   Up by: JANE SYSOP          | second line\r\n"),
               static_cast<std::size_t>(c.entries));
     EXPECT_EQ(sent.find("OTHER"), std::string::npos);
-    if (c.text_lines > 0) EXPECT_NE(sent.find("C\r\n\x0c" "Area text line  1 \r\n"), std::string::npos) << sent;
+    if (c.text_lines > 0)
+      EXPECT_NE(sent.find("C\r\n\x0c"
+                          "Area text line  1 \r\n"),
+                std::string::npos)
+          << sent;
     EXPECT_NE(sent.find("\r\n" + kReturn), std::string::npos);
     if (c.entries > 0) {
       EXPECT_NE(sent.find("F0.ZIP             1234   " + shared::day_to_date(142000) +

@@ -22,7 +22,9 @@ constexpr int kQuestionStep = 98;
 
 constexpr std::string_view kMyfilePrefix = "MYFILE";
 
-std::string rule(char left, char right) { return "  " + std::string(1, left) + std::string(67, '\xcd') + right; }
+std::string rule(char left, char right) {
+  return "  " + std::string(1, left) + std::string(67, '\xcd') + right;
+}
 
 // P on the refusal screen: the personal archive's name once trailing
 // blanks are gone from myfile_path.
@@ -76,7 +78,8 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
   bool added = false;
   if (extracted) {
     guard.run(command_step(kAddStep), [&] {
-      added = folder->run(add_to_personal_command(r, member)) == 0 && call.dos.exists(r.myfile_path);
+      added =
+          folder->run(add_to_personal_command(r, member)) == 0 && call.dos.exists(r.myfile_path);
     });
   }
   if (!added) {

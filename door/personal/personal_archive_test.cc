@@ -6,10 +6,9 @@
 #include "door/personal/personal_archive.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <set>
-
-#include <strings.h>
 
 #include "door/members/members_test_rig.h"
 
@@ -26,9 +25,9 @@ const std::string kReturn = std::string(11, ' ') + "\xb0\xb0\xb0\xb0";
 // runs in and whose adder appends the file's name to the personal archive,
 // as the stand-ins do; either can be made to fail.
 struct TransferRig : MembersRig {
-  std::set<std::string> present;     // members the extractor can extract
+  std::set<std::string> present;  // members the extractor can extract
   bool add_fails = false;
-  std::vector<std::string> added;    // members the adder took
+  std::vector<std::string> added;  // members the adder took
   std::vector<std::string> run_in;
 
   TransferRig() {
@@ -101,8 +100,9 @@ TEST(PersonalArchive, OneFileLeftClosesTheOptionForTheCall) {
   EXPECT_EQ(r.myfile_added, 1);
   EXPECT_EQ(rig.sent().find("Transfer was successfully."), std::string::npos);
   EXPECT_EQ(rig.sent().find(kQuestion), std::string::npos);
-  EXPECT_NE(rig.sent().find("\r\nExtracting F0002 and transfering to MYFILE01.ZIP\r\n\r\n" + kReturn),
-            std::string::npos)
+  EXPECT_NE(
+      rig.sent().find("\r\nExtracting F0002 and transfering to MYFILE01.ZIP\r\n\r\n" + kReturn),
+      std::string::npos)
       << rig.sent();
   EXPECT_EQ(rig.log(), "      F0002 is added to MYFILE01.ZIP\r\n");
   ASSERT_EQ(rig.runner.commands.size(), 2u);
@@ -126,7 +126,8 @@ TEST(PersonalArchive, AMemberAlreadyTransferredMovesNothing) {
   EXPECT_EQ(rig.runner.commands.size(), 2u);
   // The 12-character entry as the table has it, blanks included, after an
   // ended line, then the question on the same line.
-  EXPECT_NE(rig.sent().find("\r\nreadme.doc   was already transfered." + kQuestion), std::string::npos)
+  EXPECT_NE(rig.sent().find("\r\nreadme.doc   was already transfered." + kQuestion),
+            std::string::npos)
       << rig.sent();
   // Enter at the question showed the grid again on a cleared screen.
   EXPECT_EQ(count_of(rig.sent(), "\x0c\r\n NO  FILENAME"), 1u);
@@ -180,7 +181,8 @@ TEST(PersonalArchive, ThePersonalArchiveOfAPakCallTakesZipMembersWithPak) {
 
 TEST(PersonalArchive, MembersNamedLikeFilesTheCallDidNotMakeStayUntouched) {
   TransferRig rig;
-  for (const char* name : {"QX!-VVV", "CONFIGWC.BBS", "QX!-CCC"}) rig.tmp.write(std::string("WORK/") + name, "mine");
+  for (const char* name : {"QX!-VVV", "CONFIGWC.BBS", "QX!-CCC"})
+    rig.tmp.write(std::string("WORK/") + name, "mine");
   rig.members({"QX!-VVV     ", "CONFIGWC.BBS", "QX!-CCC     ", "x.txt       "});
   rig.present = {"QX!-VVV", "CONFIGWC.BBS", "QX!-CCC"};
   rig.type("1\rY2\rN");
@@ -242,8 +244,10 @@ TEST(PersonalArchive, TheRefusalScreen) {
     EXPECT_NE(rig.sent().find(text + "\r\n" + kReturn), std::string::npos) << c.archive;
     EXPECT_EQ(rig.ft.call.myfile_state, c.state);
   }
-  EXPECT_EQ(std::string("  \xba This option is temporary disable due to one or more reasons below \xba").size(),
-            71u);
+  EXPECT_EQ(
+      std::string("  \xba This option is temporary disable due to one or more reasons below \xba")
+          .size(),
+      71u);
 }
 
 }  // namespace
