@@ -114,4 +114,41 @@ inline std::size_t count_of(std::string_view text, std::string_view part) {
 inline const std::string kMorePrompt = ")   ENTER=Y \xcd\xcd\xcd>";
 inline const std::string kPressReturn = "TO CONTINUE";
 
+// The caller at the door, on a socket relayed by `bbshost call` for the BBS
+// at `root`, viewing `archive`.
+struct DoorCaller {
+  Driven line;
+  DoorCaller(const std::string& root, const std::string& archive)
+      : line([&] {
+          Launch l;
+          l.argv = {bin_dir() + "/bbshost", "call", root, archive, "--cp437"};
+          return l;
+        }()) {}
+
+  // Sends one key and waits for `reaction` after what was shown so far. The
+  // door drops keys typed before it waits for one, so a key whose reaction
+  // does not show within three seconds goes again.
+  ::testing::AssertionResult key(char k, const std::string& reaction, int attempts = 10) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      const std::size_t from = line.output().size();
+      line.send(std::string(1, k));
+      if (line.wait_for(reaction, 3000, from)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no " << reaction << " after " << k << "\n"
+                                         << line.output();
+  }
+  // Types keys one at a time, each once the door has echoed it (as `echo`
+  // when given, else as itself), then Enter.
+  ::testing::AssertionResult type(const std::string& keys, const std::string& reaction,
+                                  char echo = '\0') {
+    for (char k : keys) {
+      auto shown = key(k, std::string(1, echo != '\0' ? echo : k));
+      if (!shown) return shown;
+    }
+    return key('\r', reaction);
+  }
+  // What was shown after `from`.
+  std::string since(std::size_t from) const { return line.output().substr(from); }
+};
+
 }  // namespace e2e

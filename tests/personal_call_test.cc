@@ -13,16 +13,12 @@
 #include <fstream>
 
 #include "door/filebase/archive_lookup.h"
-#include "platform/dos/dos.h"
 #include "shared/day_count.h"
-#include "tests/process_driver.h"
-#include "tools/bbs_writer.h"
-#include "tools/host_node.h"
+#include "tests/demo_call.h"
 
 namespace e2e {
 namespace {
 
-const std::string kPrompt = " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
 const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
 const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
 const std::string kReturn = "PRESS \x1b[0;1;31;40mC/R ";
@@ -50,14 +46,8 @@ std::string host_output(const std::string& command) {
 
 // A demo BBS with FIVE.ZIP (five members) in area A and OLD.ARC (four
 // members, made by the PAK stand-in) in area F.
-struct PersonalBbs {
-  Scratch scratch;
-  std::string root() const { return scratch.path(); }
-  std::string host(const std::string& rel) const { return root() + "/" + rel; }
-
+struct PersonalBbs : DemoBbs {
   PersonalBbs() {
-    Driven init(program({bin_dir() + "/bbshost", "init", root()}));
-    EXPECT_EQ(init.wait_exit(), 0) << init.output();
     const std::string make = host("make");
     std::string names;
     for (int i = 1; i <= 5; ++i) {
@@ -79,18 +69,6 @@ struct PersonalBbs {
     std::filesystem::remove_all(make);
   }
 
-  template <class F>
-  void change_caller(F change) {
-    dos::DriveMap drives;
-    drives.set('C', root());
-    dos::Dos dos(drives);
-    bbs::Bbs b;
-    std::string error;
-    ASSERT_TRUE(bbs::read_back(dos, bbs::kHomeDir, b, &error)) << error;
-    change(b.caller);
-    bbs::write_caller_files(dos, b);
-  }
-
   std::optional<door::FoundRecord> filespec_record(const std::string& name) const {
     dos::DriveMap drives;
     drives.set('C', root());
@@ -100,35 +78,12 @@ struct PersonalBbs {
   std::string log() const { return read_host_file(host("BBS/ARKSCOPE.LOG")); }
 };
 
-// The caller at the door, on a socket relayed by `bbshost call`.
-struct Caller {
-  Driven line;
-  Caller(const PersonalBbs& bbs, const std::string& archive)
-      : line([&] {
-          Launch l;
-          l.argv = {bin_dir() + "/bbshost", "call", bbs.root(), archive, "--cp437"};
-          return l;
-        }()) {}
-
-  // Sends one key and waits for `reaction` after what was shown so far; a
-  // key the door dropped (typed before it waited) goes again.
-  ::testing::AssertionResult key(char k, const std::string& reaction, int attempts = 10) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      const std::size_t from = line.output().size();
-      line.send(std::string(1, k));
-      if (line.wait_for(reaction, 3000, from)) return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "no " << reaction << " after " << k << "\n"
-                                         << line.output();
-  }
+struct Caller : DoorCaller {
+  Caller(const PersonalBbs& bbs, const std::string& archive) : DoorCaller(bbs.root(), archive) {}
+  // A member number, then Enter.
   ::testing::AssertionResult choose(const std::string& digits, const std::string& reaction) {
-    for (char d : digits) {
-      auto shown = key(d, std::string(1, d));
-      if (!shown) return shown;
-    }
-    return key('\r', reaction);
+    return type(digits, reaction);
   }
-  std::string since(std::size_t from) const { return line.output().substr(from); }
 };
 
 // The member names an archive holds, by the reference tool's listing.
@@ -268,15 +223,9 @@ TEST(PersonalCall, AnArcCallMakesAPakPersonalArchive) {
 
 const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
 
-// Types a name (or password) at the V prompt a key at a time, each once
-// the door has echoed it (`echo`, the key itself when empty), then Enter.
 ::testing::AssertionResult type_name(Caller& caller, const std::string& keys,
                                      const std::string& reaction, char echo = '\0') {
-  for (char k : keys) {
-    auto shown = caller.key(k, std::string(1, echo != '\0' ? echo : k));
-    if (!shown) return shown;
-  }
-  return caller.key('\r', reaction);
+  return caller.type(keys, reaction, echo);
 }
 
 TEST(ChooseArchiveCall, RefusalsThenSwitchesThatMoveEveryMenuToTheNewArchive) {

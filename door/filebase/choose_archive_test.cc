@@ -273,7 +273,9 @@ TEST(ChooseArchive, ASwitchMakesTheNewArchiveCurrent) {
     EXPECT_FALSE(rig.call->test_done);
     EXPECT_FALSE(rig.call->test_failed);
     EXPECT_EQ(rig.call->members.member_count, static_cast<int>(c.members.size()) + 1);
-    if (c.state_after == 0) EXPECT_EQ(rig.call->transferred_flags.size(), c.members.size() + 2);
+    if (c.state_after == 0) {
+      EXPECT_EQ(rig.call->transferred_flags.size(), c.members.size() + 2);
+    }
     EXPECT_EQ(rig.tmp.read("BBS/ACTIVITY.LOG"),
               std::string("      * Compressed file viewed on ") + c.name + "\r\n");
     EXPECT_EQ(rig.log(), std::string("      *****  Viewed ") + c.name + " *****\r\n");
@@ -363,11 +365,12 @@ TEST(FileAreas, AnAreaListingPagesAfterTheAreaText) {
     EXPECT_EQ(count_of(sent, "DL =  0   Up by: JANE SYSOP          | second line\r\n"),
               static_cast<std::size_t>(c.entries));
     EXPECT_EQ(sent.find("OTHER"), std::string::npos);
-    if (c.text_lines > 0)
+    if (c.text_lines > 0) {
       EXPECT_NE(sent.find("C\r\n\x0c"
                           "Area text line  1 \r\n"),
                 std::string::npos)
           << sent;
+    }
     EXPECT_NE(sent.find("\r\n" + kReturn), std::string::npos);
     if (c.entries > 0) {
       EXPECT_NE(sent.find("F0.ZIP             1234   " + shared::day_to_date(142000) +
