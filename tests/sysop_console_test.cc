@@ -231,6 +231,15 @@ TEST(SysopConsole, KeysDeadUntilHomeThenTimeF6ChatAndF10) {
   EXPECT_TRUE(caller.wait_for("PRESS \x1b[0;1;31;40mC/R ")) << caller.output();
   EXPECT_EQ(c.prompt_again(), minutes + 5);
 
+  // A second Home: the caller window, the keys dead again; a third: live.
+  c.pane.keys({"Home"});
+  ASSERT_TRUE(c.pane.wait_screen(kCallerWindow)) << c.pane.screen();
+  c.pane.keys({"Up", "F7"});
+  expect_quiet(caller, 1500);
+  EXPECT_EQ(c.prompt_again(), minutes + 5);
+  c.pane.keys({"Home"});
+  ASSERT_TRUE(c.pane.wait_screen(kSysopWindow)) << c.pane.screen();
+
   // F10: the sysop closes the door.
   c.pane.keys({"F10"});
   EXPECT_TRUE(caller.wait_for(" SYSOP closed ARKSCOPE......returning to " + kBbsName))

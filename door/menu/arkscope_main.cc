@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
   if (console) {
     term.set_display([&console](const console::Screen& s) { console->show(s); });
     // The drop to DOS hands this terminal to the sysop's shell.
-    term.set_console_hand_off({console_path,
-                               [&console](const console::Screen& s) { console->suspend_showing(s); },
-                               [&console] { console->resume(); }});
+    term.set_console_hand_off(
+        {console_path, [&console](const console::Screen& s) { console->suspend_showing(s); },
+         [&console] { console->resume(); }});
   }
   door::watch_call_signals();
 

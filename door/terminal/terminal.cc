@@ -128,8 +128,7 @@ void Terminal::idle_moment() {
   parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
 }
 
-int Terminal::with_console_released(
-    const std::function<int(const std::string& path)>& program) {
+int Terminal::with_console_released(const std::function<int(const std::string& path)>& program) {
   present();
   if (hand_off_.release) hand_off_.release(parts_.screen);
   struct TakeBack {
