@@ -147,6 +147,10 @@ struct DoorCaller {
     }
     return key('\r', reaction);
   }
+  // A member number a digit at a time, then Enter.
+  ::testing::AssertionResult choose(const std::string& digits, const std::string& reaction) {
+    return type(digits, reaction);
+  }
   // What was shown after `from`.
   std::string since(std::size_t from) const { return line.output().substr(from); }
 };

@@ -80,10 +80,6 @@ struct PersonalBbs : DemoBbs {
 
 struct Caller : DoorCaller {
   Caller(const PersonalBbs& bbs, const std::string& archive) : DoorCaller(bbs.root(), archive) {}
-  // A member number, then Enter.
-  ::testing::AssertionResult choose(const std::string& digits, const std::string& reaction) {
-    return type(digits, reaction);
-  }
 };
 
 // The member names an archive holds, by the reference tool's listing.

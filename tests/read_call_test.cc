@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "tests/demo_call.h"
 #include "tests/process_driver.h"
 
 namespace e2e {
@@ -83,37 +84,8 @@ void make_read_zip(const ReadBbs& bbs) {
 }
 
 // The caller at the door, on a socket relayed by `bbshost call`.
-struct Caller {
-  Driven line;
-  Caller(const ReadBbs& bbs, const std::string& archive)
-      : line([&] {
-          Launch l;
-          l.argv = {bin_dir() + "/bbshost", "call", bbs.root(), archive, "--cp437"};
-          return l;
-        }()) {}
-
-  // Sends one key and waits for `reaction` after what was shown so far. The
-  // door drops keys typed before it waits for one, so a key whose reaction
-  // does not show within three seconds goes again.
-  ::testing::AssertionResult key(char k, const std::string& reaction, int attempts = 10) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      const std::size_t from = line.output().size();
-      line.send(std::string(1, k));
-      if (line.wait_for(reaction, 3000, from)) return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "no " << reaction << " after " << k;
-  }
-  // Types a member number a digit at a time, each once the door has shown
-  // the one before, then Enter.
-  ::testing::AssertionResult choose(const std::string& digits, const std::string& reaction) {
-    for (char d : digits) {
-      auto shown = key(d, std::string(1, d));
-      if (!shown) return shown;
-    }
-    return key('\r', reaction);
-  }
-  // What was shown after `from`.
-  std::string since(std::size_t from) const { return line.output().substr(from); }
+struct Caller : DoorCaller {
+  Caller(const ReadBbs& bbs, const std::string& archive) : DoorCaller(bbs.root(), archive) {}
 };
 
 TEST(ReadCall, TheGridThenMembersOfAZipArchive) {
