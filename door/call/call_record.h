@@ -80,4 +80,15 @@ inline std::string myfile_name(const CallRecord& call) {
   return p.size() > 12 ? p.substr(p.size() - 12) : p;
 }
 
+// The notice the host shows the caller after the door: VIEWCOMP.DAT in the
+// BBS directory, emptied at the start of every call and written at its end.
+inline constexpr const char* kNoticeName = "VIEWCOMP.DAT";
+
+// The notice's DOS path in bbs_dir ("" when bbs_dir is not known yet).
+inline std::string notice_path(const CallRecord& call) {
+  const std::string& home = call.bbs_dir;
+  if (home.empty()) return "";
+  return home + (home.back() == '\\' ? "" : "\\") + kNoticeName;
+}
+
 }  // namespace door

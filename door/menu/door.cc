@@ -32,9 +32,8 @@ void end_unstarted(Call& call, const StartupFailure& failure, std::ostream& prob
     }
     // Only a BBS directory gets the notice: without ARKSCOPE.CFG the door
     // does not know where it is.
-    const std::string& home = call.record.bbs_dir;
-    if (!home.empty())
-      call.dos.write_file(home + (home.back() == '\\' ? "" : "\\") + kNoticeName, "");
+    const std::string notice = notice_path(call.record);
+    if (!notice.empty()) call.dos.write_file(notice, "");
   } catch (const dos::DosError& e) {
     if (!call.has_console) problems << "arkscope: " << e.what() << "\n";
   }

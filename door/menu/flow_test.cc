@@ -386,6 +386,29 @@ TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {
   }
 }
 
+TEST(Flow, AListingCutShortByAFullWorkFolderEndsTheCallSayingWhy) {
+  Rig rig;
+  // The archiver stopped in the middle of the listing; the work folder's
+  // file-size limit is played by the runner, the probe by a full C:\WORK.
+  rig.listing = kZipListing.substr(0, kZipListing.find("    2028"));
+  rig.runner.set_action([&rig](const dos::Command& c) {
+    rig.dos->write_file(c.output_file, rig.listing);
+    rig.tmp.mkdir("WORK/QX!-DSK");  // the probe cannot be written either
+    return 0;
+  });
+  rig.run();
+  const std::string text = " DEMO.ZIP cannot be shown now.  Returning to THE DEMO BBS";
+  EXPECT_TRUE(rig.ends_with("\r\n" + text)) << rig.sent();
+  EXPECT_EQ(rig.sent().find("minute(s) left"), std::string::npos);
+  EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
+  EXPECT_NE(rig.log().find(" The listing of DEMO.ZIP was cut short: the work folder C:\\WORK "
+                           "cannot be written ("),
+            std::string::npos)
+      << rig.log();
+  EXPECT_EQ(rig.log().find("not available"), std::string::npos);
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
+}
+
 TEST(Flow, ACallerWhoseLevelIsNotInTheTableIsToldAndTheCallEnds) {
   Rig rig;
   rig.bbs.caller.security_level = 99;
@@ -490,6 +513,7 @@ TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
 TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
   Rig rig;
   rig.start();
+  std::filesystem::remove(rig.tmp / "BBS/VIEWCOMP.DAT");  // emptied by the start
   rig.tmp.mkdir("BBS/VIEWCOMP.DAT");  // a directory: the notice cannot be created
   clean_up(*rig.call);
   const std::string log = rig.log();

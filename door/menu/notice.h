@@ -9,9 +9,6 @@
 
 namespace door {
 
-// The notice's name, in the BBS directory.
-inline constexpr const char* kNoticeName = "VIEWCOMP.DAT";
-
 // The eight notice lines, each ending in CR LF: a double-line box that
 // names the personal archive (the last 12 characters of myfile_path) and
 // says that it is downloaded with the caller's logon password. The

@@ -36,6 +36,14 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
     call.myfile_area = cfg.value.myfile_area;
   });
 
+  // A door that was killed left its notice behind: emptied before anything
+  // else, it cannot reach this call's caller, whatever happens to this door.
+  // A notice that cannot be written now is the clean-up's to report.
+  try {
+    if (!notice_path(call).empty()) dos.write_file(notice_path(call), "");
+  } catch (const dos::DosError&) {
+  }
+
   // A log that cannot be opened or written leaves the error trap nowhere to
   // report: the call ends as one that cannot start, said locally.
   guard.run(Step::open_log, [&] {

@@ -24,7 +24,8 @@ struct StartupFailure {
 inline constexpr const char* kLogName = "ARKSCOPE.LOG";
 
 // Runs start-up in its order: the counters, the command tail as
-// archive_path, ARKSCOPE.CFG, ARKSCOPE.LOG opened for appending, the host
+// archive_path, ARKSCOPE.CFG, VIEWCOMP.DAT emptied (a notice a killed door
+// left), ARKSCOPE.LOG opened for appending, the host
 // files, the port (handshake 2 unless the connection is MNP or the call is
 // local), the carrier watch for remote calls, archive_name, the
 // "Retrieving..." text, the start-up log line, the security level, colour

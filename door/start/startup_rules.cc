@@ -23,8 +23,7 @@ std::string derive_archive_name(std::string_view archive_path) {
   for (std::size_t pos = 7; pos >= 1; --pos) {
     if (name.size() >= pos && name[pos - 1] == '\\') name.erase(0, pos);
   }
-  for (char& c : name) c = dos::ascii_upper(c);
-  return name;
+  return dos::controls_shown_as(dos::ascii_upper(name));
 }
 
 int port_handshake(int com_port, std::string_view connection) {

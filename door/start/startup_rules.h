@@ -19,7 +19,9 @@ std::string command_tail(const std::vector<std::string>& args);
 // archive_name from archive_path: with trailing blanks removed, the last
 // 12 characters; then positions 7, 6, 5, 4, 3, 2 and 1 in that order,
 // each on the text as cut so far, and wherever that position holds a
-// backslash only what follows it is kept; finally a to z in capitals. This
+// backslash only what follows it is kept; finally a to z in capitals and
+// every control byte as "_" (the name is shown to the caller and logged;
+// archive_path keeps the bytes the archiver is given). This
 // is the file-name part whenever that has at least 5 characters
 // (D:\ANYPATH\A.Z gives ANYPATH\A.Z).
 std::string derive_archive_name(std::string_view archive_path);

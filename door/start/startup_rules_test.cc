@@ -26,6 +26,10 @@ TEST(ArchiveName, CutByTheBackslashRule) {
       {"a.zip", "A.ZIP"},
       {"C:\\BBS\\FILES\\LONGNAME.ZIP", "LONGNAME.ZIP"},
       {"C:\\X\\Y\\AB.ZIP", "AB.ZIP"},
+      // Control bytes in a host file name: shown and logged as "_".
+      {"C:\\FILES\\A\x1b[2JB.ZIP", "A_[2JB.ZIP"},
+      {"C:\\FILES\\X\rY\nZ.ZIP", "X_Y_Z.ZIP"},
+      {"C:\\FILES\\\x7f\x01.ZIP", "__.ZIP"},
   };
   for (const Case& c : cases) EXPECT_EQ(derive_archive_name(c.path), c.name) << c.path;
 }

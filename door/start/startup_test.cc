@@ -51,10 +51,11 @@ struct StartupRig : FakeCall {
   }
 
   // The failure start-up ended with, or nothing when it ran through.
-  std::optional<StartupFailure> start(bool has_console = true) {
+  std::optional<StartupFailure> start(bool has_console = true,
+                                      const std::string& archive = "C:\\FILES\\DEMO.ZIP") {
     call->has_console = has_console;
     try {
-      run_startup({"C:\\FILES\\DEMO.ZIP"}, *call);
+      run_startup({archive}, *call);
     } catch (const StartupFailure& failure) {
       return failure;
     }
@@ -100,6 +101,31 @@ TEST(Startup, AGoodLogTakesTheStartLine) {
   EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
             "10:00 JOHN DOE Executed Arkscope with DEMO.ZIP on " + rig.ft.clock.date_text() +
                 "\r\n");
+}
+
+TEST(Startup, ControlBytesInTheArchiveNameAreShownAndLoggedAsUnderscores) {
+  StartupRig rig;
+  EXPECT_FALSE(rig.start(true, "C:\\FILES\\A\x1b[2J\r\nB.ZIP").has_value());
+  EXPECT_EQ(rig.call->record.archive_name, "A_[2J__B.ZIP");
+  EXPECT_EQ(rig.call->record.archive_path, "C:\\FILES\\A\x1b[2J\r\nB.ZIP");
+  // One log line.
+  EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
+            "10:00 JOHN DOE Executed Arkscope with A_[2J__B.ZIP on " + rig.ft.clock.date_text() +
+                "\r\n");
+}
+
+TEST(Startup, TheNoticeOfAnEarlierCallIsEmptiedFirst) {
+  // A door killed at the end of a call left its caller's notice.
+  StartupRig rig;
+  rig.tmp.write("BBS/VIEWCOMP.DAT", "an earlier caller's personal archive\r\n");
+  EXPECT_FALSE(rig.start().has_value());
+  EXPECT_EQ(rig.tmp.read("BBS/VIEWCOMP.DAT"), "");
+  // Emptied even when start-up goes no further than ARKSCOPE.CFG.
+  StartupRig failing;
+  failing.tmp.write("BBS/VIEWCOMP.DAT", "notice");
+  failing.tmp.write("BBS/CALLINFO.BBS", "");
+  EXPECT_TRUE(failing.start().has_value());
+  EXPECT_EQ(failing.tmp.read("BBS/VIEWCOMP.DAT"), "");
 }
 
 // A log at the file-size limit: the write fails as a full disk, and the door

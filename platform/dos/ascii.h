@@ -26,4 +26,16 @@ constexpr bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The text with every control byte (below 32, and 127) as `shown`: a name
+// or field from outside (a host file name, an uploader's description) that
+// goes to a caller's terminal or into a log line, where ESC would start a
+// sequence and CR or LF would split the line.
+inline std::string controls_shown_as(std::string_view text, char shown = '_') {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = shown;
+  }
+  return out;
+}
+
 }  // namespace dos
