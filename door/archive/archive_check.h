@@ -7,7 +7,9 @@
 namespace door {
 
 // Lists the current archive and ends the call when it is not available or
-// not an archive (the sending entry, with the archive's name); otherwise
+// not an archive (the sending entry, with the archive's name), or when its
+// listing was cut short (a line in the log saying why, then "cannot be
+// shown now"); otherwise
 // repaints the status line (and shows the local status screen while the
 // local display is off), sets the personal-archive state for this archive,
 // and stops further listings from adding the type to myfile_path. A

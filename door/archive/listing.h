@@ -2,6 +2,8 @@
 // parse_listing: list the current archive with its archiver and fill the
 // member table from what it printed.
 
+#include <string>
+
 #include "door/archive/listing_parser.h"
 #include "door/call/call_record.h"
 #include "door/call/member_table.h"
@@ -26,10 +28,17 @@ namespace door {
 // on the result: start-up ends the call on kNotAvailable or kNotArchive, a
 // switch of archive restores the previous one.
 //
+// kCutShort when the archiver did not finish the listing (it exited with a
+// status other than 0, or the listing has no totals line), or left none or
+// an empty one in a work folder that is full or cannot be written: the
+// table is empty then, and `problem` (when given) says why ("the work
+// folder C:\WORK is full"). Only the listing's head (the lines the parse
+// can use) and its last bytes are read, whatever its size.
+//
 // Throws dos::DosError 53 when the archiver left no listing file (it could
-// not be started) and 62 when the listing is empty; both are for the door's
-// error trap.
+// not be started) and 62 when the listing is empty, in a work folder that
+// takes files; both are for the door's error trap.
 ListingResult parse_listing(CallRecord& call, MemberTable& table, dos::Dos& dos,
-                            dos::ProgramRunner& runner);
+                            dos::ProgramRunner& runner, std::string* problem = nullptr);
 
 }  // namespace door

@@ -18,6 +18,10 @@ constexpr std::string_view kPakArcfile = "ARCfile c";
 constexpr int kPakFirstDataLine = 4;
 constexpr std::string_view kIceHeaderRule = "--------------  --------";
 constexpr std::size_t kIceEmptyListingBytes = 2;
+// The lines before the totals line, which is always the last.
+constexpr std::string_view kZipClosingRule =
+    " ------          ------  ----                                -----";
+constexpr std::string_view kIceClosingRule = "--------------  --------  -------- ------";
 
 bool starts_with(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
@@ -87,6 +91,28 @@ ListingResult parse_ice(std::string_view listing, dos::TextReader& reader, Membe
 }
 
 }  // namespace
+
+bool listing_has_totals(ArchiveFamily family, std::string_view listing_end) {
+  if (!listing_end.ends_with("\r\n")) return false;
+  std::string_view rest = listing_end.substr(0, listing_end.size() - 2);
+  const std::size_t cut = rest.rfind("\r\n");
+  if (cut == std::string_view::npos) return false;
+  const std::string_view totals = rest.substr(cut + 2);
+  rest = rest.substr(0, cut);
+  const std::size_t before = rest.rfind("\r\n");
+  const std::string_view rule = before == std::string_view::npos ? rest : rest.substr(before + 2);
+  switch (family) {
+    case ArchiveFamily::kZip:
+      return rule == kZipClosingRule && !totals.empty();
+    case ArchiveFamily::kPak:
+      return starts_with(totals, "Total");
+    case ArchiveFamily::kIce:
+      return rule == kIceClosingRule && !totals.empty();
+    case ArchiveFamily::kNone:
+      break;
+  }
+  return false;
+}
 
 ListingResult parse_listing_text(ArchiveFamily family, std::string_view listing,
                                  MemberTable& table) {

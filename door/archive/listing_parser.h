@@ -15,6 +15,7 @@ enum class ListingResult {
   kListed = 0,        // the table holds the listing's entries (possibly none)
   kNotAvailable = 1,  // the archiver could not find or read the archive
   kNotArchive = 2,    // the name has no archive ending; nothing was run
+  kCutShort = 3,      // the archiver did not finish the listing (a full disk)
 };
 
 // Parses a listing of the family's list command. Sets member_count and
@@ -38,5 +39,13 @@ enum class ListingResult {
 // the door's error trap decides what an empty listing means.
 ListingResult parse_listing_text(ArchiveFamily family, std::string_view listing,
                                  MemberTable& table);
+
+// Whether the end of a listing (its last bytes, at least its last two
+// lines) is the end the family's list command always writes: a last line
+// ending in CR LF that is the totals line, after the closing rule line for
+// ZIP and ICE (exactly as docs/archivers.md shows them), and beginning
+// "Total" for PAK.
+// A listing whose archiver stopped early (its output file full) has none.
+bool listing_has_totals(ArchiveFamily family, std::string_view listing_end);
 
 }  // namespace door

@@ -3,6 +3,8 @@
 // under the DOS names the stand-ins give them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
@@ -170,6 +172,38 @@ TEST_F(ListingRuns, EraArchives) {
   EXPECT_EQ(table_.member_count, 6);
   expect_lists_like_host_tools("LH1.ICE", 1);
   EXPECT_EQ(table_.data_start, 6);
+}
+
+// The work folder takes 3,000 bytes a file (a file-size limit, as a full
+// disk): the stand-in's listing of 100 members is cut off. Runs in a child
+// process, whose exit code tells what the door made of it.
+TEST_F(ListingRuns, AListingCutOffByAFullWorkFolderIsNoListing) {
+  Names args = {"-q", "HUNDRED.ZIP"};
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "M" + std::to_string(100 + i) + ".TXT";
+    write(name, name + "\r\n");
+    args.push_back(name);
+  }
+  run("zip", args);
+  auto list_in_a_full_folder = [this] {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);  // as the door: a write fails instead
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 3000;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+    call_.archive_path = "C:\\HUNDRED.ZIP";
+    call_.archive_name = "HUNDRED.ZIP";
+    std::string problem;
+    const ListingResult result = parse_listing(call_, table_, dos_, runner_, &problem);
+    if (result != ListingResult::kCutShort) std::_Exit(3);
+    if (table_.member_count != 0) std::_Exit(4);
+    if (problem != "the work folder C:\\ is full") std::_Exit(5);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(list_in_a_full_folder(), testing::ExitedWithCode(0), "");
+  // Without the limit the same archive lists whole.
+  expect_lists_like_host_tools("HUNDRED.ZIP", 100);
 }
 
 TEST_F(ListingRuns, InfoZipArchives) {

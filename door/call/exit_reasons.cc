@@ -12,6 +12,7 @@ constexpr ExitReasonRow kReasons[] = {
     {ExitReason::sysop_closed, false, " SYSOP closed ARKSCOPE......returning to ", true},
     {ExitReason::not_available, true, " is not available.  Returning to ", true},
     {ExitReason::not_archive, true, ", is not archive.  Returning to ", true},
+    {ExitReason::cannot_show, true, " cannot be shown now.  Returning to ", true},
     {ExitReason::carrier_lost, false, " User drop carrier / Returning to ", false},
     {ExitReason::no_level, false, " Your security level has no access to ARKSCOPE / Returning to ",
      true},

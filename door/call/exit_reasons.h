@@ -14,6 +14,7 @@ enum class ExitReason {
   sysop_closed,   // the sysop pressed F10
   not_available,  // the archive could not be found
   not_archive,    // the name is not an archive's
+  cannot_show,    // the archiver's listing was cut short (a full work folder)
   carrier_lost,   // the caller hung up (also SIGHUP, SIGTERM and SIGINT)
   no_level,       // the caller's security level is not in the BBS's table
 };
