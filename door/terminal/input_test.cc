@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "door/terminal/terminal_fakes.h"
 
 namespace door {
@@ -72,6 +75,67 @@ TEST(Input, EscapeIsIgnoredAndRenewsTheIdleDeadline) {
   // A local Escape is ignored too.
   f.keyboard.type("\x1b" "b");
   EXPECT_EQ(run_key(f), "B");
+}
+
+TEST(Input, TheRestOfACallersEscapeSequenceIsNoKeyHoweverTheLineSplitsIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> bytes;  // arriving 0.2 seconds apart
+  };
+  const Case cases[] = {
+      {"F2, a byte at a time", {"\x1b", "O", "Q"}},
+      {"F2, ESC apart", {"\x1b", "OQ"}},
+      {"Alt+G", {"\x1b", "g"}},
+      {"F5, a byte at a time", {"\x1b", "[", "1", "5", "~"}},
+      {"cursor up", {"\x1b[", "A"}},
+      {"two keys in a row", {"\x1b", "O", "P", "\x1b", "[", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal f;
+    double at = f.clock.now;
+    for (const std::string& bytes : c.bytes) f.caller_types_at(at += 0.2, bytes);
+    f.caller_types_at(at + 0.5, "y");
+    EXPECT_EQ(run_key(f), "Y");
+  }
+  // A whole sequence, then a key soon after it: the key counts.
+  FakeTerminal f;
+  f.caller_types_at(f.clock.now + 0.2, "\x1bOQ");
+  f.caller_types_at(f.clock.now + 0.5, "n");
+  EXPECT_EQ(run_key(f), "N");
+  // Escape alone, and a key well after it: the key counts.
+  f.caller_types_at(f.clock.now + 0.2, "\x1b");
+  f.caller_types_at(f.clock.now + 0.2 + EscapeFilter::kByteGap + 0.5, "q");
+  EXPECT_EQ(run_key(f), "Q");
+}
+
+TEST(EscapeFilter, SequencesEndWhereTheirKindSays) {
+  struct Case {
+    const char* bytes;
+    const char* kept;  // the bytes that are keys
+  };
+  const Case cases[] = {
+      {"\x1bOQx", "x"},         {"\x1b[15~x", "x"},  {"\x1b[1;5Ax", "x"}, {"\x1bgx", "x"},
+      {"\x1b\x1b[Ax", "x"},     {"\x1b[1\rx", "\rx"}, {"ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    EscapeFilter filter;
+    std::string kept;
+    double now = 100;
+    for (const char* p = c.bytes; *p; ++p)
+      if (!filter.drops(*p, now += 0.3)) kept += *p;
+    EXPECT_EQ(kept, c.kept) << c.bytes;
+  }
+  // A stream of parameters is dropped only up to the bound.
+  EscapeFilter filter;
+  std::string flood = "\x1b[" + std::string(100, '1');
+  int kept = 0;
+  for (char b : flood) kept += filter.drops(b, 100) ? 0 : 1;
+  EXPECT_EQ(kept, 100 - (EscapeFilter::kMostBytes - 2));
+  // Too slow a byte is a key.
+  EscapeFilter slow;
+  EXPECT_TRUE(slow.drops('\x1b', 10));
+  EXPECT_FALSE(slow.drops('O', 10 + EscapeFilter::kByteGap + 0.1));
 }
 
 TEST(Input, UntrappedExtendedKeysArriveAsTwoCharacters) {

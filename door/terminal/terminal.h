@@ -32,6 +32,7 @@
 #include "door/call/call_end.h"
 #include "door/call/call_record.h"
 #include "door/terminal/colours.h"
+#include "door/terminal/escape_filter.h"
 #include "door/terminal/piece.h"
 #include "door/terminal/sysop_keys.h"
 #include "door/terminal/waiter.h"
@@ -126,7 +127,9 @@ class Terminal {
 
   // ---- input
   // Waits for a key from the caller or the local keyboard (see the .cc for
-  // the steps); Escape is ignored and restarts the wait; a-z come back as
+  // the steps); Escape is ignored and restarts the wait, and so is the rest
+  // of an escape sequence from the caller's line, however the line splits
+  // it (EscapeFilter); a-z come back as
   // capitals. Runs check_time on every empty poll, and once a key has
   // arrived when the time limit has passed (a caller who floods the line
   // never leaves a poll empty); a key that arrives after the limit is not
@@ -237,6 +240,7 @@ class Terminal {
 
   TerminalParts parts_;
   SysopKeys keys_;
+  EscapeFilter escapes_;  // the caller's escape sequences, however split
   std::deque<console::KeyEvent> local_keys_;
   std::function<void(const console::Screen&)> display_;
 };

@@ -16,6 +16,8 @@ std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 bool Terminal::poll_once(Key& key) {
   if (parts_.port.port_data_waiting()) {
     key.text = std::string(1, static_cast<char>(parts_.port.port_read_char()));
+    // A byte of an escape sequence counts as the Escape it belongs to.
+    if (escapes_.drops(key.text[0], parts_.clock.seconds())) key.text = "\x1b";
     return true;
   }
   if (auto k = local_key()) {
@@ -38,6 +40,14 @@ Key Terminal::wait_key() {
   for (;;) {
     idle_deadline = parts_.clock.seconds() + kIdleLimit;
     Key key;
+    // The rest of a sequence already on the line goes through the filter
+    // before the flush drops it, so that the filter knows where it ended
+    // (a sequence's bytes at most: a caller who floods the line with
+    // escapes still reaches the flush and the time check).
+    for (int n = 0; n < EscapeFilter::kMostBytes && escapes_.in_sequence(parts_.clock.seconds()) &&
+                    parts_.port.port_data_waiting();
+         ++n)
+      escapes_.drops(static_cast<char>(parts_.port.port_read_char()), parts_.clock.seconds());
     parts_.port.port_flush();
     while (!poll_once(key)) {
       check_time();
