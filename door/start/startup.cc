@@ -58,6 +58,8 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
   guard.run(Step::read_host_files, [&] {
     const HostFilesResult host = read_host_files(dos, clock, call);
     if (!host.ok()) throw StartupFailure{host.error};
+    // time_end is known: from here on output meets the time limit too.
+    term.check_time_on_output(true);
   });
 
   guard.run(Step::open_port, [&] {

@@ -170,5 +170,62 @@ TEST(Output, LocalStatusScreen) {
   }
 }
 
+// A caller who reads slowly: every send waits a second for the line to
+// take the bytes, and the text shown never reaches a key wait.
+class SlowReaderLink : public comm::Link {
+ public:
+  explicit SlowReaderLink(dos::FakeClock& clock) : clock_(clock) {}
+  bool receive(std::string&, std::size_t) override { return true; }
+  bool transmit(std::string_view bytes) override {
+    clock_.advance(1.0);
+    sent += bytes;
+    return true;
+  }
+  void discard_input() override {}
+  bool carrier() override { return true; }
+  int wait_fd() const override { return -1; }
+  void close() override {}
+  std::string sent;
+
+ private:
+  dos::FakeClock& clock_;
+};
+
+TEST(Output, ASlowReaderIsHeldNoLongerThanAScreenPastTheTimeLimit) {
+  FakeTerminal f;
+  auto link = std::make_unique<SlowReaderLink>(f.clock);
+  SlowReaderLink& line = *link;
+  f.port.attach(std::move(link));
+  f.call.time_end = f.clock.now + 120;
+  f.term.check_time_on_output(true);
+  int lines = 0;
+  int lines_at_limit = -1;
+  try {
+    for (; lines < 100000; ++lines) {
+      if (lines_at_limit < 0 && f.clock.now > f.call.time_end) lines_at_limit = lines;
+      f.term.print(Colour::cyan, "a line of a long text", LineEnd::yes);
+    }
+    FAIL() << "no call end";
+  } catch (const CallEnd& end) {
+    EXPECT_EQ(end.text, " Time expired, returning to THE DEMO BBS");
+  }
+  ASSERT_GT(lines_at_limit, 0);
+  EXPECT_LE(lines - lines_at_limit, kLinesPastTimeEnd + 1);
+  EXPECT_TRUE(line.sent.ends_with("a long text\r\n\r\n\r\n"));
+  // The end's own texts go out: the check is off once it has fired.
+  f.term.print(Colour::red, "the end", LineEnd::yes);
+  EXPECT_TRUE(line.sent.ends_with("the end\r\n"));
+}
+
+TEST(Output, NoTimeCheckOnOutputUntilItIsTurnedOn) {
+  FakeTerminal f;
+  f.call.time_end = f.clock.now - 1;
+  f.term.show_line("before the host files are read");
+  f.term.new_line();
+  f.term.check_time_on_output(true);
+  for (int i = 0; i < kLinesPastTimeEnd; ++i) f.term.new_line();  // the screen under way
+  EXPECT_THROW(f.term.new_line(), CallEnd);
+}
+
 }  // namespace
 }  // namespace door

@@ -44,14 +44,27 @@ void Terminal::show_piece() {
 }
 
 void Terminal::new_line_piece() {
+  ++line_ends_;
   parts_.port.port_send(kCrlf);
   local_write(kLineFeed);
 }
 
 void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
 
+void Terminal::check_output_time() {
+  if (!output_time_checks_ || parts_.clock.seconds() <= parts_.call.time_end) return;
+  if (!line_ends_at_limit_) line_ends_at_limit_ = line_ends_;
+  if (line_ends_ - *line_ends_at_limit_ < kLinesPastTimeEnd) return;
+  output_time_checks_ = false;
+  new_line_piece();
+  new_line_piece();
+  present();
+  end_call(ExitReason::time_expired, parts_.call);
+}
+
 void Terminal::new_line() {
   service_keyboard();
+  check_output_time();
   new_line_piece();
   present();
 }
@@ -60,6 +73,7 @@ void Terminal::show_line(std::string_view text, LineEnd end) {
   out_text_ = text;
   line_end_ = end;
   service_keyboard();
+  check_output_time();
   new_line_piece();
   show_piece();
 }
@@ -68,6 +82,7 @@ void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
   out_text_ = text;
   line_end_ = end;
   service_keyboard();
+  check_output_time();
   if (colour != Colour::keep) {
     colour_ = colour;
     const ColourRow& row = row_of(colour);

@@ -51,6 +51,9 @@ inline constexpr std::string_view kEraseBack = "\x08 \x08";
 inline constexpr std::string_view kEraseBackLocal = "\x1d \x1d";
 
 inline constexpr double kIdleLimit = 240;  // seconds without a key; the message says 5 minutes
+// Line ends of output past time_end at most: the screen under way when the
+// limit passed (the front with its prompt is 25 lines), and not a page more.
+inline constexpr int kLinesPastTimeEnd = 48;
 inline constexpr int kPollMs = 100;        // how long an empty poll of wait_key sleeps
 
 // A key as wait_key delivers it: one character (a to z come back as
@@ -155,6 +158,16 @@ class Terminal {
   // time_end, else (ExitReason::idle) when it is past idle_deadline;
   // equality ends nothing.
   void check_time();
+  // While on, every print, show_line and new_line first checks the time
+  // limit: once the clock is past time_end and kLinesPastTimeEnd line ends
+  // have gone out since it passed, the call ends (ExitReason::time_expired,
+  // after two line ends), as the next key wait would have ended it. So a
+  // caller who reads slowly (output that takes the line's time and never
+  // reaches a key wait) is held at most a page past the limit, and the screen
+  // in progress at the limit (the front and its prompt) still goes out whole.
+  // Off until start-up has read time_end; it turns itself off when it ends
+  // the call, so the end's own texts go out.
+  void check_time_on_output(bool on) { output_time_checks_ = on; }
   // floor((time_end - clock) / 60).
   int minutes_left();
   // Hooks the carrier-loss handler to the port and arms the event (remote
@@ -221,6 +234,8 @@ class Terminal {
   void show_piece();
   void new_line_piece();
   void local_write(std::string_view text);
+  // The time check of every print (check_time_on_output).
+  void check_output_time();
   // One empty-poll step of wait_key: a key into `key`, or nothing.
   bool poll_once(Key& key);
 
@@ -241,6 +256,9 @@ class Terminal {
   TerminalParts parts_;
   SysopKeys keys_;
   EscapeFilter escapes_;  // the caller's escape sequences, however split
+  bool output_time_checks_ = false;
+  int line_ends_ = 0;                      // line ends sent to the caller
+  std::optional<int> line_ends_at_limit_;  // line_ends_ when time_end was seen passed
   std::deque<console::KeyEvent> local_keys_;
   std::function<void(const console::Screen&)> display_;
 };
