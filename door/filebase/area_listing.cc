@@ -1,5 +1,6 @@
 #include "door/filebase/area_listing.h"
 
+#include "platform/dos/ascii.h"
 #include "shared/day_count.h"
 
 namespace door {
@@ -40,17 +41,19 @@ std::optional<FoundRecord> AreaWalk::next() {
   return std::nullopt;
 }
 
+// The text fields are as an uploader typed them: a control byte in them
+// (ESC, CR, LF) would reach every caller's terminal raw, so each is "_".
 AreaEntry area_entry(const FilespecRecord& r) {
   AreaEntry e;
-  e.name = fit(r.name, kEntryNameWidth);
+  e.name = dos::controls_shown_as(fit(r.name, kEntryNameWidth));
   e.size = std::to_string(r.size);
   e.size_pad = left_pad(e.size.size(), kEntrySizeWidth);
   e.date = shared::day_to_date(r.date);
-  e.description1 = r.description1;
+  e.description1 = dos::controls_shown_as(r.description1);
   e.downloads = std::to_string(r.downloads);
   e.downloads_pad = left_pad(e.downloads.size(), kEntryDownloadsWidth);
-  e.uploader = fit(r.uploader, kEntryUploaderWidth);
-  e.description2 = r.description2;
+  e.uploader = dos::controls_shown_as(fit(r.uploader, kEntryUploaderWidth));
+  e.description2 = dos::controls_shown_as(r.description2);
   return e;
 }
 

@@ -99,6 +99,22 @@ TEST(AreaListing, AnEntrysFieldsAreCutPaddedAndAlignedSoTheDescriptionsStartInCo
   }
 }
 
+TEST(AreaListing, ControlBytesAnUploaderTypedAreShownAsUnderscores) {
+  FilespecRecord r;
+  r.name = "A\x1b[2J.ZIP";
+  r.uploader = "EVIL\rUPLOADER\x7f";
+  r.description1 = "clear \x1b[2J\x1b[H screen";
+  r.description2 = "two\r\nlines\x07";
+  const AreaEntry e = area_entry(r);
+  EXPECT_EQ(e.name, "A_[2J.ZIP   ");
+  EXPECT_EQ(e.uploader, "EVIL_UPLOADER_     ");
+  EXPECT_EQ(e.description1, "clear _[2J_[H screen");
+  EXPECT_EQ(e.description2, "two__lines_");
+  // CP437 letters and graphics stay as they are.
+  r.description1 = "caf\x82 \xb0\xdb";
+  EXPECT_EQ(area_entry(r).description1, "caf\x82 \xb0\xdb");
+}
+
 TEST(AreaListing, ThePageCounterPausesWhereTheListingDoes) {
   // Entries shown before the first pause, by the area text's length.
   const std::pair<int, int> cases[] = {{0, 7}, {1, 6}, {15, 2}, {16, 1}, {19, 1}, {40, 1}};

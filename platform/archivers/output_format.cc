@@ -107,6 +107,11 @@ std::string fit(std::uint64_t value, int width) {
   return text;
 }
 
+// An ICE size column: 10 wide, its first column always blank, so that a
+// 10-digit size never runs into the name before it or the size after it
+// (4000000000 is " 4000000K").
+std::string ice_size(std::uint64_t value) { return " " + fit(value, 9); }
+
 // Percent saved, as the ZIP and ARC listings show it.
 int saved_percent(std::uint64_t length, std::uint64_t packed) {
   if (length == 0) return 0;
@@ -311,7 +316,7 @@ void ice_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
     const Stamp s = stamp(*m);
     const std::string method = m->method_id.empty() ? "-lh0-" : m->method_id;
     linef(out, "  %-12s%s%s%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
-          m->dos_name.c_str(), fit(m->length, 10).c_str(), fit(m->packed, 10).c_str(),
+          m->dos_name.c_str(), ice_size(m->length).c_str(), ice_size(m->packed).c_str(),
           ratio(m->length, m->packed), s.month, s.day, s.year % 100, s.hour, s.minute, s.second,
           attribute_text(m->attributes, true).c_str(), method.c_str(), m->crc & 0xffff);
     total_length += m->length;
@@ -321,8 +326,8 @@ void ice_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
   line(out, kIceClosingRule);
   char files[24];
   std::snprintf(files, sizeof files, "%zu %s", list.size(), list.size() == 1 ? "file" : "files");
-  linef(out, "  %-12s%s%s%6.1f%%", files, fit(total_length, 10).c_str(),
-        fit(total_packed, 10).c_str(), ratio(total_length, total_packed));
+  linef(out, "  %-12s%s%s%6.1f%%", files, ice_size(total_length).c_str(),
+        ice_size(total_packed).c_str(), ratio(total_length, total_packed));
 }
 
 std::string ice_failure() { return std::string(kCrLf); }

@@ -92,8 +92,14 @@ TEST(OutputFormat, NumbersTooWideForTheirColumnsKeepTheColumns) {
   EXPECT_EQ(seg(pak[3], 33, 49), " 100%   2500000  ");
   EXPECT_EQ(seg(pak[3], 69, 76), "  c7ac");
   const std::vector<std::string> ice = lines_of(ice_listing(cat));
-  EXPECT_EQ(seg(ice[5], 15, 24), "4000000000");
-  EXPECT_EQ(seg(ice[6], 15, 34), "123456789G 18446744T");
+  // Ten digits would fill the column and touch the next one.
+  EXPECT_EQ(seg(ice[5], 15, 24), "  4000000K");
+  EXPECT_EQ(seg(ice[6], 15, 34), "   123456T 18446744T");
+  cat.members[1].length = 9999999999u;
+  cat.members[1].packed = 1000000000u;
+  const std::vector<std::string> ten = lines_of(ice_listing(cat));
+  EXPECT_EQ(seg(ten[5], 15, 34), "  9999999K  1000000K");
+  EXPECT_EQ(seg(ten[5], 35, 41), "  10.0%");
 }
 
 TEST(OutputFormat, ZipFailuresSitWhereTheDoorLooks) {
