@@ -18,10 +18,17 @@ constexpr std::string_view kPakArcfile = "ARCfile c";
 constexpr int kPakFirstDataLine = 4;
 constexpr std::string_view kIceHeaderRule = "--------------  --------";
 constexpr std::size_t kIceEmptyListingBytes = 2;
-// The lines before the totals line, which is always the last.
-constexpr std::string_view kZipClosingRule =
-    " ------          ------  ----                                -----";
-constexpr std::string_view kIceClosingRule = "--------------  --------  -------- ------";
+// The line before the ZIP totals: the closing rule, its first field's
+// hyphens, then blanks where the header rule has its second field's.
+constexpr std::string_view kZipClosingRuleStart = " ------        ";
+// The ICE totals line: the member count and "file" or "files".
+bool ice_totals(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t digits = i;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  return i > digits && line.substr(i).starts_with(" file");
+}
 
 bool starts_with(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
@@ -103,11 +110,11 @@ bool listing_has_totals(ArchiveFamily family, std::string_view listing_end) {
   const std::string_view rule = before == std::string_view::npos ? rest : rest.substr(before + 2);
   switch (family) {
     case ArchiveFamily::kZip:
-      return rule == kZipClosingRule && !totals.empty();
+      return starts_with(rule, kZipClosingRuleStart) && !totals.empty();
     case ArchiveFamily::kPak:
       return starts_with(totals, "Total");
     case ArchiveFamily::kIce:
-      return rule == kIceClosingRule && !totals.empty();
+      return starts_with(rule, "--------------") && ice_totals(totals);
     case ArchiveFamily::kNone:
       break;
   }

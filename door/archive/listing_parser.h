@@ -42,9 +42,10 @@ ListingResult parse_listing_text(ArchiveFamily family, std::string_view listing,
 
 // Whether the end of a listing (its last bytes, at least its last two
 // lines) is the end the family's list command always writes: a last line
-// ending in CR LF that is the totals line, after the closing rule line for
-// ZIP and ICE (exactly as docs/archivers.md shows them), and beginning
-// "Total" for PAK.
+// ending in CR LF that is the totals line: for ZIP after the closing rule
+// (" ------" and blanks where the header rule has its second field), for
+// ICE after a rule and giving the count of files ("  3 files"), and for PAK
+// beginning "Total".
 // A listing whose archiver stopped early (its output file full) has none.
 bool listing_has_totals(ArchiveFamily family, std::string_view listing_end);
 
