@@ -335,6 +335,25 @@ TEST(FileAreas, AllLettersWithTheCallersNames) {
   EXPECT_EQ(lines[20], kPrompt + "M");
 }
 
+TEST(FileAreas, ControlBytesAnUploaderTypedNeverReachTheCaller) {
+  VRig rig;
+  FilespecRecord r = file("EVIL.ZIP", 'C');
+  r.description1 = "clear\x1b[2J\x1b[Hscreen";
+  r.description2 = "two\r\nlines\x07\x7f";
+  r.uploader = "\x1b]0;title\x07";
+  rig.files({r});
+  rig.tmp.write("BBS/AREA-C.BBS", "");
+  rig.type("L\rc\r\rM\r");
+  choose_archive(*rig.call);
+  const std::string& sent = rig.sent();
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos);  // colours are off: no escape at all
+  EXPECT_EQ(sent.find('\x07'), std::string::npos);
+  EXPECT_NE(sent.find("clear_[2J_[Hscreen\r\n"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Up by: _]0;title_" + std::string(9, ' ') + " | two__lines__\r\n"),
+            std::string::npos)
+      << sent;
+}
+
 TEST(FileAreas, AnAreaListingPagesAfterTheAreaText) {
   struct Case {
     int text_lines;
