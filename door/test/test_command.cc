@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/archive/commands.h"
+#include "door/archive/scratch_check.h"
 #include "door/archive/family.h"
 #include "door/terminal/terminal.h"
 #include "door/test/test_rows.h"
@@ -63,15 +64,22 @@ void test_archive(Call& call) {
   }
   const std::string output =
       call.dos.exists(test_file) ? call.dos.read_file(test_file) : std::string();
+  // An output that is missing, empty or cut off inside a line may be a work
+  // folder that takes no more: then it is no test, and the log says why.
+  std::string problem;
+  if (!call.test_done && !output.ends_with("\r\n")) problem = scratch_folder_problem(call.dos);
   t.show_text(kFormFeed, LineEnd::yes);
   if (!call.test_done) call.log.line("      Test " + name + " integrity");
   t.new_line();
 
-  const auto rows = test_rows(operation_family(name), output, call.members.data_start);
+  const auto rows = problem.empty()
+                        ? test_rows(operation_family(name), output, call.members.data_start)
+                        : std::nullopt;
   if (!rows) {
     const std::string untested = " " + name + " could not be tested";
     t.print(Colour::red, untested, LineEnd::yes);
-    if (!call.test_done) call.log.line("      " + untested.substr(1));
+    if (!call.test_done)
+      call.log.line("      " + untested.substr(1) + (problem.empty() ? "" : ": " + problem));
     t.press_return();
     return;
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "door/terminal/call_fakes.h"
 
 namespace door {
@@ -206,6 +208,29 @@ TEST(TestCommand, AnOutputThatTellsNothingIsSaidAndTriedAgain) {
   rig.t();
   EXPECT_TRUE(rig.call->test_done);
   EXPECT_NE(rig.log().find("      DEMO.ZIP is error free\r\n"), std::string::npos);
+}
+
+TEST(TestCommand, AnOutputCutOffByAFullWorkFolderIsNoTestAndTheLogSaysWhy) {
+  // The archiver's output stops inside a row, and the work folder takes no
+  // probe file either (a directory stands in its way, as a full disk would).
+  const std::string whole = zip_output(100);
+  TestRig rig(whole.substr(0, whole.size() / 2 + 5));
+  rig.tmp.mkdir("WORK/QX!-DSK");
+  rig.t();
+  EXPECT_NE(rig.sent().find(" DEMO.ZIP could not be tested\r\n"), std::string::npos);
+  EXPECT_EQ(rig.sent().find("Testing: FILE"), std::string::npos);  // no half table
+  EXPECT_EQ(rig.sent().find("error free"), std::string::npos);
+  EXPECT_FALSE(rig.call->test_done);
+  EXPECT_EQ(rig.log(),
+            "      Test DEMO.ZIP integrity\r\n      DEMO.ZIP could not be tested: the work "
+            "folder C:\\WORK cannot be written (Path/File access error: QX!-DSK)\r\n");
+  // Once the folder takes files again, the next T tests.
+  rig.output = zip_output(3);
+  std::filesystem::remove(rig.tmp / "WORK/QX!-DSK");
+  rig.t();
+  EXPECT_TRUE(rig.call->test_done);
+  EXPECT_NE(rig.log().find("      DEMO.ZIP is error free\r\n"), std::string::npos);
+  EXPECT_FALSE(rig.tmp.has("WORK/QX!-DSK"));
 }
 
 }  // namespace
