@@ -1,12 +1,13 @@
 #include "door/archive/verbose_listing.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
 #include "door/archive/commands.h"
 #include "door/archive/member_entry.h"
 #include "door/terminal/terminal.h"
-#include "platform/dos/text_reader.h"
+#include "platform/dos/file_lines.h"
 
 namespace door {
 namespace {
@@ -75,6 +76,20 @@ Pieces listing_line_pieces(ArchiveFamily family, std::string_view line) {
   return out;
 }
 
+namespace {
+
+// The listing's lines, or none when there is no listing file.
+struct EmptyOr {
+  std::optional<dos::FileLines>& lines;
+  bool read_line(std::string& line) {
+    line.clear();
+    return lines && lines->read_line(line);
+  }
+  bool at_end() { return !lines || lines->at_end(); }
+};
+
+}  // namespace
+
 int listing_skip(ArchiveFamily family, int data_start) {
   if (family == ArchiveFamily::kPak || family == ArchiveFamily::kNone) return 1;
   return data_start - 3 < 1 ? 0 : data_start - 3;
@@ -85,11 +100,12 @@ void display_files(Call& call) {
   const ArchiveFamily family = operation_family(call.record.archive_name);
   call.log.line("      Display verbose listing");
   const std::string listing_file(kListingFile);
-  const std::string listing =
-      call.dos.exists(listing_file) ? call.dos.read_file(listing_file) : std::string();
+  // Read a line at a time: a listing of any length costs a line's memory.
+  std::optional<dos::FileLines> listing;
+  if (call.dos.exists(listing_file)) listing.emplace(call.dos, listing_file);
   t.show_text(kFormFeed);
 
-  dos::TextReader in(listing);
+  EmptyOr in(listing);
   std::string titles, rule, line;
   bool whole = true;
   for (int i = listing_skip(family, call.members.data_start); i > 0 && whole; --i)

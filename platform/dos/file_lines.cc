@@ -1,0 +1,62 @@
+#include "platform/dos/file_lines.h"
+
+namespace dos {
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kEof = 26;
+constexpr std::size_t kPieceBytes = 16 * 1024;
+
+}  // namespace
+
+FileLines::FileLines(const Dos& dos, std::string_view dos_path, std::size_t max_line)
+    : file_(dos, dos_path, OpenFile::Mode::read_shared), max_line_(max_line) {}
+
+void FileLines::fill(std::size_t want) {
+  if (pos_ >= kPieceBytes) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  char piece[kPieceBytes];
+  while (!ended_ && left() < want) {
+    const std::size_t got = file_.read(piece, sizeof piece);
+    if (got == 0) {
+      ended_ = true;
+    } else {
+      buffer_.append(piece, got);
+    }
+  }
+}
+
+bool FileLines::at_end() {
+  fill(1);
+  return left() == 0;
+}
+
+bool FileLines::read_line(std::string& line) {
+  line.clear();
+  fill(2);
+  if (left() == 0 || (left() == 1 && buffer_[pos_] == kEof)) {
+    pos_ = buffer_.size();
+    return false;
+  }
+  for (;;) {
+    fill(2);
+    if (left() == 0) break;
+    const char c = buffer_[pos_++];
+    if (c == kCr) {
+      if (left() > 0 && buffer_[pos_] == kLf) ++pos_;
+      break;
+    }
+    if (c == kEof && left() == 0) break;
+    if (line.size() < max_line_) line.push_back(c);
+  }
+  // A lone end-of-file mark after the last line end is not a line of its own.
+  fill(2);
+  if (left() == 1 && buffer_[pos_] == kEof) pos_ = buffer_.size();
+  return true;
+}
+
+}  // namespace dos
