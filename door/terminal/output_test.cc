@@ -223,7 +223,12 @@ TEST(Output, NoTimeCheckOnOutputUntilItIsTurnedOn) {
   f.term.show_line("before the host files are read");
   f.term.new_line();
   f.term.check_time_on_output(true);
-  for (int i = 0; i < kLinesPastTimeEnd; ++i) f.term.new_line();  // the screen under way
+  for (int i = 0; i < kLinesPastTimeEnd - 1; ++i) f.term.new_line();  // the screen under way
+  // The sysop gives time back: the lines past the old limit no longer count.
+  f.call.time_end = f.clock.now + 300;
+  f.term.new_line();
+  f.call.time_end = f.clock.now - 1;
+  for (int i = 0; i < kLinesPastTimeEnd; ++i) f.term.new_line();
   EXPECT_THROW(f.term.new_line(), CallEnd);
 }
 

@@ -52,7 +52,11 @@ void Terminal::new_line_piece() {
 void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
 
 void Terminal::check_output_time() {
-  if (!output_time_checks_ || parts_.clock.seconds() <= parts_.call.time_end) return;
+  if (!output_time_checks_) return;
+  if (parts_.clock.seconds() <= parts_.call.time_end) {
+    line_ends_at_limit_.reset();  // the sysop gave time back: a new limit
+    return;
+  }
   if (!line_ends_at_limit_) line_ends_at_limit_ = line_ends_;
   if (line_ends_ - *line_ends_at_limit_ < kLinesPastTimeEnd) return;
   output_time_checks_ = false;
