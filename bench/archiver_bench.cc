@@ -193,7 +193,7 @@ std::string lh1_archive(int count) {
   std::string out;
   for (int i = 1; i <= count; ++i) {
     const std::string name = member_name(i);
-    std::string h = m.method_id;
+    std::string h = m.method_id.str();
     archivers::put32(h, static_cast<std::uint32_t>(m.packed));
     archivers::put32(h, static_cast<std::uint32_t>(m.length));
     archivers::put16(h, 0x6000);

@@ -82,7 +82,7 @@ int fuzz_listing_round_trip(const std::uint8_t* data, std::size_t size) {
   const Read r = read_archive(data, size);
   if (!r.cat.readable) return 0;
   std::vector<std::string> names;
-  for (const archivers::Member* m : r.shown) names.push_back(m->dos_name);
+  for (const archivers::Member* m : r.shown) names.push_back(m->dos_name.str());
   if (r.family == door::ArchiveFamily::kZip) {  // the ZIP listing is sorted by name
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return dos::ascii_upper(a) < dos::ascii_upper(b);
@@ -108,7 +108,7 @@ int fuzz_test_round_trip(const std::uint8_t* data, std::size_t size) {
   check(door::parse_listing_text(r.family, listing_of(r), *table) == door::ListingResult::kListed);
   std::vector<archivers::TestRow> tested;
   for (const archivers::Member* m : r.shown)
-    tested.push_back({m->dos_name, static_cast<archivers::Condition>(m->crc % 7)});
+    tested.push_back({m->dos_name.str(), static_cast<archivers::Condition>(m->crc % 7)});
   std::string output;
   if (r.family == door::ArchiveFamily::kZip) {
     output = archivers::zip_test("FUZZ.ZIP", tested);

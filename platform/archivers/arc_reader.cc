@@ -11,7 +11,7 @@ constexpr int kLastMemberMethod = 19;
 
 }  // namespace
 
-Catalogue read_arc(Bytes b) {
+Catalogue read_arc(Bytes b, const LetGo& let_go) {
   Catalogue cat;
   cat.format = Format::kArc;
   std::uint64_t pos = 0;
@@ -64,6 +64,7 @@ Catalogue read_arc(Bytes b) {
       cat.damaged_tail = true;
       return cat;
     }
+    let_go_now_and_then(cat.members.size(), let_go);
     pos += header + packed;
   }
 }

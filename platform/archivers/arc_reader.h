@@ -8,7 +8,8 @@
 
 namespace archivers {
 
-Catalogue read_arc(Bytes bytes);
+// `let_go`: see LetGo.
+Catalogue read_arc(Bytes bytes, const LetGo& let_go = {});
 
 // The stowage name the listing shows ("Crunched", "Distill", ...).
 const char* arc_method_name(int method);

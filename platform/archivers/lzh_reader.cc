@@ -152,7 +152,7 @@ int read_header(Bytes b, std::uint64_t pos, Member& m, std::uint64_t& next) {
 
 }  // namespace
 
-Catalogue read_lzh(Bytes bytes) {
+Catalogue read_lzh(Bytes bytes, const LetGo& let_go) {
   Catalogue cat;
   cat.format = Format::kLzh;
   std::uint64_t pos = 0;
@@ -182,6 +182,7 @@ Catalogue read_lzh(Bytes bytes) {
       cat.damaged_tail = true;
       break;
     }
+    let_go_now_and_then(cat.members.size(), let_go);
     pos = next;
   }
   return cat;

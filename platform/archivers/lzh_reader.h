@@ -9,6 +9,7 @@
 
 namespace archivers {
 
-Catalogue read_lzh(Bytes bytes);
+// `let_go`: see LetGo.
+Catalogue read_lzh(Bytes bytes, const LetGo& let_go = {});
 
 }  // namespace archivers

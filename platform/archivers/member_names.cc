@@ -49,8 +49,10 @@ std::string clean(std::string_view text, std::size_t limit) {
 // long name cost a thousand look-ups, not half a million.
 using NextNumbers = std::unordered_map<std::string, unsigned>;
 
-std::string make_alias(std::string_view name, const std::unordered_set<std::string>& taken,
-                       NextNumbers& next) {
+// `is_taken(alias)`: true when another member is shown under the (upper-case)
+// alias already.
+template <typename IsTaken>
+std::string make_alias(std::string_view name, const IsTaken& is_taken, NextNumbers& next) {
   const std::size_t dot = name.rfind('.');
   const std::string_view stem_part =
       (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
@@ -67,7 +69,7 @@ std::string make_alias(std::string_view name, const std::unordered_set<std::stri
         std::min<std::size_t>(stem.size(), 8 - std::min<std::size_t>(digits, 8));
     std::string alias = stem.substr(0, keep) + number;
     if (!ext.empty()) alias += "." + ext;
-    if (taken.count(alias) == 0) {
+    if (!is_taken(alias)) {
       first = n + 1;
       return alias;
     }
@@ -75,6 +77,16 @@ std::string make_alias(std::string_view name, const std::unordered_set<std::stri
 }
 
 }  // namespace
+
+bool before_ignoring_case(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(dos::ascii_upper(a[i]));
+    const auto y = static_cast<unsigned char>(dos::ascii_upper(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
 
 std::string_view base_name(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
@@ -98,32 +110,54 @@ bool is_valid_dos_name(std::string_view name) {
 }
 
 void assign_dos_names(std::vector<Member>& members) {
-  std::unordered_set<std::string> taken;
-  taken.reserve(members.size() * 2);
-  NextNumbers next;
-  std::vector<bool> keeps(members.size(), false);
+  // The members whose file name is a valid DOS name, ordered by that name
+  // ignoring case and then by their place in the archive: the first of each
+  // run of equal names keeps it, the others get aliases. What is kept is
+  // then a sorted list of member numbers, a few bytes a member, in which an
+  // alias is looked up.
+  const auto file_name = [&members](std::uint32_t i) { return base_name(members[i].stored_name); };
+  std::vector<std::uint32_t> kept;
   for (std::size_t i = 0; i < members.size(); ++i) {
     Member& m = members[i];
     m.dos_name.clear();
-    if (m.is_dir) continue;
-    const std::string_view base = base_name(m.stored_name);
-    if (is_valid_dos_name(base) && taken.insert(dos::ascii_upper(base)).second) {
-      m.dos_name.assign(base);
-      keeps[i] = true;
+    if (!m.is_dir && is_valid_dos_name(base_name(m.stored_name))) {
+      kept.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    Member& m = members[i];
-    if (m.is_dir || keeps[i]) continue;
-    m.dos_name = make_alias(base_name(m.stored_name), taken, next);
-    taken.insert(m.dos_name);
+  std::stable_sort(kept.begin(), kept.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return before_ignoring_case(file_name(a), file_name(b));
+  });
+  std::size_t distinct = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (distinct > 0 && dos::same_ignoring_case(file_name(kept[distinct - 1]), file_name(kept[k]))) {
+      continue;
+    }
+    kept[distinct++] = kept[k];
+    members[kept[distinct - 1]].dos_name.assign(file_name(kept[distinct - 1]));
+  }
+  kept.resize(distinct);
+
+  std::unordered_set<std::string> aliases;
+  const auto is_taken = [&](const std::string& alias) {
+    if (aliases.count(alias) != 0) return true;
+    const auto at = std::lower_bound(kept.begin(), kept.end(), alias,
+                                     [&](std::uint32_t i, const std::string& a) {
+                                       return before_ignoring_case(file_name(i), a);
+                                     });
+    return at != kept.end() && dos::same_ignoring_case(file_name(*at), alias);
+  };
+  NextNumbers next;
+  for (Member& m : members) {
+    if (m.is_dir || !m.dos_name.empty()) continue;
+    std::string alias = make_alias(base_name(m.stored_name), is_taken, next);
+    m.dos_name.assign(alias);
+    aliases.insert(std::move(alias));
   }
 }
 
 const Member* find_member(const std::vector<Member>& members, std::string_view dos_name) {
-  const std::string wanted = dos::ascii_upper(dos_name);
   for (const Member& m : members) {
-    if (!m.is_dir && m.dos_name.size() == wanted.size() && dos::ascii_upper(m.dos_name) == wanted) return &m;
+    if (!m.is_dir && dos::same_ignoring_case(m.dos_name, dos_name)) return &m;
   }
   return nullptr;
 }
@@ -132,7 +166,8 @@ std::string storable_dos_name(std::string_view name, const std::unordered_set<st
   const std::string_view base = base_name(name);
   if (is_valid_dos_name(base)) return dos::ascii_upper(base);
   NextNumbers next;
-  return make_alias(base, taken, next);
+  return make_alias(
+      base, [&taken](const std::string& alias) { return taken.count(alias) != 0; }, next);
 }
 
 }  // namespace archivers

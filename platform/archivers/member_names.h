@@ -22,6 +22,10 @@ namespace archivers {
 // name in the current directory.
 bool is_valid_dos_name(std::string_view name);
 
+// True when `a` comes before `b` as their upper-case forms compare, byte by
+// byte (the order of PKUNZIP -vn).
+bool before_ignoring_case(std::string_view a, std::string_view b);
+
 // The text after the last "/" or "\".
 std::string_view base_name(std::string_view path);
 

@@ -87,7 +87,7 @@ TEST(MemberNames, TwoStemsThatMeetPastNineStayApart) {
   std::set<std::string> seen;
   for (const Member& x : m) {
     EXPECT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
-    EXPECT_TRUE(seen.insert(x.dos_name).second) << "duplicate " << x.dos_name;
+    EXPECT_TRUE(seen.insert(x.dos_name.str()).second) << "duplicate " << x.dos_name;
   }
   EXPECT_EQ(m[9].dos_name, "ABCDE~10.TXT");
   EXPECT_EQ(m[18].dos_name, "ABCDE~9.TXT");

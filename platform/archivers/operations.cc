@@ -206,7 +206,7 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
   std::vector<std::size_t> row_of;
   for (const Member& m : cat.members) {
     if (m.is_dir) continue;
-    TestRow row{m.dos_name, Condition::kNotTested};
+    TestRow row{m.dos_name.str(), Condition::kNotTested};
     if (precheck(cat, m, row.condition)) {
       testable.push_back(&m);
       row_of.push_back(rows.size());

@@ -171,12 +171,9 @@ void zip_listing(const Catalogue& cat, std::string_view archive, bool sorted, st
                  const Flush& flush) {
   std::vector<const Member*> list = shown(cat);
   if (sorted) {
-    std::vector<std::pair<std::string, const Member*>> keyed;
-    keyed.reserve(list.size());
-    for (const Member* m : list) keyed.emplace_back(dos::ascii_upper(m->dos_name), m);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
+    std::stable_sort(list.begin(), list.end(), [](const Member* a, const Member* b) {
+      return before_ignoring_case(a->dos_name, b->dos_name);
+    });
   }
   if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
   line(out, kZipBanner[0]);
@@ -314,7 +311,7 @@ void ice_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
   };
   for (const Member* m : list) {
     const Stamp s = stamp(*m);
-    const std::string method = m->method_id.empty() ? "-lh0-" : m->method_id;
+    const std::string method = m->method_id.empty() ? std::string("-lh0-") : m->method_id.str();
     linef(out, "  %-12s%s%s%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
           m->dos_name.c_str(), ice_size(m->length).c_str(), ice_size(m->packed).c_str(),
           ratio(m->length, m->packed), s.month, s.day, s.year % 100, s.hour, s.minute, s.second,

@@ -48,9 +48,12 @@ void check_lines(const std::string& text) {
     check(at > 0 && text[at - 1] == '\r');
 }
 
-Catalogue read_named(Catalogue (*reader)(Bytes), const std::uint8_t* data, std::size_t size) {
+Catalogue read_named(Catalogue (*reader)(Bytes, const LetGo&), const std::uint8_t* data,
+                     std::size_t size) {
   const Bytes bytes{data, size};
-  Catalogue cat = reader(bytes);
+  std::size_t let_go = 0;
+  Catalogue cat = reader(bytes, [&let_go] { ++let_go; });
+  check(let_go <= cat.members.size() / kLetGoEvery);
   assign_dos_names(cat.members);
   check_catalogue(cat, bytes);
   return cat;

@@ -129,7 +129,7 @@ Repacked repack_lzh(const std::vector<const Member*>& members) {
     const Member& m = *members[i];
     const std::string name = repacked_name(i + 1);
     std::string header;
-    header += m.method_id.size() == 5 ? m.method_id : std::string("-lh0-");
+    header += m.method_id.size() == 5 ? m.method_id.str() : std::string("-lh0-");
     put32(header, static_cast<std::uint32_t>(m.packed));
     put32(header, static_cast<std::uint32_t>(m.length));
     put16(header, m.dos_time);

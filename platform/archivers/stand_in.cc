@@ -110,20 +110,23 @@ struct Opened {
 };
 
 // `headers_only`: the archive's bytes are not wanted after its headers are
-// read (a listing), so the pages read are let go at once.
+// read (a listing), so the pages read are let go as the readers go and at
+// the end.
 void open_archive(Format format, const std::string& host_path, Opened& opened,
                   bool headers_only = false) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
+  LetGo let_go;
+  if (headers_only) let_go = [&opened] { opened.file.release_pages(); };
   switch (format) {
     case Format::kZip:
-      opened.cat = read_zip(opened.file.bytes());
+      opened.cat = read_zip(opened.file.bytes(), let_go);
       break;
     case Format::kLzh:
-      opened.cat = read_lzh(opened.file.bytes());
+      opened.cat = read_lzh(opened.file.bytes(), let_go);
       break;
     case Format::kArc:
-      opened.cat = read_arc(opened.file.bytes());
+      opened.cat = read_arc(opened.file.bytes(), let_go);
       break;
   }
   if (headers_only) opened.file.release_pages();

@@ -76,7 +76,8 @@ bool check_local(Bytes b, Member& m) {
   return true;
 }
 
-bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalogue& cat) {
+bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalogue& cat,
+                  const LetGo& let_go) {
   std::uint64_t pos = cd_offset;
   cat.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 65536)));
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -106,6 +107,7 @@ bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalog
     if (!m.header_ok) m.data_offset = m.header_offset;
     m.truncated = !b.has(m.data_offset, m.packed);
     cat.members.push_back(std::move(m));
+    let_go_now_and_then(cat.members.size(), let_go);
     pos += kCentralSize + name_len + extra_len + comment_len;
   }
   return true;
@@ -145,7 +147,7 @@ std::uint64_t find_end(Bytes b) {
   return b.size;
 }
 
-bool read_from_directory(Bytes b, Catalogue& cat) {
+bool read_from_directory(Bytes b, Catalogue& cat, const LetGo& let_go) {
   const std::uint64_t end = find_end(b);
   if (end == b.size) return false;
   const unsigned char* p = b.at(end);
@@ -169,7 +171,7 @@ bool read_from_directory(Bytes b, Catalogue& cat) {
     shift = end - cd_size - cd_offset;
   }
   if (count > 0 && !sig_at(b, cd_offset + shift, kCentralSig)) return false;
-  if (!read_central(b, cd_offset + shift, count, cat)) {
+  if (!read_central(b, cd_offset + shift, count, cat, let_go)) {
     cat.members.clear();
     return false;
   }
@@ -199,7 +201,7 @@ bool find_descriptor(Bytes b, Member& m, std::uint64_t& next) {
   return false;
 }
 
-void read_from_local_headers(Bytes b, Catalogue& cat) {
+void read_from_local_headers(Bytes b, Catalogue& cat, const LetGo& let_go) {
   std::uint64_t pos = 0;
   while (b.has(pos, kLocalSize) && sig_at(b, pos, kLocalSig)) {
     const unsigned char* p = b.at(pos);
@@ -231,6 +233,7 @@ void read_from_local_headers(Bytes b, Catalogue& cat) {
     const bool last = m.truncated || !b.has(next, 0);
     cat.members.push_back(std::move(m));
     if (last) return;
+    let_go_now_and_then(cat.members.size(), let_go);
     pos = next;
   }
   if (!cat.members.empty() && !sig_at(b, pos, kCentralSig)) cat.damaged_tail = true;
@@ -238,14 +241,14 @@ void read_from_local_headers(Bytes b, Catalogue& cat) {
 
 }  // namespace
 
-Catalogue read_zip(Bytes bytes) {
+Catalogue read_zip(Bytes bytes, const LetGo& let_go) {
   Catalogue cat;
   cat.format = Format::kZip;
-  if (read_from_directory(bytes, cat)) {
+  if (read_from_directory(bytes, cat, let_go)) {
     cat.readable = true;
     return cat;
   }
-  read_from_local_headers(bytes, cat);
+  read_from_local_headers(bytes, cat, let_go);
   cat.readable = !cat.members.empty();
   return cat;
 }

@@ -9,7 +9,8 @@
 
 namespace archivers {
 
-Catalogue read_zip(Bytes bytes);
+// `let_go`: see LetGo.
+Catalogue read_zip(Bytes bytes, const LetGo& let_go = {});
 
 // The method's name as the listing shows it ("Implode", "DeflatN", ...).
 const char* zip_method_name(const Member& member);
