@@ -30,7 +30,7 @@ class ShortText {
   // Keeps the first N - 1 bytes of a longer text.
   void assign(std::string_view text) {
     size_ = static_cast<unsigned char>(std::min(text.size(), N - 1));
-    std::memcpy(text_, text.data(), size_);
+    if (size_ > 0) std::memcpy(text_, text.data(), size_);
     text_[size_] = '\0';
   }
   void clear() { assign({}); }
