@@ -1,7 +1,8 @@
 // The board set-up from the sysop's text file: `bbshost board` on folders of
 // real archives kept outside the board, the FILESPEC.DAT it indexes them in
 // read back with the door's own reader, a call on each archive it names, a
-// second run after the files changed, and the lines it refuses.
+// caller who finds each one with V and lists the areas with L, a second run
+// after the files changed, and the lines it refuses.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "door/filebase/filespec_record.h"
+#include "tests/demo_call.h"
 #include "tests/process_driver.h"
 #include "tools/host_records.h"
 
@@ -109,6 +111,87 @@ TEST(Board, TwoAreasOfRealArchivesAreIndexedAndEachOneCanBeViewed) {
     ASSERT_TRUE(call.press("Q", "Returning to THE HARBOUR")) << call.output();
     EXPECT_EQ(call.wait_exit(), 0) << e.name;
   }
+}
+
+// The caller on the board's set-up: no personal archives there, so the
+// menu has no C.
+const std::string kBoardPrompt = " minute(s) left, ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): ";
+const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
+const std::string kAreaPrompt = "] for previous menu \xcd\xcd\xcd\x10 ";
+
+// What the screen shows of `bytes`, one line after another.
+std::string screen_text(const std::string& bytes) {
+  std::string text;
+  for (const std::string& line : screen_lines(bytes)) text += line + "\n";
+  return text;
+}
+
+TEST(Board, ACallerFindsEachArchiveWithVAndListsTheAreasWithL) {
+  Board board;
+  board.write_setup(board.good_setup());
+  ASSERT_EQ(board.run(), 0);
+  Launch l = program({bin_dir() + "/bbshost", "call", board.drive_c, "IMPLODE1.ZIP", "--cp437"});
+  l.env = {board.drive_f()};
+  DoorCaller caller(l);
+  ASSERT_TRUE(caller.line.wait_for(kBoardPrompt, 20000)) << caller.line.output();
+
+  // V to each of the others by its name alone: the menu names the new
+  // archive, and D lists its members or T tests it, in either area.
+  struct Switch {
+    std::string name;
+    char key;
+    std::string shows;  // after the key
+  } switches[] = {{"IMPLODE5.ZIP", 'd', "4MAP.EXE"},
+                  {"GAMES.ICE", 't', "GPL-2"},
+                  {"TREE.ICE", 'd', "HELLO.TXT"},
+                  {"IMPLODE1.ZIP", 'd', "I.BIN"}};
+  for (const Switch& s : switches) {
+    ASSERT_TRUE(caller.key('v', kNamePrompt)) << s.name;
+    std::size_t from = caller.line.output().size();
+    ASSERT_TRUE(caller.type(s.name, kBoardPrompt)) << s.name;
+    const std::string menu = caller.since(from);
+    const std::size_t shown = menu.rfind("Display files in ");
+    ASSERT_NE(shown, std::string::npos) << s.name << "\n" << menu;
+    EXPECT_NE(menu.find(s.name, shown), std::string::npos) << s.name << "\n" << menu;
+    from = caller.line.output().size();
+    ASSERT_TRUE(caller.key(s.key, kPressReturn)) << s.name;
+    const std::string answer = screen_text(caller.since(from));
+    EXPECT_NE(answer.find(s.shows), std::string::npos) << s.name << "\n" << answer;
+    ASSERT_TRUE(caller.key('\r', kBoardPrompt)) << s.name;
+  }
+
+  // L at the name prompt: both areas on the FILE AREAS screen, and each
+  // area's listing has the archives of its folder.
+  ASSERT_TRUE(caller.key('v', kNamePrompt));
+  std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.type("L", kAreaPrompt));
+  const std::string areas = screen_text(caller.since(from));
+  EXPECT_NE(areas.find("FILE AREAS"), std::string::npos) << areas;
+  EXPECT_NE(areas.find("[A] - General Files"), std::string::npos) << areas;
+  EXPECT_NE(areas.find("[B] - Games"), std::string::npos) << areas;
+  struct Listing {
+    char area;
+    std::vector<std::string> has, lacks;
+  } listings[] = {{'a', {"IMPLODE1.ZIP", "IMPLODE5.ZIP"}, {"GAMES.ICE", "README.TXT"}},
+                  {'b', {"GAMES.ICE", "TREE.ICE"}, {"IMPLODE1.ZIP"}}};
+  for (const Listing& a : listings) {
+    from = caller.line.output().size();
+    ASSERT_TRUE(caller.key(a.area, kPressReturn)) << a.area;
+    const std::string listing = screen_text(caller.since(from));
+    for (const std::string& name : a.has)
+      EXPECT_NE(listing.find(name), std::string::npos) << a.area << " " << name << "\n" << listing;
+    for (const std::string& name : a.lacks)
+      EXPECT_EQ(listing.find(name), std::string::npos) << a.area << " " << name << "\n" << listing;
+    ASSERT_TRUE(caller.key('\r', kAreaPrompt)) << a.area;
+  }
+  ASSERT_TRUE(caller.key('\r', kNamePrompt));
+  ASSERT_TRUE(caller.type("M", kBoardPrompt));
+  ASSERT_TRUE(caller.key('q', "Returning to THE HARBOUR"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+  const std::string activity = read_host_file(board.drive_c + "/BBS/ACTIVITY.LOG");
+  for (const Switch& s : switches)
+    EXPECT_NE(activity.find("Compressed file viewed on " + s.name), std::string::npos)
+        << s.name << "\n" << activity;
 }
 
 TEST(Board, ASecondRunFollowsTheFilesAndKeepsRecordsItDidNotMake) {

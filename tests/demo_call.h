@@ -124,6 +124,8 @@ struct DoorCaller {
           l.argv = {bin_dir() + "/bbshost", "call", root, archive, "--cp437"};
           return l;
         }()) {}
+  // The caller on a call started otherwise (another set-up, another drive map).
+  explicit DoorCaller(const Launch& launch) : line(launch) {}
 
   // Sends one key and waits for `reaction` after what was shown so far. The
   // door drops keys typed before it waits for one, so a key whose reaction
