@@ -53,9 +53,10 @@ struct DemoBbs {
     bbs::write_caller_files(dos, b);
   }
 
-  std::vector<std::string> log_lines() const {
+  // The lines of a log (the BBS directory's, or a node's).
+  std::vector<std::string> log_lines(const std::string& rel = "BBS/ARKSCOPE.LOG") const {
     std::vector<std::string> lines;
-    const std::string log = read_host_file(host("BBS/ARKSCOPE.LOG"));
+    const std::string log = read_host_file(host(rel));
     std::size_t start = 0;
     for (std::size_t at; (at = log.find("\r\n", start)) != std::string::npos; start = at + 2)
       lines.push_back(log.substr(start, at - start));

@@ -9,21 +9,15 @@
 #include <fstream>
 
 #include "platform/dos/dos.h"
+#include "tests/demo_call.h"
 #include "tests/process_driver.h"
 #include "tools/host_node.h"
 
 namespace e2e {
 namespace {
 
-const std::string kSeparator(77, '\xC4');
-
-struct Door32Board {
-  Scratch scratch;
-  Door32Board() {
-    Driven init(program({bin_dir() + "/bbshost", "init", scratch.path()}));
-    EXPECT_EQ(init.wait_exit(), 0) << init.output();
-  }
-  std::string root() const { return scratch.path(); }
+// The demo BBS as the board's set-up, written once by `bbshost init`.
+struct Door32Board : DemoBbs {
   // door32.sys with the lines given, CR LF as the BBS packages write it.
   std::string write_drop(const std::vector<std::string>& lines) const {
     const std::string path = root() + "/door32.sys";
@@ -62,12 +56,8 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
       << call.output();
   EXPECT_EQ(call.wait_exit(), 0) << call.output();
 
-  const std::string log = read_host_file(board.root() + "/NODE3/ARKSCOPE.LOG");
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, at; (at = log.find("\r\n", start)) != std::string::npos;
-       start = at + 2)
-    lines.push_back(log.substr(start, at - start));
-  ASSERT_EQ(lines.size(), 3u) << log;
+  const std::vector<std::string> lines = board.log_lines("NODE3/ARKSCOPE.LOG");
+  ASSERT_EQ(lines.size(), 3u) << read_host_file(board.root() + "/NODE3/ARKSCOPE.LOG");
   EXPECT_EQ(lines[0].substr(5, 45), " ADA LOVELACE Executed Arkscope with DEMO.ZIP") << lines[0];
   EXPECT_EQ(lines[1].substr(5), " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD");
   EXPECT_EQ(lines[2], kSeparator);
