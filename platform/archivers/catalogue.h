@@ -59,7 +59,6 @@ class ShortText {
 // Small fields packed together: a listing holds one of these per member.
 struct Member {
   std::string stored_name;  // the bytes as the header holds them (path included)
-  std::string link_text;    // LZH links keep their target in the header
   ShortText<13> dos_name;   // the name shown and matched (filled by assign_dos_names)
   ShortText<6> method_id;   // LZH: "-lh5-" as stored
   bool is_dir = false;      // folder entries are never shown
@@ -76,6 +75,9 @@ struct Member {
   std::uint16_t dos_time = 0;
   int method = 0;                   // ZIP and ARC method number; LZH: the digit of -lhN-
   std::uint32_t crc = 0;            // CRC-32 (ZIP) or CRC-16 (ARC, LZH)
+  // An LZH link keeps its target in the header: 1 + the target's place in
+  // Catalogue::link_texts (see link_text), 0 for none.
+  std::uint32_t link_index = 0;
   std::uint64_t length = 0;         // uncompressed
   std::uint64_t packed = 0;         // compressed data bytes
   std::uint64_t header_offset = 0;  // where the member's (local) header starts
@@ -102,6 +104,15 @@ struct Catalogue {
   // True when reading stopped at a damaged header after some members.
   bool damaged_tail = false;
   std::vector<Member> members;
+  // The LZH link targets, few in any archive, kept here rather than in
+  // every member's record.
+  std::vector<std::string> link_texts;
 };
+
+// The text an LZH link member stands for ("" for any other member).
+inline std::string_view link_text(const Catalogue& cat, const Member& m) {
+  if (m.link_index == 0 || m.link_index > cat.link_texts.size()) return {};
+  return cat.link_texts[m.link_index - 1];
+}
 
 }  // namespace archivers

@@ -76,11 +76,11 @@ bool read_extended(Bytes b, std::uint64_t pos, std::uint64_t end, Member& m, std
   }
 }
 
-// A -lhd- entry named "link|target" is a symbolic link.
-void split_link(Member& m) {
+// A -lhd- entry named "link|target" is a symbolic link; `link` gets the target.
+void split_link(Member& m, std::string& link) {
   const auto bar = m.stored_name.find('|');
   if (bar == std::string::npos) return;
-  m.link_text = m.stored_name.substr(bar + 1);
+  link = m.stored_name.substr(bar + 1);
   m.stored_name.resize(bar);
   m.is_link = true;
   m.is_dir = false;
@@ -88,7 +88,7 @@ void split_link(Member& m) {
 
 // Reads one header at `pos`. Returns 1 for a member, 0 at the end mark, -1
 // for a damaged header. `next` gets the offset of the following header.
-int read_header(Bytes b, std::uint64_t pos, Member& m, std::uint64_t& next) {
+int read_header(Bytes b, std::uint64_t pos, Member& m, std::uint64_t& next, std::string& link) {
   if (!b.has(pos, 1)) return 0;
   if (b.data[pos] == 0) return 0;
   if (!b.has(pos, 24)) return -1;
@@ -140,7 +140,7 @@ int read_header(Bytes b, std::uint64_t pos, Member& m, std::uint64_t& next) {
   }
   if (m.method_id == "-lhd-") {
     m.is_dir = true;
-    split_link(m);
+    split_link(m, link);
     if (!m.is_link) m.stored_name = dir + m.stored_name;
   } else {
     m.stored_name = dir + m.stored_name;
@@ -159,7 +159,8 @@ Catalogue read_lzh(Bytes bytes, const LetGo& let_go) {
   for (;;) {
     Member m;
     std::uint64_t next = 0;
-    const int got = read_header(bytes, pos, m, next);
+    std::string link;
+    const int got = read_header(bytes, pos, m, next, link);
     if (got == 0) {
       // An empty file is no archive; an end mark alone (with nothing but
       // padding after it) is an empty one.
@@ -174,6 +175,10 @@ Catalogue read_lzh(Bytes bytes, const LetGo& let_go) {
       cat.readable = !cat.members.empty();
       cat.damaged_tail = !cat.members.empty();
       break;
+    }
+    if (!link.empty()) {
+      cat.link_texts.push_back(std::move(link));
+      m.link_index = static_cast<std::uint32_t>(cat.link_texts.size());
     }
     const bool truncated = m.truncated;
     cat.members.push_back(std::move(m));

@@ -372,7 +372,7 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   bool ran = true, copied = true, write_failed = false;
   int status = 0;
   if (!to_tool) {  // an LZH link: its text is its content
-    write_failed = !dos::write_all(fd, m.link_text);
+    write_failed = !dos::write_all(fd, link_text(cat, m));
   } else {
     // The tool writes the member straight into the file, which may grow
     // one byte past the header's length and no further: a member that makes

@@ -56,7 +56,8 @@ TEST(Readers, LzhLevelsZeroOneAndTwoWithFolders) {
   EXPECT_EQ(cat.members[1].stored_name, "docs/sub/ONE.TXT");
   EXPECT_EQ(cat.members[2].stored_name, "a/b/two.txt");
   EXPECT_TRUE(cat.members[3].is_link);
-  EXPECT_EQ(cat.members[3].link_text, "target/file");
+  EXPECT_EQ(link_text(cat, cat.members[3]), "target/file");
+  EXPECT_EQ(link_text(cat, cat.members[2]), "");
   EXPECT_EQ(archive.substr(cat.members[1].data_offset, cat.members[1].packed), "level one data");
   EXPECT_EQ(archive.substr(cat.members[2].data_offset, cat.members[2].packed),
             "level two, longer data");
