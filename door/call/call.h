@@ -60,6 +60,9 @@ struct Call {
   bool test_done = false;
   bool test_failed = false;
   bool has_console = false;  // a sysop terminal mirrors the local screen
+  // Set once the call has ended and the door's exit and clean-up run: their
+  // programs are no longer stopped for a hang-up (watched_runner.h).
+  bool ending = false;
 };
 
 }  // namespace door

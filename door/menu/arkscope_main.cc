@@ -19,6 +19,7 @@
 #include "door/call/trap_guard.h"
 #include "door/start/call_signals.h"
 #include "door/terminal/terminal.h"
+#include "door/terminal/watched_runner.h"
 #include "platform/console/local_console.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
 
   dos::Dos dos = dos::Dos::at_working_directory(dos::DriveMap::from_environment());
   dos::SystemClock clock;
-  dos::SpawnRunner runner(dos);
+  dos::SpawnRunner spawn_runner(dos);
+  door::WatchedRunner runner(spawn_runner, door::call_signal_raised);
   comm::Port port;
   console::Screen screen;
 
@@ -134,5 +136,6 @@ int main(int argc, char** argv) {
 
   door::Call call(record, term, dos, runner, clock, port, guard);
   call.has_console = console != nullptr;
+  runner.attach(call);
   return door::run_door(call, args, std::cerr);
 }

@@ -59,12 +59,16 @@ int run_door(Call& call, const std::vector<std::string>& args, std::ostream& pro
       end_call(ExitReason::no_level, call.record);
     }
   } catch (const CallEnd& end) {
+    call.ending = true;
     exit_call(call, end);
   } catch (const LogAndExit& failure) {
+    call.ending = true;
     log_and_exit(call, failure);
   } catch (const dos::DosError& e) {
+    call.ending = true;
     log_and_exit(call, LogAndExit{e.number(), kOutsideSteps});
   } catch (const std::exception&) {
+    call.ending = true;
     log_and_exit(call, LogAndExit{kInternalError, kOutsideSteps});
   }
   return 0;

@@ -121,6 +121,16 @@ int Port::port_data_waiting() {
   return read_pos_ < buffer_.size() ? 1 : 0;
 }
 
+bool Port::line_alive() {
+  if (!link_) return true;
+  if (!link_->carrier()) return false;
+  if (read_pos_ > 0 && read_pos_ >= buffer_.size()) {
+    buffer_.clear();
+    read_pos_ = 0;
+  }
+  return link_->receive(buffer_, kBufferSize);
+}
+
 int Port::port_read_char() {
   if (!link_) return 0;
   if (read_pos_ >= buffer_.size()) {

@@ -76,6 +76,11 @@ class Port {
   bool carrier_armed() const { return armed_; }
 
   bool usable() const { return link_ != nullptr; }
+  // Whether the caller is still on the line, never raising carrier_lost:
+  // what has arrived is taken into the receive buffer (a hang-up shows only
+  // once the bytes before it are read). True for an unusable port (a local
+  // call has no line to lose).
+  bool line_alive();
   // Received bytes held and not yet read (never above kBufferSize).
   std::size_t buffered() const { return buffer_.size() - read_pos_; }
   const std::string& open_error() const { return error_; }

@@ -231,7 +231,10 @@ int SpawnRunner::run(const Command& command) {
   const pid_t pid = spawn(request);
   if (request.out.fd >= 0) ::close(request.out.fd);
   if (pid < 0) return -1;
-  return exit_code(wait_for(pid));
+  if (!watch_.stop) return exit_code(wait_for(pid));
+  const int wake_fd = watch_.wake_fd ? watch_.wake_fd() : -1;
+  const int status = wait_for_unless(pid, wake_fd, watch_.interval_ms, watch_.stop);
+  return status == kStoppedStatus ? kStopped : exit_code(status);
 }
 
 int SpawnRunner::run_interactive(const std::string& host_program, const std::string& terminal) {

@@ -1,6 +1,7 @@
 #pragma once
 // Running DOS programs on an argument vector: no shell ever sees an argument.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,7 +33,9 @@ class ProgramRunner {
  public:
   virtual ~ProgramRunner() = default;
   // Runs the command in the current DOS directory and waits for it. Returns
-  // its exit status, or -1 when the program cannot be found or started.
+  // its exit status, -1 when the program cannot be found or started, or
+  // kStopped when the runner's watch ended it before it was done.
+  static constexpr int kStopped = -2;
   virtual int run(const Command& command) = 0;
   // Runs the host program `host_program` (no arguments) interactively on the
   // terminal device `terminal`: its standard input, output and error are
@@ -55,10 +58,23 @@ class SpawnRunner : public ProgramRunner {
   // is the `dos` beside the running program's own executable, else the one
   // found along the host PATH.
   void set_batch_shell(std::string host_path) { batch_shell_ = std::move(host_path); }
+  // What a run watches while the program runs (a program that never ends
+  // must not hold its user with it): `stop` is asked when `wake_fd()` (-1
+  // for none) becomes readable, when a signal arrives, and at least every
+  // `interval_ms`; once it says so the program is killed by its id and run
+  // gives kStopped. `stop` must not throw. No watch: run waits as long as
+  // the program takes.
+  struct Watch {
+    std::function<int()> wake_fd;
+    std::function<bool()> stop;
+    int interval_ms = 200;
+  };
+  void set_watch(Watch watch) { watch_ = std::move(watch); }
 
  private:
   Dos& dos_;
   std::string batch_shell_;
+  Watch watch_;
 };
 
 // The host path of a DOS program name, found the DOS way (see Command), or

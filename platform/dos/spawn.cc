@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,7 +103,40 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop) {
+  if (!stop) return wait_for(pid);
+  // A descriptor that becomes readable when the child exits, so that a
+  // short run is never held up by the interval; without one (an old
+  // kernel) the child is looked at once per interval.
+  const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  int status = 0;
+  int result = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      result = status;
+      break;
+    }
+    if (done < 0 && errno != EINTR) {
+      result = -1;
+      break;
+    }
+    if (stop()) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      result = kStoppedStatus;
+      break;
+    }
+    pollfd fds[2] = {{exit_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    ::poll(fds, 2, interval_ms);  // negative descriptors are skipped
+  }
+  if (exit_fd >= 0) ::close(exit_fd);
+  return result;
+}
+
 int exit_code(int wait_status) {
+  if (wait_status == kStoppedStatus) return kStoppedStatus;
   if (wait_status == -1) return -1;
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,16 @@ pid_t spawn(const SpawnRequest& request);
 // Waits for the child, going on after interruptions: its wait status, or -1
 // when there is no such child.
 int wait_for(pid_t pid);
+// Waits for the child as wait_for does, but also wakes when `wake_fd` (when
+// not -1) becomes readable, when a signal interrupts the wait, and at least
+// every `interval_ms`, and asks `stop` each time: once it says so, the child
+// is killed (SIGKILL, by its id: this process started it) and reaped, and
+// the result is kStoppedStatus. `stop` must not throw.
+inline constexpr int kStoppedStatus = -2;
+int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop);
 // A wait status as a shell gives it: the exit code, 128 + the signal for a
-// program killed by one, -1 for a status of -1.
+// program killed by one, -1 for a status of -1, kStoppedStatus for a child
+// that wait_for_unless stopped.
 int exit_code(int wait_status);
 
 // This process's environment with `settings` ("NAME=VALUE") put over it:

@@ -1,0 +1,230 @@
+// Faults in whole calls: the real door on a socket line or as a local call
+// on a pseudo-terminal, the real stand-ins (or a stand-in that hangs or
+// dies in their place), and the caller or the host walking away at each kind
+// of wait. Every case ends with the right text and log line, no scratch
+// file, no program of the door left running, and exit code 0.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/demo_call.h"
+#include "tests/process_driver.h"
+
+namespace e2e {
+namespace {
+
+const std::string kDropped = " User drop carrier / Returning to " + kBbsName;
+
+// A ZIP of `members` small text files made by Info-ZIP zip, at
+// C:\FILES\GENERAL\<name>; gives its DOS path.
+std::string make_zip(const DemoBbs& bbs, const std::string& name, int members) {
+  const std::string dir = bbs.host("FILES/GENERAL/src-" + name);
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> argv = {"/usr/bin/zip", "-q", "-j", bbs.host("FILES/GENERAL/" + name)};
+  for (int i = 1; i <= members; ++i) {
+    char file[32];
+    std::snprintf(file, sizeof file, "/M%04d.TXT", i);
+    std::ofstream(dir + file) << "member " << i << "\r\n";
+    argv.push_back(dir + file);
+  }
+  Driven zip(program(argv));
+  EXPECT_EQ(zip.wait_exit(), 0) << zip.output();
+  std::filesystem::remove_all(dir);
+  return "C:\\FILES\\GENERAL\\" + name;
+}
+
+// A PKUNZIP in the work directory, where the door looks for programs
+// first: for the option `option` it runs `body` (a shell fragment), for
+// any other it is the real stand-in.
+void stand_in_for(const DemoBbs& bbs, const std::string& option, const std::string& body) {
+  const std::string script = bbs.host("WORK/PKUNZIP");
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "if [ \"$1\" = \"" << option << "\" ]; then " << body << "; fi\n"
+                        << "exec " << bin_dir() << "/pkunzip \"$@\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+// Sends `keys` until a `sleep` process shows below the door (a hanging
+// stand-in has started), again every half second, since the door drops
+// keys typed before it waits; gives those processes.
+std::vector<pid_t> start_sleeper(Driven& door, const std::string& keys) {
+  for (int i = 0; i < 800; ++i) {
+    if (i % 20 == 0) door.send(keys);
+    auto found = descendants_named(door.pid(), "sleep");
+    if (!found.empty()) return found;
+    door.drain(25);
+  }
+  return {};
+}
+
+// The end of what a program showed, for failure messages.
+std::string tail(const std::string& shown) {
+  return shown.size() > 1500 ? shown.substr(shown.size() - 1500) : shown;
+}
+
+bool running(pid_t pid) {
+  const std::string stat = read_host_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+// A call's door, remote (a socket line, no console) or local (this
+// pseudo-terminal is the sysop's console).
+struct Door {
+  DemoBbs& bbs;
+  bool remote;
+  Driven door;
+  Door(DemoBbs& bbs, const std::string& archive, bool remote)
+      : bbs(bbs), remote(remote), door(launch(bbs, archive, remote)) {}
+  static Launch launch(DemoBbs& bbs, const std::string& archive, bool remote) {
+    if (!remote) bbs.change_caller([](bbs::Caller& caller) { caller.local_call = true; });
+    return direct_door(bbs, archive, remote);
+  }
+};
+
+// How the call is left: the caller hangs up (the line closes), or the host
+// sends SIGTERM.
+enum class Leave { hang_up, sigterm };
+
+void leave(Door& d, Leave how) {
+  if (how == Leave::hang_up) {
+    d.door.hang_up();
+  } else {
+    kill(d.door.pid(), SIGTERM);
+  }
+}
+
+// The caller at each kind of wait, then gone: the key wait at the menu, a
+// paged display's page prompt (D, ?), the press-return prompt (D), a
+// running archiver that would never end on its own (T). Each by a hang-up
+// and by SIGTERM, on a remote call and (SIGTERM, and the hang-up of the
+// console's terminal) on a local one.
+TEST(Faults, LeavingAtEveryKindOfWaitEndsTheCallCleanly) {
+  struct Wait {
+    const char* name;
+    const char* keys;    // "" for the menu's own key wait
+    std::string shown;   // what shows once the door waits there
+    bool hanging_test;   // T runs a stand-in that never ends
+  } waits[] = {
+      {"menu key wait", "", kPrompt, false},
+      {"D page prompt", "D", kMorePrompt, false},
+      {"? page prompt", "?", kMorePrompt, false},
+      {"T, archiver running", "T", "", true},
+  };
+  for (const Wait& w : waits) {
+    for (bool remote : {true, false}) {
+      for (Leave how : {Leave::hang_up, Leave::sigterm}) {
+        SCOPED_TRACE(std::string(w.name) + (remote ? " remote" : " local") +
+                     (how == Leave::hang_up ? " hang-up" : " SIGTERM"));
+        DemoBbs bbs;
+        const std::string archive = make_zip(bbs, "MANY.ZIP", 25);
+        if (w.hanging_test) stand_in_for(bbs, "-T", "exec sleep 1000");
+        Door d(bbs, archive, remote);
+        ASSERT_TRUE(d.door.wait_for(kPrompt, 20000)) << tail(d.door.output());
+        std::vector<pid_t> sleepers;
+        if (*w.keys != '\0') {
+          if (w.hanging_test) {
+            sleepers = start_sleeper(d.door, w.keys);
+            ASSERT_FALSE(sleepers.empty()) << tail(d.door.output());
+          } else {
+            // The console's screen draws the prompt in pieces.
+            ASSERT_TRUE(d.door.press(w.keys, remote ? w.shown : "ENTER=Y", 20000)) << tail(d.door.output());
+          }
+        }
+        const std::size_t before = d.door.output().size();
+        leave(d, how);
+        // Promptly: well before the hanging stand-in's 1000 seconds.
+        EXPECT_EQ(d.door.wait_exit(30000), 0);
+        for (pid_t p : sleepers) EXPECT_FALSE(running(p)) << "stand-in " << p << " still runs";
+        bbs.expect_clean_end(kDropped);
+        if (remote) {
+          EXPECT_EQ(d.door.output().find("User drop carrier", before), std::string::npos);
+        } else if (how == Leave::sigterm) {
+          // The console's screen left and its terminal given back.
+          EXPECT_NE(d.door.output().find("\x1b[?1049l", before), std::string::npos);
+        }
+        if (w.hanging_test) {
+          // A test that never finished logs no test line: the start-up
+          // line, then the exit line and the separator.
+          const auto log = bbs.log_lines();
+          ASSERT_EQ(log.size(), 3u);
+          EXPECT_NE(log[0].find(" Executed Arkscope with MANY.ZIP on "), std::string::npos);
+        }
+      }
+    }
+  }
+}
+
+// An archiver that cannot be found: the listing at the start of the call is
+// no listing (the archive is not available). A test whose archiver dies in
+// the middle of its run is told as not tested, and the menu goes on.
+TEST(Faults, AnArchiverMissingOrKilledMidRun) {
+  {
+    SCOPED_TRACE("no stand-ins on the path");
+    DemoBbs bbs;
+    Launch l = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true);
+    for (std::string& e : l.env)
+      if (e.rfind("PATH=", 0) == 0) e = "PATH=/usr/bin:/bin";
+    Driven door(l);
+    const std::string text = " DEMO.ZIP is not available.  Returning to " + kBbsName;
+    EXPECT_TRUE(door.wait_for(text, 20000)) << tail(door.output());
+    EXPECT_EQ(door.wait_exit(), 0);
+    bbs.expect_clean_end(text);
+  }
+  {
+    SCOPED_TRACE("the test's archiver killed");
+    DemoBbs bbs;
+    stand_in_for(bbs, "-T", "kill -KILL $$");
+    Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
+    ASSERT_TRUE(door.wait_for(kPrompt, 20000)) << tail(door.output());
+    ASSERT_TRUE(door.press("T", " DEMO.ZIP could not be tested", 20000)) << tail(door.output());
+    ASSERT_TRUE(door.press("\r", kPrompt, 20000)) << tail(door.output());
+    ASSERT_TRUE(door.press("Q", "Returning to " + kBbsName)) << tail(door.output());
+    EXPECT_EQ(door.wait_exit(), 0);
+    bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
+    const auto log = bbs.log_lines();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[log.size() - 3], "      DEMO.ZIP could not be tested");
+  }
+}
+
+// A door killed outright (no clean-up of its own at all) in the middle of a
+// paged listing: its host still ends, and the next call on the node finds
+// neither the scratch files nor the notice of the one before, and ends
+// cleanly.
+TEST(Faults, ADoorKilledOutrightThenTheNextCallOnTheNode) {
+  DemoBbs bbs;
+  const std::string archive = make_zip(bbs, "MANY.ZIP", 25);
+  {
+    Driven host(host_call(bbs, {archive}));
+    ASSERT_TRUE(host.wait_for(kPrompt, 20000)) << tail(host.output());
+    ASSERT_TRUE(host.press("D", kMorePrompt, 20000)) << tail(host.output());
+    ASSERT_FALSE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+    std::ofstream(bbs.host("BBS/VIEWCOMP.DAT")) << "an earlier caller's notice\r\n";
+    pid_t door = -1;
+    for (int i = 0; i < 200 && door < 0; ++i) {
+      auto found = descendants_named(host.pid(), "arkscope");
+      if (!found.empty()) door = found.front();
+    }
+    ASSERT_GT(door, 0);
+    kill(door, SIGKILL);
+    EXPECT_GE(host.wait_exit(30000), 0);  // the host ends; the door's code is lost
+  }
+  Driven next(host_call(bbs, {archive}));
+  ASSERT_TRUE(next.wait_for(kPrompt, 20000)) << tail(next.output());
+  EXPECT_EQ(next.output().find("an earlier caller's notice"), std::string::npos);
+  ASSERT_TRUE(next.press("D", kMorePrompt, 20000)) << tail(next.output());
+  ASSERT_TRUE(next.press("N", kPrompt, 20000)) << tail(next.output());
+  ASSERT_TRUE(next.press("Q", "Returning to " + kBbsName)) << tail(next.output());
+  EXPECT_EQ(next.wait_exit(), 0);
+  EXPECT_EQ(next.output().find("an earlier caller's notice"), std::string::npos);
+  bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
+}
+
+}  // namespace
+}  // namespace e2e
