@@ -21,15 +21,18 @@ bool WatchedRunner::should_stop() {
   if (!watching()) return false;
   if (hung_up_ && hung_up_()) return true;
   if (!call_->port.line_alive()) return true;
-  return call_->clock.seconds() > call_->record.time_end;
+  return time_watched_ && call_->clock.seconds() > call_->record.time_end;
 }
 
 int WatchedRunner::run(const dos::Command& command) {
+  // A program started after the time ran out runs to its end: the call
+  // ends at the next key wait, as it would have without the program.
+  time_watched_ = watching() && call_->clock.seconds() <= call_->record.time_end;
   const int result = inner_.run(command);
   if (result != kStopped || !watching()) return result;
   // The program was killed for the call's sake: end the call the way a key
   // wait would have ended it.
-  if (call_->clock.seconds() > call_->record.time_end) call_->term.check_time();
+  if (time_watched_ && call_->clock.seconds() > call_->record.time_end) call_->term.check_time();
   call_->term.carrier_lost();
 }
 

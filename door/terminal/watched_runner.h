@@ -3,7 +3,7 @@
 // longer than the caller stays, must not hold the node: while a program
 // started during the call runs, the door still notices the caller hanging
 // up, a hang-up or stop signal to the door, and the end of the caller's
-// time. On any of them the program is killed by its id (the door started
+// time (for a program started before it ran out). On any of them the program is killed by its id (the door started
 // it), and the call ends as it would at a key wait: past `time_end` as the
 // time limit says, else as a carrier loss. Programs of the clean-up (the
 // companion) run unwatched to their end: the call has ended already.
@@ -37,6 +37,7 @@ class WatchedRunner : public dos::ProgramRunner {
   dos::SpawnRunner& inner_;
   std::function<bool()> hung_up_;
   Call* call_ = nullptr;
+  bool time_watched_ = false;  // the running program started before time_end
 };
 
 }  // namespace door
