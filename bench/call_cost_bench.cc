@@ -1,0 +1,283 @@
+// The door's own cost in a whole call, each figure whole processes started
+// the way a host starts them, in the same run:
+//   - start to prompt on a 998-member ZIP (the real door on a socket line,
+//     the real PKUNZIP stand-in listing it), against that listing alone
+//     (`PKUNZIP -vn` into a file, from the work folder), taken in turn; the
+//     difference is the door's own share (goal: at most 5 ms);
+//   - the door's peak resident memory (VmHWM, read before the caller quits)
+//     during a scripted call using every command the menu answers (D, T,
+//     ?, G, E, then Q), on ZIPs of 1, 998 and 65,535 members (goal: at most
+//     4 MiB whatever the archive).
+// The one-member listings against unzip -v and lhasa v are archiver_bench's.
+//
+//   call_cost_bench [--reps N] [--bin DIR] [--keep]
+//
+// Exits 1 when a goal is missed or a call does not show what it should.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/archivers/test_archives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  int reps = 31;
+  std::string bin = ARKS_BIN_DIR;
+  bool keep = false;
+};
+
+void must(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::string kPrompt = "ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
+const std::string kPageEnd = ")   ENTER=Y \xcd\xcd\xcd>";
+
+// A door started as VIEWCOMP.BAT starts it for a remote caller: the line
+// is one end of a socket pair, its descriptor 3.
+class DoorRun {
+ public:
+  DoorRun(const Options& o, const fs::path& root, const std::string& archive) {
+    int pair[2];
+    must(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0, "socketpair");
+    const std::string door = o.bin + "/arkscope";
+    std::vector<std::string> env = {"DOS_DRIVE_C=" + root.string(),
+                                    "PATH=" + o.bin + ":/usr/bin:/bin", "DOS_COM1=fd:3",
+                                    "DOS_CONSOLE=none", "HOME=/tmp"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string bbs = (root / "BBS").string();
+    start_ = Clock::now();
+    pid_ = ::fork();
+    must(pid_ >= 0, "fork");
+    if (pid_ == 0) {
+      ::dup2(pair[1], 3);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(bbs.c_str()) != 0) ::_exit(127);
+      char* argv[] = {const_cast<char*>(door.c_str()), const_cast<char*>(archive.c_str()),
+                      nullptr};
+      ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(pair[1]);
+    fd_ = pair[0];
+  }
+  ~DoorRun() {
+    if (fd_ >= 0) ::close(fd_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Reads until `text` shows after `from`; seconds since the start.
+  double wait_for(const std::string& text, std::size_t from = 0, int timeout_ms = 60000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (out_.find(text, from) == std::string::npos) {
+      must(Clock::now() < deadline, "the door never showed \"" + text + "\"");
+      pollfd p{fd_, POLLIN, 0};
+      ::poll(&p, 1, 100);
+      char buf[65536];
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      must(n != 0, "the door hung up before \"" + text + "\"");
+      if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+    }
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+  }
+  // Sends `keys` until `reaction` shows after what was there (a door drops
+  // keys sent before it waits), again every half second.
+  void press(const std::string& keys, const std::string& reaction) {
+    const std::size_t from = out_.size();
+    for (int i = 0; i < 120; ++i) {
+      if (::write(fd_, keys.data(), keys.size()) < 0) throw std::runtime_error("write");
+      try {
+        wait_for(reaction, from, 500);
+        return;
+      } catch (const std::runtime_error&) {
+      }
+    }
+    throw std::runtime_error("no \"" + reaction + "\" after \"" + keys + "\": " +
+                             out_.substr(out_.size() > 400 ? out_.size() - 400 : 0));
+  }
+  // The door's peak resident memory so far, in KiB.
+  long peak_kib() const {
+    const std::string status = slurp("/proc/" + std::to_string(pid_) + "/status");
+    const std::size_t at = status.find("VmHWM:");
+    must(at != std::string::npos, "no VmHWM");
+    return std::atol(status.c_str() + at + 6);
+  }
+  int wait_exit() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  Clock::time_point start_;
+  std::string out_;
+};
+
+// One listing as the door runs it, in the work folder, into a file.
+double listing_alone(const Options& o, const fs::path& root, const std::string& archive) {
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  must(pid >= 0, "fork");
+  if (pid == 0) {
+    if (::chdir((root / "WORK").c_str()) != 0) ::_exit(127);
+    const int out = ::open("QX!-VVV", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(out, 1);
+    ::dup2(null, 2);
+    const std::string program = o.bin + "/pkunzip";
+    const std::string drive = "DOS_DRIVE_C=" + root.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-vn"),
+                    const_cast<char*>(archive.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(drive.c_str()), nullptr};
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  must(WIFEXITED(status) && WEXITSTATUS(status) == 0, "pkunzip -vn failed");
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--reps" && i + 1 < argc) {
+      o.reps = std::atoi(argv[++i]);
+    } else if (a == "--bin" && i + 1 < argc) {
+      o.bin = argv[++i];
+    } else if (a == "--keep") {
+      o.keep = true;
+    } else {
+      throw std::runtime_error("usage: call_cost_bench [--reps N] [--bin DIR] [--keep]");
+    }
+  }
+  must(o.reps >= 1, "bad count");
+  return o;
+}
+
+// A ZIP of `count` one-byte members F00001.TXT ... at FILES/GENERAL/<name>.
+void make_zip(const fs::path& root, const std::string& name, int count) {
+  std::vector<archivers::testing::Entry> entries;
+  for (int i = 1; i <= count; ++i) {
+    char file[16];
+    std::snprintf(file, sizeof file, "F%05d.TXT", i);
+    entries.push_back({file, "x"});
+  }
+  std::ofstream(root / "FILES" / "GENERAL" / name, std::ios::binary)
+      << archivers::testing::make_zip(entries);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  try {
+    const Options o = parse_options(argc, argv);
+    char pattern[] = "/tmp/arks-call-bench-XXXXXX";
+    must(::mkdtemp(pattern) != nullptr, "mkdtemp");
+    const fs::path root = pattern;
+    const std::string init = o.bin + "/bbshost init " + root.string() + " >/dev/null";
+    must(std::system(init.c_str()) == 0, "bbshost init failed");
+    make_zip(root, "ONE.ZIP", 1);
+    make_zip(root, "BIG.ZIP", 998);
+    make_zip(root, "HUGE.ZIP", 65535);
+    int missed = 0;
+
+    // Start to prompt against the listing alone, in turn.
+    std::vector<double> call, listing;
+    const std::string big = "C:\\FILES\\GENERAL\\BIG.ZIP";
+    for (int i = 0; i < o.reps; ++i) {
+      {
+        DoorRun door(o, root, big);
+        call.push_back(door.wait_for(kPrompt));
+        door.press("Q", "Returning to");
+        must(door.wait_exit() == 0, "the door's exit code");
+      }
+      listing.push_back(listing_alone(o, root, big));
+    }
+    const double own = median(call) - median(listing);
+    const bool own_ok = own <= 0.005;
+    if (!own_ok) ++missed;
+    std::printf("start to prompt, 998-member ZIP     %8.2f ms (median of %d)\n",
+                median(call) * 1e3, o.reps);
+    std::printf("PKUNZIP -vn of it alone             %8.2f ms\n", median(listing) * 1e3);
+    std::printf("the door's own share                %8.2f ms  (goal 5 ms)%s\n", own * 1e3,
+                own_ok ? "" : "  MISSED");
+
+    // Peak memory during a call using every command.
+    std::printf("peak resident memory of the door, a call of D, T, ?, G, E, Q (goal 4 MiB):\n");
+    for (const char* name : {"ONE.ZIP", "BIG.ZIP", "HUGE.ZIP"}) {
+      DoorRun door(o, root, std::string("C:\\FILES\\GENERAL\\") + name);
+      door.wait_for(kPrompt);
+      const bool paged = std::string(name) != "ONE.ZIP";
+      door.press("D", paged ? kPageEnd : "TO CONTINUE");
+      door.press(paged ? "N" : "\r", kPrompt);
+      door.press("T", paged ? kPageEnd : "TO CONTINUE");
+      if (paged) door.press("N", "TO CONTINUE");  // the rest unshown, then the summary
+      door.press("\r", kPrompt);
+      door.press("?", kPageEnd);
+      door.press("N", kPrompt);
+      door.press("G", kPrompt);
+      door.press("G", kPrompt);
+      door.press("E", kPrompt);
+      door.press("E", kPrompt);
+      const long kib = door.peak_kib();
+      door.press("Q", "Returning to");
+      must(door.wait_exit() == 0, "the door's exit code");
+      const bool ok = kib <= 4 * 1024;
+      if (!ok) ++missed;
+      std::printf("  %-10s %7.2f MiB%s\n", name, kib / 1024.0, ok ? "" : "  MISSED");
+    }
+    if (o.keep) {
+      std::printf("kept %s\n", root.c_str());
+    } else {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    }
+    return missed == 0 ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "call_cost_bench: %s\n", e.what());
+    return 2;
+  }
+}
