@@ -105,7 +105,7 @@ void display_files(Call& call) {
   if (call.dos.exists(listing_file)) listing.emplace(call.dos, listing_file);
   t.show_text(kFormFeed);
 
-  EmptyOr in(listing);
+  EmptyOr in{listing};
   std::string titles, rule, line;
   bool whole = true;
   for (int i = listing_skip(family, call.members.data_start); i > 0 && whole; --i)
