@@ -108,7 +108,9 @@ class DoorRun {
     while (out_.find(text, from) == std::string::npos) {
       must(Clock::now() < deadline, "the door never showed \"" + text + "\"");
       pollfd p{fd_, POLLIN, 0};
-      ::poll(&p, 1, 100);
+      // Read only what has come: a blocking read on a quiet line would wait
+      // for ever on a key the door dropped.
+      if (::poll(&p, 1, 100) <= 0) continue;
       char buf[65536];
       const ssize_t n = ::read(fd_, buf, sizeof buf);
       must(n != 0, "the door hung up before \"" + text + "\"");
