@@ -38,24 +38,6 @@ struct Session {
   }
 };
 
-// A ZIP archive of `members` small text files made by Info-ZIP zip, at
-// C:\FILES\GENERAL\<name>; gives its DOS path.
-std::string make_zip(const DemoBbs& bbs, const std::string& name, int members) {
-  const std::string dir = bbs.host("FILES/GENERAL/src-" + name);
-  std::filesystem::create_directories(dir);
-  std::vector<std::string> argv = {"/usr/bin/zip", "-q", "-j", bbs.host("FILES/GENERAL/" + name)};
-  for (int i = 1; i <= members; ++i) {
-    char file[32];
-    std::snprintf(file, sizeof file, "/M%04d.TXT", i);
-    std::ofstream(dir + file) << "member " << i << "\r\n";
-    argv.push_back(dir + file);
-  }
-  Driven zip(program(argv));
-  EXPECT_EQ(zip.wait_exit(), 0) << zip.output();
-  std::filesystem::remove_all(dir);
-  return "C:\\FILES\\GENERAL\\" + name;
-}
-
 // Changes one byte of the first place `text` stands in a host file (inside
 // a member's stored data, the member is damaged).
 void damage(const std::string& path, const std::string& text) {

@@ -20,24 +20,6 @@ namespace {
 
 const std::string kDropped = " User drop carrier / Returning to " + kBbsName;
 
-// A ZIP of `members` small text files made by Info-ZIP zip, at
-// C:\FILES\GENERAL\<name>; gives its DOS path.
-std::string make_zip(const DemoBbs& bbs, const std::string& name, int members) {
-  const std::string dir = bbs.host("FILES/GENERAL/src-" + name);
-  std::filesystem::create_directories(dir);
-  std::vector<std::string> argv = {"/usr/bin/zip", "-q", "-j", bbs.host("FILES/GENERAL/" + name)};
-  for (int i = 1; i <= members; ++i) {
-    char file[32];
-    std::snprintf(file, sizeof file, "/M%04d.TXT", i);
-    std::ofstream(dir + file) << "member " << i << "\r\n";
-    argv.push_back(dir + file);
-  }
-  Driven zip(program(argv));
-  EXPECT_EQ(zip.wait_exit(), 0) << zip.output();
-  std::filesystem::remove_all(dir);
-  return "C:\\FILES\\GENERAL\\" + name;
-}
-
 // A PKUNZIP in the work directory, where the door looks for programs
 // first: for the option `option` it runs `body` (a shell fragment), for
 // any other it is the real stand-in.
