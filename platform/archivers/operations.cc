@@ -198,6 +198,19 @@ void parse_lsar(std::string_view out, std::vector<Condition>& found) {
   });
 }
 
+// A stored LZH member (-lh0-, -lz4-) whose sizes agree is judged here: its
+// data are the member, and lhasa's test of one is this CRC-16 over them, with
+// "Tested" or "CRC error" as its only verdicts. An archive of stored members
+// (as `ICE A` writes them) then costs no copy and no tool run at all.
+bool judged_here(const Catalogue& cat, const Member& m) {
+  return cat.format == Format::kLzh && is_stored(cat.format, m);
+}
+
+Condition stored_verdict(Bytes bytes, const Member& m) {
+  const std::uint16_t crc = crc16_update(0, bytes.at(m.data_offset), m.packed);
+  return crc == (m.crc & 0xffff) ? Condition::kOk : Condition::kCrcError;
+}
+
 }  // namespace
 
 std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
@@ -208,8 +221,12 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
     if (m.is_dir) continue;
     TestRow row{m.dos_name.str(), Condition::kNotTested};
     if (precheck(cat, m, row.condition)) {
-      testable.push_back(&m);
-      row_of.push_back(rows.size());
+      if (judged_here(cat, m)) {
+        row.condition = stored_verdict(bytes, m);
+      } else {
+        testable.push_back(&m);
+        row_of.push_back(rows.size());
+      }
     }
     rows.push_back(std::move(row));
   }

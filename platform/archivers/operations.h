@@ -1,7 +1,8 @@
 #pragma once
 // Testing an archive's members and extracting one member, through the
 // reference tools run on a repacked copy (see repack.h): Info-ZIP unzip for
-// ZIP, lhasa for LZH, lsar/unar for ARC and PAK.
+// ZIP, lhasa for LZH, lsar/unar for ARC and PAK. A stored LZH member is
+// tested here, by the CRC-16 of its data, as lhasa would test it.
 
 #include <string>
 #include <vector>

@@ -380,6 +380,58 @@ TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
   check_test_rows(kIce, lzh, work("w"), slurp(lzh).find(one) + 10, "ONE.TXT", 2);
 }
 
+TEST_F(StandIn, StoredLzhMembersGetLhasasVerdictsWithoutRunningIt) {
+  // A level 0 member under another method id, its header checksum made anew.
+  const auto with_method = [](std::string member, const std::string& id) {
+    member.replace(2, 5, id);
+    unsigned sum = 0;
+    for (std::size_t i = 2; i < std::size_t{2} + static_cast<unsigned char>(member[0]); ++i)
+      sum += static_cast<unsigned char>(member[i]);
+    member[1] = static_cast<char>(sum & 0xff);
+    return member;
+  };
+  const auto last_byte_changed = [](std::string member) {
+    member.back() = static_cast<char>(member.back() ^ 0x5a);
+    return member;
+  };
+  const std::string lh1 = slurp(fs::path(ARKS_TESTDATA_DIR) / "LH1.LZH");
+  ASSERT_EQ(lh1.back(), '\0');
+  const std::string text(3000, 't');
+  const fs::path arch = archive(
+      "STORED.ICE",
+      testing::lzh_end(
+          testing::lzh_level0({"GOOD.TXT", text}) +
+          last_byte_changed(testing::lzh_level0({"BAD.TXT", text})) +
+          testing::lzh_level2({"EMPTY.TXT", ""}, "") +
+          last_byte_changed(testing::lzh_level2({"BAD2.TXT", text}, "sub")) +
+          testing::lzh_level1({"GOOD1.TXT", text}, "sub") +
+          with_method(testing::lzh_level0({"LZ4.TXT", text}), "-lz4-") +
+          last_byte_changed(with_method(testing::lzh_level0({"BADLZ4.TXT", text}), "-lz4-")) +
+          lh1.substr(0, lh1.size() - 1)));
+  const fs::path w = work("w"), empty = work("empty");
+  const std::string stored_rows =
+      "GOOD.TXT     Tested |BAD.TXT      Bad CRC|EMPTY.TXT    Tested |BAD2.TXT     Bad CRC|"
+      "GOOD1.TXT    Tested |LZ4.TXT      Tested |BADLZ4.TXT   Bad CRC|";
+  for (const bool with_tools : {true, false}) {
+    std::vector<std::string> env;
+    if (!with_tools) env.push_back("PATH=" + empty.string());
+    const Ran t = run({"ICE", "T", arch.string()}, w, env);
+    const std::vector<std::string> l = lines_of(t.out);
+    std::string rows;
+    for (std::size_t i = 2; i < l.size(); ++i) rows += l[i] + "|";
+    // Without lhasa only the compressed member cannot be tested.
+    EXPECT_EQ(rows, stored_rows + (with_tools ? "GPL-2        Tested |" : "GPL-2        Untestd|"))
+        << t.out;
+    EXPECT_EQ(t.status, 1);
+  }
+  // lhasa itself, on the archive as it stands, fails the same three.
+  const std::string lhasa = run({"lhasa", "t", arch.string()}, w).out;
+  std::size_t failed = 0;
+  for (std::size_t at = 0; (at = lhasa.find("CRC error", at)) != std::string::npos; ++at) ++failed;
+  EXPECT_EQ(failed, 3u) << lhasa;
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
 TEST_F(StandIn, AnImplodedMemberClaimingGigabytesIsDamagedAtOnce) {
   // 4MAP.DOC's length, in its local header and in the directory, says
   // 4,026,531,840 bytes for 6,046 packed ones: more than imploding can give.
