@@ -1,16 +1,22 @@
 // Many nodes at once: twenty telnet callers of the test's own on one
 // `bbshost serve`, all connected together, each running the same commands.
-// The nodes share the file areas and nothing else: every node's log holds
-// its call's lines whole and in order, each caller had a node, a work folder
-// and a personal-archive name of their own, and no scratch file is left.
+// The nodes share the file areas, FILESPEC.DAT and the personal-archive
+// folder and nothing else: every node's logs hold its call's lines whole and
+// in order, each caller had a node, a work folder and a personal archive of
+// their own, every record the companion wrote is whole, and no scratch file
+// is left.
 
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
 
+#include "door/filebase/filespec_record.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
 
@@ -27,35 +33,63 @@ struct CallerRun {
   int node = 0;  // from the MYFILEnn.ZIP the menu named
 };
 
+// A key and what shows once the door has taken it. A typed step sends its
+// keys one at a time, each once the door has echoed the one before, then
+// Enter, whose reaction is `reaction`.
+struct Step {
+  std::string keys;
+  std::string reaction;
+  bool typed = false;
+};
+
+// The node a menu's C line named (MYFILEnn.ZIP), 0 when none.
+int node_named(const std::string& output) {
+  const std::size_t at = output.find("MYFILE");
+  return at != std::string::npos && is_digits(output, at + 6, 2)
+             ? std::stoi(output.substr(at + 6, 2))
+             : 0;
+}
+
+// Runs the steps; false with the failure noted at the first that did not
+// show its reaction. A single key whose repetition is harmless (a menu
+// letter, Enter at a press-return) may go again every half second; the keys
+// of a typed step, which a repetition would change, wait three seconds
+// before going again.
+bool run_steps(TcpCaller& caller, const std::vector<Step>& steps, CallerRun& run) {
+  for (const Step& s : steps) {
+    bool shown = true;
+    if (s.typed) {
+      for (char k : s.keys)
+        if (shown) shown = caller.press(std::string(1, k), std::string(1, k), kWait, 3000);
+      if (shown) shown = caller.press("\r", s.reaction, kWait, 3000);
+    } else {
+      shown = caller.press(s.keys, s.reaction, kWait);
+    }
+    if (!shown) {
+      run.failure = "no \"" + s.reaction + "\" after \"" + s.keys + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 // One caller's call: at the menu, it waits until every caller is there
-// (so that all the calls are on at once), then D, T and ? (each to its end
-// and back at the menu), then Q. Every key may be repeated harmlessly until
-// its reaction shows.
-void call_once(const std::string& port, std::barrier<>& all_in, CallerRun& run) {
+// (so that all the calls are on at once), then the steps `script` gives for
+// its node; back at the menu it waits for every caller again, so that the
+// calls end together, then Q, and the host hangs up.
+void call_once(const std::string& port, std::barrier<>& all_in,
+               const std::function<std::vector<Step>(int node)>& script, CallerRun& run) {
   TcpCaller caller(port);
   if (!caller.wait_for(kPrompt, kWait)) run.failure = "no menu";
   all_in.arrive_and_wait();
-  if (!run.failure.empty()) return;
-  struct Step {
-    const char* keys;
-    std::string reaction;
-  } steps[] = {
-      {"D", kPressReturn}, {"\r", kPrompt},
-      {"T", kPressReturn}, {"\r", kPrompt},
-      {"?", kMorePrompt},  {"N", kPrompt},
-      {"Q", "Goodbye."},
-  };
-  for (const Step& s : steps) {
-    if (!caller.press(s.keys, s.reaction, kWait)) {
-      run.failure = std::string("no \"") + s.reaction + "\" after \"" + s.keys + "\"";
-      break;
-    }
-  }
-  if (run.failure.empty() && !caller.wait_closed(kWait)) run.failure = "the line stayed open";
+  run.node = node_named(caller.output());
+  if (run.failure.empty() && run.node == 0) run.failure = "no MYFILEnn.ZIP on the menu";
+  if (run.failure.empty()) run_steps(caller, script(run.node), run);
+  all_in.arrive_and_wait();
+  if (run.failure.empty() && run_steps(caller, {{"Q", "Goodbye."}}, run) &&
+      !caller.wait_closed(kWait))
+    run.failure = "the line stayed open";
   run.output = caller.output();
-  const std::size_t at = run.output.find("MYFILE");
-  if (at != std::string::npos && is_digits(run.output, at + 6, 2))
-    run.node = std::stoi(run.output.substr(at + 6, 2));
 }
 
 // The lines of a host file cut at CR LF; the part after the last CR LF is
@@ -69,73 +103,296 @@ std::vector<std::string> crlf_lines(const std::string& text) {
   return lines;
 }
 
-TEST(ManyNodes, TwentyCallersAtOnceKeepTheirNodesApart) {
+// The demo BBS on `bbshost serve`, twenty callers on it at once.
+struct ManyCalls {
   DemoBbs bbs;
-  Driven server(program({bin_dir() + "/bbshost", "serve", bbs.root(), "--listen", "127.0.0.1:0",
-                         "--charset", "cp437", "DEMO.ZIP"}));
-  const std::string port = serve_port(server);
-  ASSERT_FALSE(port.empty()) << server.output();
+  std::unique_ptr<Driven> server;
+  std::vector<CallerRun> runs;
 
-  std::vector<CallerRun> runs(kCallers);
-  std::barrier<> all_in(kCallers);
-  std::vector<std::thread> threads;
-  for (CallerRun& run : runs)
-    threads.emplace_back([&port, &all_in, &run] { call_once(port, all_in, run); });
-  for (std::thread& t : threads) t.join();
+  // Every caller runs `script` for its node; each had a node of its own
+  // (1 to 20) and came through every step.
+  void run(const std::function<std::vector<Step>(int node)>& script) {
+    server = std::make_unique<Driven>(program({bin_dir() + "/bbshost", "serve", bbs.root(),
+                                               "--listen", "127.0.0.1:0", "--charset", "cp437",
+                                               "DEMO.ZIP"}));
+    const std::string port = serve_port(*server);
+    ASSERT_FALSE(port.empty()) << server->output();
 
-  std::set<int> nodes;
-  for (const CallerRun& run : runs) {
-    const std::string tail = run.output.substr(run.output.size() > 600 ? run.output.size() - 600 : 0);
-    EXPECT_EQ(run.failure, "") << tail;
-    EXPECT_GT(run.node, 0) << tail;
-    nodes.insert(run.node);
-  }
-  // A node of one's own: twenty callers, twenty nodes, 1 to 20.
-  EXPECT_EQ(nodes.size(), static_cast<std::size_t>(kCallers));
-  if (!nodes.empty()) {
-    EXPECT_EQ(*nodes.begin(), 1);
-    EXPECT_EQ(*nodes.rbegin(), kCallers);
+    runs.assign(kCallers, CallerRun{});
+    std::barrier<> all_in(kCallers);
+    std::vector<std::thread> threads;
+    for (CallerRun& r : runs)
+      threads.emplace_back([&port, &all_in, &script, &r] { call_once(port, all_in, script, r); });
+    for (std::thread& t : threads) t.join();
+
+    std::set<int> nodes;
+    for (const CallerRun& r : runs) {
+      const std::string tail = r.output.substr(r.output.size() > 600 ? r.output.size() - 600 : 0);
+      EXPECT_EQ(r.failure, "") << tail;
+      EXPECT_GT(r.node, 0) << tail;
+      nodes.insert(r.node);
+    }
+    // A node of one's own: twenty callers, twenty nodes, 1 to 20.
+    EXPECT_EQ(nodes.size(), static_cast<std::size_t>(kCallers));
+    if (!nodes.empty()) {
+      EXPECT_EQ(*nodes.begin(), 1);
+      EXPECT_EQ(*nodes.rbegin(), kCallers);
+    }
   }
 
   // The server's line per call: one each, whole, every door's exit code 0.
-  auto ended_lines = [&server] {
-    std::vector<std::string> found;
-    for (const std::string& line : screen_lines(server.output()))
-      if (line.rfind("node ", 0) == 0 && line.find("  exit ") != std::string::npos)
-        found.push_back(line);
-    return found;
-  };
-  for (int waited = 0; ended_lines().size() < static_cast<std::size_t>(kCallers) && waited < kWait; waited += 200)
-    server.drain(200);
-  const auto ended = ended_lines();
-  EXPECT_EQ(ended.size(), static_cast<std::size_t>(kCallers)) << server.output();
-  for (const std::string& line : ended)
-    EXPECT_NE(line.find("  exit 0  cp437 (forced)"), std::string::npos) << line;
+  void expect_every_door_exit_0() {
+    auto ended_lines = [this] {
+      std::vector<std::string> found;
+      for (const std::string& line : screen_lines(server->output()))
+        if (line.rfind("node ", 0) == 0 && line.find("  exit ") != std::string::npos)
+          found.push_back(line);
+      return found;
+    };
+    for (int waited = 0; ended_lines().size() < static_cast<std::size_t>(kCallers) &&
+                         waited < kWait;
+         waited += 200)
+      server->drain(200);
+    const auto ended = ended_lines();
+    EXPECT_EQ(ended.size(), static_cast<std::size_t>(kCallers)) << server->output();
+    for (const std::string& line : ended)
+      EXPECT_NE(line.find("  exit 0  cp437 (forced)"), std::string::npos) << line;
+  }
 
-  // Each node's log: exactly its one call's lines, whole and in order.
-  for (int n = 1; n <= kCallers; ++n) {
-    SCOPED_TRACE("node " + std::to_string(n));
-    const std::string dir = bbs.host("NODE" + std::to_string(n));
-    const auto lines = crlf_lines(read_host_file(dir + "/ARKSCOPE.LOG"));
-    ASSERT_EQ(lines.size(), 7u) << read_host_file(dir + "/ARKSCOPE.LOG");
+  std::string node_dir(int n) const { return bbs.host("NODE" + std::to_string(n)); }
+
+  // Node n's ARKSCOPE.LOG: exactly one call's lines, whole and in order,
+  // `middle` between the start line and the goodbye.
+  void expect_node_log(int n, const std::vector<std::string>& middle) const {
+    const std::string log = read_host_file(node_dir(n) + "/ARKSCOPE.LOG");
+    const auto lines = crlf_lines(log);
+    ASSERT_EQ(lines.size(), middle.size() + 4) << log;
     EXPECT_TRUE(starts_with_time(lines[0]));
     EXPECT_NE(lines[0].find(" Executed Arkscope with DEMO.ZIP on "), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "      Display verbose listing");
-    EXPECT_EQ(lines[2], "      Test DEMO.ZIP integrity");
-    EXPECT_EQ(lines[3].rfind("      ", 0), 0u) << lines[3];
-    EXPECT_TRUE(starts_with_time(lines[4]) &&
-                lines[4].substr(5) == " Thank's for using ARKSCOPE / Returning to " + kBbsName)
-        << lines[4];
-    EXPECT_EQ(lines[5], kSeparator);
-    EXPECT_EQ(lines[6], "");  // the file ends with the separator's CR LF
+    for (std::size_t i = 0; i < middle.size(); ++i) EXPECT_EQ(lines[i + 1], middle[i]) << log;
+    const std::string& bye = lines[middle.size() + 1];
+    EXPECT_TRUE(starts_with_time(bye) &&
+                bye.substr(5) == " Thank's for using ARKSCOPE / Returning to " + kBbsName)
+        << bye;
+    EXPECT_EQ(lines[middle.size() + 2], kSeparator);
+    EXPECT_EQ(lines.back(), "");  // the file ends with the separator's CR LF
     for (const std::string& line : lines)
       EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
-    // Its own scratch files, in its own work folder, all gone.
-    EXPECT_TRUE(files_starting_with(bbs.host("WORK" + std::to_string(n)), "QX!").empty());
-    EXPECT_EQ(read_host_file(dir + "/VIEWCOMP.DAT"), "");
   }
-  // Nothing of any node's call in the shared BBS folder's work folder.
-  EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+
+  // Node n's work folder has nothing of the call left; the shared BBS
+  // folder's work folder had no part in it.
+  void expect_no_scratch(int n) const {
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK" + std::to_string(n)), "QX!").empty());
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  }
+};
+
+TEST(ManyNodes, TwentyCallersAtOnceKeepTheirNodesApart) {
+  ManyCalls calls;
+  calls.run([](int) {
+    return std::vector<Step>{
+        {"D", kPressReturn}, {"\r", kPrompt}, {"T", kPressReturn},
+        {"\r", kPrompt},     {"?", kMorePrompt}, {"N", kPrompt},
+    };
+  });
+  calls.expect_every_door_exit_0();
+  for (int n = 1; n <= kCallers; ++n) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    const std::string log = read_host_file(calls.node_dir(n) + "/ARKSCOPE.LOG");
+    const auto lines = crlf_lines(log);
+    ASSERT_EQ(lines.size(), 7u) << log;
+    EXPECT_EQ(lines[3].rfind("      ", 0), 0u) << lines[3];  // the help's line
+    calls.expect_node_log(n, {"      Display verbose listing", "      Test DEMO.ZIP integrity",
+                              lines[3]});
+    EXPECT_EQ(read_host_file(calls.node_dir(n) + "/VIEWCOMP.DAT"), "");
+    calls.expect_no_scratch(n);
+  }
+}
+
+const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
+const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
+const std::string kAnother = "  Do you want to add another file  (Y/N) : ";
+
+// What caller n reads and adds, so that neighbouring nodes differ. The
+// door numbers the members in name order (DEMO.ZIP's DOCS/MANUAL.TXT by its
+// file name).
+struct Choices {
+  int read_number, demo_number, implode_number;
+  std::string read, from_demo, from_implode;  // their names
+};
+
+Choices choices_of(int node) {
+  static const char* demo[] = {"FILE_ID.DIZ", "MANUAL.TXT", "README.TXT", "WHATSNEW.TXT"};
+  static const char* implode[] = {"4MAP.DOC", "4MAP.EXE", "EDIT.ZIP", "MAPDEF", "PUTMAP.EXE"};
+  Choices c;
+  c.read_number = 2 + node % 2;  // README.TXT runs past a page
+  c.demo_number = 1 + node % 4;
+  c.implode_number = 1 + node % 5;
+  c.read = demo[c.read_number - 1];
+  c.from_demo = demo[c.demo_number - 1];
+  c.from_implode = implode[c.implode_number - 1];
+  return c;
+}
+
+std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// What a command printed on its standard output.
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(("cd / && " + command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The member `name` of a ZIP as unzip gives it.
+std::string zip_member(const std::string& zip, const std::string& name) {
+  return output_of("unzip -p " + quoted(zip) + " " + quoted(name));
+}
+
+TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
+  ManyCalls calls;
+  const std::string filespec = calls.bbs.host("BBS/FILESPEC.DAT");
+  const std::string filespec_before = read_host_file(filespec);
+  calls.run([](int node) {
+    const Choices c = choices_of(node);
+    std::vector<Step> steps = {
+        {"D", kPressReturn},
+        {"\r", kPrompt},
+        {"R", kNumberPrompt},
+    };
+    if (c.read == "README.TXT") {  // a page, then N at its page prompt
+      steps.push_back({std::to_string(c.read_number), kMorePrompt, true});
+      steps.push_back({"N", kPressReturn});
+    } else {
+      steps.push_back({std::to_string(c.read_number), kPressReturn, true});
+    }
+    const std::vector<Step> rest = {
+        {"\r", kNumberPrompt},
+        {"999", kPrompt, true},
+        {"C", kNumberPrompt},
+        {std::to_string(c.demo_number), kAnother, true},
+        {"N", kPrompt},
+        {"T", kPressReturn},
+        {"\r", kPrompt},
+        {"V", kNamePrompt},
+        {"IMPLODE5.ZIP", kPrompt, true},
+        {"C", kNumberPrompt},
+        {std::to_string(c.implode_number), kAnother, true},
+        {"N", kPrompt},
+        {"T", kPressReturn},
+        {"\r", kPrompt},
+        {"V", kNamePrompt},
+        {"TOOLS.ICE", kPrompt, true},
+        {"D", kPressReturn},
+        {"\r", kPrompt},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+  });
+  calls.expect_every_door_exit_0();
+
+  // Each caller was shown the notice of its own personal archive only.
+  for (const CallerRun& run : calls.runs) {
+    const std::string own = "MYFILE" + two_digits(run.node) + ".ZIP";
+    EXPECT_NE(run.output.find("You created a file (" + own + ")"), std::string::npos) << own;
+    EXPECT_EQ(count_of(run.output, "(MYFILE"), 1u) << own;
+  }
+
+  const std::string myf = calls.bbs.host("BBS/MYF");
+  for (int n = 1; n <= kCallers; ++n) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    const Choices c = choices_of(n);
+    const std::string mine = "MYFILE" + two_digits(n) + ".ZIP";
+    calls.expect_node_log(n, {
+                                 "      Display verbose listing",
+                                 "      " + c.read + " WAS READ",
+                                 "      " + c.from_demo + " is added to " + mine,
+                                 "      Test DEMO.ZIP integrity",
+                                 "      DEMO.ZIP is error free",
+                                 "      *****  Viewed IMPLODE5.ZIP *****",
+                                 "      " + c.from_implode + " is added to " + mine,
+                                 "      Test IMPLODE5.ZIP integrity",
+                                 "      IMPLODE5.ZIP is error free",
+                                 "      *****  Viewed TOOLS.ICE *****",
+                                 "      Display verbose listing",
+                             });
+    EXPECT_EQ(read_host_file(calls.node_dir(n) + "/ACTIVITY.LOG"),
+              "      * Compressed file viewed on IMPLODE5.ZIP\r\n"
+              "      * Compressed file viewed on TOOLS.ICE\r\n");
+    // The node's notice names its own archive; the hand-off to the
+    // companion is gone; the work folder is empty.
+    const std::string notice = read_host_file(calls.node_dir(n) + "/VIEWCOMP.DAT");
+    EXPECT_EQ(count_of(notice, mine), 2u) << notice;
+    EXPECT_EQ(count_of(notice, "MYFILE"), 2u) << notice;
+    EXPECT_FALSE(host_file_exists(calls.node_dir(n) + "/ARKS.DAT"));
+    calls.expect_no_scratch(n);
+    EXPECT_TRUE(std::filesystem::is_empty(calls.bbs.host("WORK" + std::to_string(n))));
+
+    // The personal archive: whole, exactly the caller's two members, in
+    // the order added, each as the archive it came from holds it.
+    const std::string personal = myf + "/" + mine;
+    ASSERT_TRUE(host_file_exists(personal));
+    EXPECT_EQ(std::system(("unzip -tq " + quoted(personal) + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(output_of("zipinfo -1 " + quoted(personal)), c.from_demo + "\n" + c.from_implode + "\n");
+    const std::string demo_name = c.from_demo == "MANUAL.TXT" ? "DOCS/MANUAL.TXT" : c.from_demo;
+    EXPECT_EQ(zip_member(personal, c.from_demo),
+              zip_member(calls.bbs.host("FILES/GENERAL/DEMO.ZIP"), demo_name));
+    EXPECT_EQ(zip_member(personal, c.from_implode),
+              zip_member(calls.bbs.host("FILES/GENERAL/IMPLODE5.ZIP"), c.from_implode));
+  }
+  // The shared folder of personal archives: the twenty and nothing else
+  // (no archiver's temporary file).
+  std::set<std::string> in_myf;
+  for (const auto& entry : std::filesystem::directory_iterator(myf))
+    in_myf.insert(entry.path().filename().string());
+  std::set<std::string> expected;
+  for (int n = 1; n <= kCallers; ++n) expected.insert("MYFILE" + two_digits(n) + ".ZIP");
+  EXPECT_EQ(in_myf, expected);
+
+  // FILESPEC.DAT: whole records only; the board's records as they were;
+  // the two personal archives it listed replaced in place, the other
+  // eighteen added after them, one record for each personal archive, none
+  // lost or doubled.
+  const std::string after = read_host_file(filespec);
+  using door::filespec::kRecordSize;
+  ASSERT_EQ(after.size() % kRecordSize, 0u) << after.size();
+  const std::size_t board_records = filespec_before.size() / kRecordSize - 2;  // MYFILE01, 02
+  ASSERT_EQ(after.size() / kRecordSize, board_records + kCallers) << after.size();
+  EXPECT_EQ(after.substr(0, board_records * kRecordSize),
+            filespec_before.substr(0, board_records * kRecordSize));
+  std::map<std::string, int> records_of;
+  for (std::size_t i = board_records; i < after.size() / kRecordSize; ++i) {
+    const door::FilespecRecord r =
+        door::decode_filespec_record(std::string_view(after).substr(i * kRecordSize, kRecordSize));
+    SCOPED_TRACE(r.name);
+    ++records_of[r.name];
+    EXPECT_EQ(r.area, 'E');
+    EXPECT_EQ(r.status, door::filespec::kStatusPassword);
+    EXPECT_EQ(r.password, "SECRET");
+    EXPECT_EQ(r.uploader, "JANE SYSOP");
+    EXPECT_EQ(r.description1, "Personal archive made in ARKSCOPE");
+    EXPECT_EQ(r.downloads, 0);
+    const std::string personal = myf + "/" + r.name;
+    if (!host_file_exists(personal)) {
+      ADD_FAILURE() << "no " << personal;
+    } else {
+      EXPECT_EQ(r.size, static_cast<std::int32_t>(std::filesystem::file_size(personal)));
+    }
+  }
+  std::map<std::string, int> once;
+  for (const std::string& name : expected) once[name] = 1;
+  EXPECT_EQ(records_of, once);
+  for (int n : {1, 2})  // the two the board listed stayed where they were
+    EXPECT_EQ(door::decode_filespec_record(std::string_view(after).substr(
+                                               (board_records + n - 1) * kRecordSize, kRecordSize))
+                  .name,
+              "MYFILE" + two_digits(n) + ".ZIP");
 }
 
 }  // namespace

@@ -230,12 +230,14 @@ bool TcpCaller::wait_for(std::string_view text, int timeout_ms, std::size_t from
   }
 }
 
-bool TcpCaller::press(std::string_view keys, std::string_view reaction, int timeout_ms) {
+bool TcpCaller::press(std::string_view keys, std::string_view reaction, int timeout_ms,
+                      int resend_ms) {
   const std::size_t from = output_.size();
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (ms_left(deadline) > 0) {
     send(keys);
-    if (wait_for(reaction, std::min(ms_left(deadline), 500), from)) return true;
+    if (wait_for(reaction, std::min(ms_left(deadline), resend_ms), from)) return true;
+    if (gone_) return false;  // the server hung up: nothing more will show
   }
   return false;
 }

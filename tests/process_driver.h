@@ -89,9 +89,11 @@ class TcpCaller {
   TcpCaller& operator=(const TcpCaller&) = delete;
   bool connected() const { return fd_ >= 0; }
   const std::string& output() const { return output_; }
-  // As Driven's.
+  // As Driven's; the keys go again every `resend_ms` until the reaction shows
+  // (longer for keys whose repetition would be seen, such as a digit).
   bool wait_for(std::string_view text, int timeout_ms = 10000, std::size_t from = 0);
-  bool press(std::string_view keys, std::string_view reaction, int timeout_ms = 10000);
+  bool press(std::string_view keys, std::string_view reaction, int timeout_ms = 10000,
+             int resend_ms = 500);
   void send(std::string_view bytes);
   // Reads until the server hangs up (true) or the time-out.
   bool wait_closed(int timeout_ms = 15000);
