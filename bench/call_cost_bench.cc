@@ -4,15 +4,17 @@
 //     the real PKUNZIP stand-in listing it), against that listing alone
 //     (`PKUNZIP -vn` into a file, from the work folder), taken in turn; the
 //     difference is the door's own share (goal: at most 5 ms);
-//   - the door's peak resident memory (VmHWM, read before the caller quits)
-//     during a scripted call using every command the menu answers (D, T,
-//     ?, G, E, then Q), on ZIPs of 1, 998 and 65,535 members (goal: at most
-//     4 MiB whatever the archive).
+//   - the door's peak resident memory (its VmHWM, read after each command)
+//     during a scripted call using every command the menu offers: D, R
+//     (member 1 read), C (member 1 into the personal archive), T (every
+//     row shown, page by page, and checked), ?, V (the area list and area
+//     A's files), G and E twice each, then Q; on ZIPs of 1, 998 and 65,535
+//     members (goal: at most 4 MiB whatever the archive).
 // The one-member listings against unzip -v and lhasa v are archiver_bench's.
 //
 //   call_cost_bench [--reps N] [--bin DIR] [--keep]
 //
-// Exits 1 when a goal is missed or a call does not show what it should.
+// Exits 1 when a goal is missed, 2 when a call does not show what it should.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -61,6 +63,10 @@ std::string slurp(const fs::path& p) {
 
 const std::string kPrompt = "ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
 const std::string kPageEnd = ")   ENTER=Y \xcd\xcd\xcd>";
+const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
+const std::string kAnother = "  Do you want to add another file  (Y/N) : ";
+const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
+const std::string kAreaPrompt = "] for previous menu \xcd\xcd\xcd\x10 ";
 
 // A door started as VIEWCOMP.BAT starts it for a remote caller: the line
 // is one end of a socket pair, its descriptor 3.
@@ -107,31 +113,50 @@ class DoorRun {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (out_.find(text, from) == std::string::npos) {
       must(Clock::now() < deadline, "the door never showed \"" + text + "\"");
-      pollfd p{fd_, POLLIN, 0};
-      // Read only what has come: a blocking read on a quiet line would wait
-      // for ever on a key the door dropped.
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buf[65536];
-      const ssize_t n = ::read(fd_, buf, sizeof buf);
-      must(n != 0, "the door hung up before \"" + text + "\"");
-      if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+      read_some(100);
     }
     return std::chrono::duration<double>(Clock::now() - start_).count();
   }
-  // Sends `keys` until `reaction` shows after what was there (a door drops
-  // keys sent before it waits), again every half second.
-  void press(const std::string& keys, const std::string& reaction) {
+  // What the line has brought within `timeout_ms`. Only what has come: a
+  // blocking read on a quiet line would wait for ever on a key the door
+  // dropped.
+  void read_some(int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[65536];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    must(n != 0, "the door hung up");
+    if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+  }
+  // Sends `keys` until `reaction` (or `other`, when given) shows after what
+  // was there (a door drops keys sent before it waits), again every half
+  // second. True when it was `reaction`.
+  bool press(const std::string& keys, const std::string& reaction,
+             const std::string& other = "") {
     const std::size_t from = out_.size();
     for (int i = 0; i < 120; ++i) {
       if (::write(fd_, keys.data(), keys.size()) < 0) throw std::runtime_error("write");
-      try {
-        wait_for(reaction, from, 500);
-        return;
-      } catch (const std::runtime_error&) {
+      const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+      while (Clock::now() < deadline) {
+        if (out_.find(reaction, from) != std::string::npos) return true;
+        if (!other.empty() && out_.find(other, from) != std::string::npos) return false;
+        read_some(100);
       }
     }
     throw std::runtime_error("no \"" + reaction + "\" after \"" + keys + "\": " +
                              out_.substr(out_.size() > 400 ? out_.size() - 400 : 0));
+  }
+  // True when `text` was shown after the last page prompt.
+  bool shown_last(const std::string& text) const {
+    const std::size_t page = out_.rfind(kPageEnd);
+    return out_.find(text, page == std::string::npos ? 0 : page) != std::string::npos;
+  }
+  // How many times `text` was shown so far.
+  std::size_t count(const std::string& text) const {
+    std::size_t n = 0;
+    for (std::size_t at = out_.find(text); at != std::string::npos; at = out_.find(text, at + 1))
+      ++n;
+    return n;
   }
   // The door's peak resident memory so far, in KiB.
   long peak_kib() const {
@@ -210,6 +235,99 @@ void make_zip(const fs::path& root, const std::string& name, int count) {
       << archivers::testing::make_zip(entries);
 }
 
+// The archives of the memory figures, ZIPs of one-byte members at
+// FILES/GENERAL/<name>, and their numbers of members.
+const std::pair<const char*, int> kArchives[] = {
+    {"ONE.ZIP", 1}, {"BIG.ZIP", 998}, {"HUGE.ZIP", 65535}};
+
+// The scripted call, one command at a time, each back at the menu's
+// prompt, on an archive of `members` members. Of more than a page holds,
+// the listing and the grid stop at their first page; the test table is
+// shown whole.
+struct Step {
+  const char* name;
+  void (*run)(DoorRun& door, int members);
+};
+
+// The grid of R and C up to its number prompt.
+void through_grid(DoorRun& door, const std::string& key, bool paged) {
+  if (paged) {
+    door.press(key, kPageEnd);
+    door.press("N", kNumberPrompt);
+  } else {
+    door.press(key, kNumberPrompt);
+  }
+}
+
+const Step kSteps[] = {
+    {"start", [](DoorRun&, int) {}},
+    {"D",
+     [](DoorRun& door, int members) {
+       const bool paged = members > 20;
+       door.press("D", paged ? kPageEnd : "TO CONTINUE");
+       door.press(paged ? "N" : "\r", kPrompt);
+     }},
+    {"R",  // member 1 read, the grid again, back to the menu
+     [](DoorRun& door, int members) {
+       const bool paged = members > 20;
+       through_grid(door, "R", paged);
+       door.press("1", "1");
+       door.press("\r", "TO CONTINUE");
+       door.press("\r", paged ? kPageEnd : kNumberPrompt);
+       if (paged) door.press("N", kNumberPrompt);
+       for (const char* digit : {"9", "9", "9"}) door.press(digit, digit);
+       door.press("\r", kPrompt);
+     }},
+    {"C",  // member 1 into the personal archive, no other (an archive of
+           // one member closes the option at once: half of it is taken)
+     [](DoorRun& door, int members) {
+       const bool paged = members > 20;
+       if (door.press("C", paged ? kPageEnd : kNumberPrompt, "TO CONTINUE")) {
+         if (paged) door.press("N", kNumberPrompt);
+         door.press("1", "1");
+         if (door.press("\r", kAnother, "TO CONTINUE")) {
+           door.press("N", kPrompt);
+           return;
+         }
+       }
+       door.press("\r", kPrompt);
+     }},
+    {"T",  // every row shown, page by page, then the summary
+     [](DoorRun& door, int members) {
+       const std::size_t passed = door.count("PASS");
+       if (door.press("T", kPageEnd, "TO CONTINUE"))
+         while (door.press("Y", kPageEnd, "TO CONTINUE")) {
+         }
+       must(door.count("PASS") - passed == static_cast<std::size_t>(members) &&
+                door.shown_last("is error free"),
+            "T did not show every row passed and the summary");
+       door.press("\r", kPrompt);
+     }},
+    {"?",
+     [](DoorRun& door, int) {
+       door.press("?", kPageEnd);
+       door.press("N", kPrompt);
+     }},
+    {"V",  // the area list, area A's files, back to the menu
+     [](DoorRun& door, int) {
+       door.press("V", kNamePrompt);
+       door.press("L", "L");
+       door.press("\r", kAreaPrompt);
+       door.press("A", "TO CONTINUE");
+       door.press("\r", kAreaPrompt);
+       door.press("\r", kNamePrompt);
+       door.press("M", "M");
+       door.press("\r", kPrompt);
+     }},
+    {"G/E",
+     [](DoorRun& door, int) {
+       door.press("G", kPrompt);
+       door.press("G", kPrompt);
+       door.press("E", kPrompt);
+       door.press("E", kPrompt);
+     }},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,9 +339,7 @@ int main(int argc, char** argv) {
     const fs::path root = pattern;
     const std::string init = o.bin + "/bbshost init " + root.string() + " >/dev/null";
     must(std::system(init.c_str()) == 0, "bbshost init failed");
-    make_zip(root, "ONE.ZIP", 1);
-    make_zip(root, "BIG.ZIP", 998);
-    make_zip(root, "HUGE.ZIP", 65535);
+    for (const auto& [name, members] : kArchives) make_zip(root, name, members);
     int missed = 0;
 
     // Start to prompt against the listing alone, in turn.
@@ -247,29 +363,26 @@ int main(int argc, char** argv) {
     std::printf("the door's own share                %8.2f ms  (goal 5 ms)%s\n", own * 1e3,
                 own_ok ? "" : "  MISSED");
 
-    // Peak memory during a call using every command.
-    std::printf("peak resident memory of the door, a call of D, T, ?, G, E, Q (goal 4 MiB):\n");
-    for (const char* name : {"ONE.ZIP", "BIG.ZIP", "HUGE.ZIP"}) {
+    // Peak memory during a call using every command, read after each one.
+    std::printf("peak resident memory of the door (goal 4 MiB), after each command, MiB:\n");
+    std::printf("  %-10s", "");
+    for (const Step& step : kSteps) std::printf(" %6s", step.name);
+    std::printf("\n");
+    for (const auto& [name, members] : kArchives) {
       DoorRun door(o, root, std::string("C:\\FILES\\GENERAL\\") + name);
       door.wait_for(kPrompt);
-      const bool paged = std::string(name) != "ONE.ZIP";
-      door.press("D", paged ? kPageEnd : "TO CONTINUE");
-      door.press(paged ? "N" : "\r", kPrompt);
-      door.press("T", paged ? kPageEnd : "TO CONTINUE");
-      if (paged) door.press("N", "TO CONTINUE");  // the rest unshown, then the summary
-      door.press("\r", kPrompt);
-      door.press("?", kPageEnd);
-      door.press("N", kPrompt);
-      door.press("G", kPrompt);
-      door.press("G", kPrompt);
-      door.press("E", kPrompt);
-      door.press("E", kPrompt);
-      const long kib = door.peak_kib();
+      std::printf("  %-10s", name);
+      long kib = 0;
+      for (const Step& step : kSteps) {
+        step.run(door, members);
+        kib = door.peak_kib();
+        std::printf(" %6.2f", kib / 1024.0);
+      }
       door.press("Q", "Returning to");
       must(door.wait_exit() == 0, "the door's exit code");
       const bool ok = kib <= 4 * 1024;
       if (!ok) ++missed;
-      std::printf("  %-10s %7.2f MiB%s\n", name, kib / 1024.0, ok ? "" : "  MISSED");
+      std::printf("%s\n", ok ? "" : "  MISSED");
     }
     if (o.keep) {
       std::printf("kept %s\n", root.c_str());
