@@ -1,5 +1,6 @@
 #include "door/test/test_command.h"
 
+#include <optional>
 #include <string>
 
 #include "door/archive/commands.h"
@@ -7,12 +8,18 @@
 #include "door/archive/family.h"
 #include "door/terminal/terminal.h"
 #include "door/test/test_rows.h"
+#include "platform/dos/file_lines.h"
+#include "platform/dos/text_reader.h"
 
 namespace door {
 namespace {
 
 constexpr int kFirstRow = 3;   // the page line counter under the heading
 constexpr int kPageFull = 23;  // 20 rows a page
+// The longest line or field of QX!-III kept: more than a member name can
+// hold in any of the families' headers, so that every row reads as it
+// would whole.
+constexpr std::size_t kLongestRow = 128 * 1024;
 
 void show_heading(Terminal& t) {
   t.print(Colour::blue, "TESTING   FILENAME       CONDITION", LineEnd::yes);
@@ -33,20 +40,29 @@ void show_row(Call& call, const TestRow& row) {
   }
 }
 
-// The heading and the rows, 20 a page; "N" at the page prompt ends the table.
-void show_rows(Call& call, const std::vector<TestRow>& rows) {
+// The table of a test output: the heading and the rows as they are read,
+// 20 a page; "N" at the page prompt ends the table. False, with nothing
+// shown, when the output holds no table.
+template <class Text>
+bool show_table(Call& call, Text& in) {
   Terminal& t = call.term;
+  TestRowReader reader(operation_family(call.record.archive_name), in);
+  if (!reader.open(call.members.data_start)) return false;
   show_heading(t);
   int line = kFirstRow;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    show_row(call, rows[i]);
-    if (i + 1 == rows.size() || ++line < kPageFull) continue;
-    const Key answer = t.more_prompt();
-    t.erase_field();
-    if (answer == "N") return;
-    line = kFirstRow;
-    show_heading(t);
+  for (std::optional<TestRow> row = reader.next(); row;) {
+    show_row(call, *row);
+    std::optional<TestRow> following = reader.next();
+    if (following && ++line >= kPageFull) {
+      const Key answer = t.more_prompt();
+      t.erase_field();
+      if (answer == "N") break;
+      line = kFirstRow;
+      show_heading(t);
+    }
+    row = std::move(following);
   }
+  return true;
 }
 
 }  // namespace
@@ -62,20 +78,22 @@ void test_archive(Call& call) {
     if (call.dos.exists(test_file)) call.dos.remove_file(test_file);
     call.runner.run(test_command(call.record));
   }
-  const std::string output =
-      call.dos.exists(test_file) ? call.dos.read_file(test_file) : std::string();
+  // QX!-III is read a row at a time; a missing one reads as empty.
+  std::optional<dos::FileLines> output;
+  if (call.dos.exists(test_file)) output.emplace(call.dos, test_file, kLongestRow);
   // An output that is missing, empty or cut off inside a line may be a work
   // folder that takes no more: then it is no test, and the log says why.
   std::string problem;
-  if (!call.test_done && !output.ends_with("\r\n")) problem = scratch_folder_problem(call.dos);
+  if (!call.test_done && !(output && output->ends_with("\r\n")))
+    problem = scratch_folder_problem(call.dos);
   t.show_text(kFormFeed, LineEnd::yes);
   if (!call.test_done) call.log.line("      Test " + name + " integrity");
   t.new_line();
 
-  const auto rows = problem.empty()
-                        ? test_rows(operation_family(name), output, call.members.data_start)
-                        : std::nullopt;
-  if (!rows) {
+  dos::TextReader nothing("");
+  const bool shown =
+      problem.empty() && (output ? show_table(call, *output) : show_table(call, nothing));
+  if (!shown) {
     const std::string untested = " " + name + " could not be tested";
     t.print(Colour::red, untested, LineEnd::yes);
     if (!call.test_done)
@@ -83,7 +101,6 @@ void test_archive(Call& call) {
     t.press_return();
     return;
   }
-  show_rows(call, *rows);
 
   t.new_line();
   const std::string summary =

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "door/terminal/call_fakes.h"
@@ -122,6 +124,53 @@ TEST(TestCommand, PagesOfTwentyRows) {
                                                 : "DEMO.ZIP is error free"),
               std::string::npos);
     EXPECT_EQ(count_of(rig.sent(), kPressReturn), 1u);
+  }
+}
+
+TEST(TestCommand, ALongOutputShowsEveryRowInTurnAndTheSummaryOfThemAll) {
+  // Thousands of rows, read from QX!-III a piece at a time: each row once,
+  // in order, 20 a page, the damaged last one counted in the summary.
+  auto ice_output = [](int members) {
+    std::string out =
+        "ICE  LZH archive utility  version 1.14 for this host\r\n"
+        "Lists, tests and extracts LZH archives (-lh0- to -lh7-).\r\n";
+    for (int i = 1; i <= members; ++i) {
+      char row[64];
+      std::snprintf(row, sizeof row, "FILE%04d.TXT %s\r\n", i,
+                    i == members ? "Bad CRC" : "Tested ");
+      out += row;
+    }
+    return out;
+  };
+  struct Case {
+    const char* archive;
+    int members;
+    std::string output;
+    const char* row_start;
+    const char* summary;
+  } cases[] = {
+      {"DEMO.ZIP", 5000, zip_output(5000, 5000), "Testing: FILE", "DEMO.ZIP has error."},
+      {"GAMES.ICE", 3001, ice_output(3001), "Testing   FILE", "GAMES.ICE has error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    TestRig rig(c.output, c.archive);
+    const int members = c.members;
+    const std::size_t pages = static_cast<std::size_t>((members + 19) / 20);
+    rig.t(std::string(pages - 1, 'y') + "\r");
+    const std::string& sent = rig.sent();
+    int number = 0;
+    for (std::size_t at = sent.find(c.row_start); at != std::string::npos;
+         at = sent.find(c.row_start, at + 1)) {
+      const int shown = std::atoi(sent.c_str() + at + std::strlen(c.row_start));
+      ASSERT_EQ(shown, ++number) << "a row out of turn";
+    }
+    EXPECT_EQ(number, members);
+    EXPECT_EQ(count_of(sent, kMore), pages - 1);
+    EXPECT_EQ(count_of(sent, kHeading), pages);
+    EXPECT_EQ(count_of(sent, kError), 1u);
+    EXPECT_NE(sent.find(kError + "\r\n" + c.summary), std::string::npos);
+    EXPECT_NE(rig.log().find(c.summary), std::string::npos);
   }
 }
 

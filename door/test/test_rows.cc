@@ -1,5 +1,8 @@
 #include "door/test/test_rows.h"
 
+#include <utility>
+
+#include "platform/dos/file_lines.h"
 #include "platform/dos/text_reader.h"
 
 namespace door {
@@ -18,34 +21,48 @@ std::string row_text(std::string_view first) {
   return std::string(first.substr(0, kNameWidth)) + "   ";
 }
 
-void zip_rows(dos::TextReader& in, std::vector<TestRow>& rows) {
-  std::string line;
-  while (in.read_line(line)) {
-    if (line.rfind(kZipRowStart, 0) != 0) continue;
-    rows.push_back({row_text(line), line.size() >= 25 && line.substr(23, 2) == "OK"});
-  }
-}
-
-void pak_rows(dos::TextReader& in, std::vector<TestRow>& rows) {
-  std::string first, second;
-  while (in.read_field(first)) {
-    const bool whole = in.read_field(second);
-    rows.push_back({row_text(first), whole && ends_with(second, "OK!")});
-  }
-}
-
-void ice_rows(dos::TextReader& in, std::vector<TestRow>& rows) {
-  std::string field;
-  while (in.read_field(field)) {
-    const bool whole = field.size() >= kIceConditionWidth;
-    const std::string name = whole ? field.substr(0, field.size() - kIceConditionWidth) : "";
-    std::string text = "Testing   " + name + std::string(13, ' ');
-    if (text.size() > kIceTextWidth) text.resize(kIceTextWidth);
-    rows.push_back({text, whole && ends_with(field, "Tested ")});
-  }
-}
-
 }  // namespace
+
+template <class Text>
+std::optional<TestRow> TestRowReader<Text>::read_row() {
+  switch (family_) {
+    case ArchiveFamily::kZip:
+      while (in_.read_line(first_))
+        if (first_.rfind(kZipRowStart, 0) == 0)
+          return TestRow{row_text(first_), first_.size() >= 25 && first_.substr(23, 2) == "OK"};
+      return std::nullopt;
+    case ArchiveFamily::kIce: {
+      if (!in_.read_field(first_)) return std::nullopt;
+      const bool whole = first_.size() >= kIceConditionWidth;
+      const std::string name = whole ? first_.substr(0, first_.size() - kIceConditionWidth) : "";
+      std::string text = "Testing   " + name + std::string(13, ' ');
+      if (text.size() > kIceTextWidth) text.resize(kIceTextWidth);
+      return TestRow{text, whole && ends_with(first_, "Tested ")};
+    }
+    default: {
+      if (!in_.read_field(first_)) return std::nullopt;
+      const bool whole = in_.read_field(second_);
+      return TestRow{row_text(first_), whole && ends_with(second_, "OK!")};
+    }
+  }
+}
+
+template <class Text>
+bool TestRowReader<Text>::open(int data_start) {
+  for (int i = test_skip(family_, data_start); i > 0; --i)
+    if (!in_.read_line(first_)) return false;
+  pending_ = read_row();
+  return pending_ || family_ == ArchiveFamily::kZip;
+}
+
+template <class Text>
+std::optional<TestRow> TestRowReader<Text>::next() {
+  if (pending_) return std::exchange(pending_, std::nullopt);
+  return read_row();
+}
+
+template class TestRowReader<dos::TextReader>;
+template class TestRowReader<dos::FileLines>;
 
 int test_skip(ArchiveFamily family, int data_start) {
   if (family == ArchiveFamily::kPak || family == ArchiveFamily::kNone) return 1;
@@ -55,22 +72,10 @@ int test_skip(ArchiveFamily family, int data_start) {
 std::optional<std::vector<TestRow>> test_rows(ArchiveFamily family, std::string_view output,
                                               int data_start) {
   dos::TextReader in(output);
-  std::string line;
-  for (int i = test_skip(family, data_start); i > 0; --i)
-    if (!in.read_line(line)) return std::nullopt;
+  TestRowReader reader(family, in);
+  if (!reader.open(data_start)) return std::nullopt;
   std::vector<TestRow> rows;
-  switch (family) {
-    case ArchiveFamily::kZip:
-      zip_rows(in, rows);
-      return rows;
-    case ArchiveFamily::kIce:
-      ice_rows(in, rows);
-      break;
-    default:
-      pak_rows(in, rows);
-      break;
-  }
-  if (rows.empty()) return std::nullopt;
+  while (auto row = reader.next()) rows.push_back(std::move(*row));
   return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dos/file_lines.h"
 
+#include <cstdint>
+
 namespace dos {
 
 namespace {
@@ -57,6 +59,41 @@ bool FileLines::read_line(std::string& line) {
   fill(2);
   if (left() == 1 && buffer_[pos_] == kEof) pos_ = buffer_.size();
   return true;
+}
+
+bool FileLines::read_field(std::string& field) {
+  field.clear();
+  for (fill(2); left() > 0 && buffer_[pos_] == ' '; fill(2)) ++pos_;
+  if (left() == 0 || (left() == 1 && buffer_[pos_] == kEof)) {
+    pos_ = buffer_.size();
+    return false;
+  }
+  for (;;) {
+    fill(2);
+    if (left() == 0) break;
+    const char c = buffer_[pos_];
+    if (c == ',' || c == kCr || (c == kEof && left() == 1)) break;
+    ++pos_;
+    if (field.size() < max_line_) field.push_back(c);
+  }
+  if (left() > 0 && buffer_[pos_] == ',') {
+    ++pos_;
+  } else if (left() > 0 && buffer_[pos_] == kCr) {
+    ++pos_;
+    fill(1);
+    if (left() > 0 && buffer_[pos_] == kLf) ++pos_;
+  }
+  fill(2);
+  if (left() == 1 && buffer_[pos_] == kEof) pos_ = buffer_.size();
+  return true;
+}
+
+bool FileLines::ends_with(std::string_view end) const {
+  const std::uint64_t length = file_.length();
+  if (length < end.size()) return false;
+  std::string last(end.size(), '\0');
+  return file_.read_at(length - end.size(), last.data(), last.size()) == last.size() &&
+         last == end;
 }
 
 }  // namespace dos

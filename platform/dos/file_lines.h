@@ -1,6 +1,6 @@
 #pragma once
-// A DOS text file read a line at a time, as TextReader reads bytes in
-// memory, without holding the file: a listing of a million lines costs a
+// A DOS text file read a line or a field at a time, as TextReader reads
+// bytes in memory, without holding the file: a listing of a million lines costs a
 // few pieces of memory, not its size.
 
 #include <cstddef>
@@ -22,6 +22,13 @@ class FileLines {
   // belongs to that end, a lone LF is part of the line, a final byte 26
   // ends the text. False, `line` empty, when nothing is left.
   bool read_line(std::string& line);
+  // As TextReader::read_field: leading blanks skipped, the text up to a
+  // comma or a CR (consumed, and an LF right after the CR), cut at
+  // `max_line` bytes as a line is. False at the end.
+  bool read_field(std::string& field);
+  // True when the file as it stands now ends with `end` (a text cut off by
+  // a full disk has no line end last); the reading does not move.
+  bool ends_with(std::string_view end) const;
   // True once every byte has been consumed.
   bool at_end();
 
