@@ -9,7 +9,8 @@
 //     (member 1 read), C (member 1 into the personal archive), T (every
 //     row shown, page by page, and checked), ?, V (the area list and area
 //     A's files), G and E twice each, then Q; on ZIPs of 1, 998 and 65,535
-//     members (goal: at most 4 MiB whatever the archive).
+//     members and an ARC and an LZH of 65,535 (goal: at most 4 MiB whatever
+//     the archive).
 // The one-member listings against unzip -v and lhasa v are archiver_bench's.
 //
 //   call_cost_bench [--reps N] [--bin DIR] [--keep]
@@ -223,22 +224,36 @@ Options parse_options(int argc, char** argv) {
   return o;
 }
 
-// A ZIP of `count` one-byte members F00001.TXT ... at FILES/GENERAL/<name>.
-void make_zip(const fs::path& root, const std::string& name, int count) {
-  std::vector<archivers::testing::Entry> entries;
+// An archive of `count` one-byte members F00001.TXT ... at
+// FILES/GENERAL/<name>: a ZIP, an ARC (the PAK family) or an LZH (ICE) by
+// its extension.
+void make_archive(const fs::path& root, const std::string& name, int count) {
+  namespace t = archivers::testing;
+  std::vector<t::Entry> entries;
   for (int i = 1; i <= count; ++i) {
     char file[16];
     std::snprintf(file, sizeof file, "F%05d.TXT", i);
     entries.push_back({file, "x"});
   }
-  std::ofstream(root / "FILES" / "GENERAL" / name, std::ios::binary)
-      << archivers::testing::make_zip(entries);
+  std::string bytes;
+  if (name.ends_with(".ZIP")) {
+    bytes = t::make_zip(entries);
+  } else if (name.ends_with(".ARC")) {
+    bytes = t::make_arc(entries);
+  } else {
+    for (const t::Entry& e : entries) bytes += t::lzh_level0(e);
+    bytes.push_back('\0');
+  }
+  std::ofstream(root / "FILES" / "GENERAL" / name, std::ios::binary) << bytes;
 }
 
-// The archives of the memory figures, ZIPs of one-byte members at
-// FILES/GENERAL/<name>, and their numbers of members.
-const std::pair<const char*, int> kArchives[] = {
-    {"ONE.ZIP", 1}, {"BIG.ZIP", 998}, {"HUGE.ZIP", 65535}};
+// The archives of the memory figures and their numbers of members. The
+// big ARC and ICE take the test table through the PAK and ICE rows.
+const std::pair<const char*, int> kArchives[] = {{"ONE.ZIP", 1},
+                                                 {"BIG.ZIP", 998},
+                                                 {"HUGE.ZIP", 65535},
+                                                 {"HUGE.ARC", 65535},
+                                                 {"HUGE.ICE", 65535}};
 
 // The scripted call, one command at a time, each back at the menu's
 // prompt, on an archive of `members` members. Of more than a page holds,
@@ -339,7 +354,7 @@ int main(int argc, char** argv) {
     const fs::path root = pattern;
     const std::string init = o.bin + "/bbshost init " + root.string() + " >/dev/null";
     must(std::system(init.c_str()) == 0, "bbshost init failed");
-    for (const auto& [name, members] : kArchives) make_zip(root, name, members);
+    for (const auto& [name, members] : kArchives) make_archive(root, name, members);
     int missed = 0;
 
     // Start to prompt against the listing alone, in turn.
