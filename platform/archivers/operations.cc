@@ -198,16 +198,49 @@ void parse_lsar(std::string_view out, std::vector<Condition>& found) {
   });
 }
 
-// A stored LZH member (-lh0-, -lz4-) whose sizes agree is judged here: its
-// data are the member, and lhasa's test of one is this CRC-16 over them, with
-// "Tested" or "CRC error" as its only verdicts. An archive of stored members
-// (as `ICE A` writes them) then costs no copy and no tool run at all.
-bool judged_here(const Catalogue& cat, const Member& m) {
+// A stored LZH member (-lh0-, -lz4-) whose sizes agree needs no tool: its
+// data are the member. lhasa's test of one is the CRC-16 over them, with
+// "Tested" or "CRC error" as its only verdicts, and its extraction writes
+// them as they are; the stand-in does both itself, which spares the
+// temporary copy and the tool run (an archive of stored members, as `ICE A`
+// writes them, is tested without either).
+bool done_here(const Catalogue& cat, const Member& m) {
   return cat.format == Format::kLzh && is_stored(cat.format, m);
 }
 
-Condition stored_verdict(Bytes bytes, const Member& m) {
-  const std::uint16_t crc = crc16_update(0, bytes.at(m.data_offset), m.packed);
+// Stored data are gone over in pieces of this size, a held-back stop signal
+// let in after each, so that gigabytes of them never keep a hang-up waiting.
+constexpr std::uint64_t kStoredPiece = 64u << 20;
+
+// Hands a stored member's data to `f` piece by piece. `since_check` counts
+// the bytes gone over since a stop signal was last looked for, across
+// members. False when one came (`f` is not called again) or `f` failed.
+template <typename F>
+bool over_stored_data(Bytes bytes, const Member& m, std::uint64_t& since_check, F f) {
+  for (std::uint64_t done = 0; done < m.packed;) {
+    if (since_check >= kStoredPiece) {
+      since_check = 0;
+      if (take_stop_signal() != 0) return false;
+    }
+    const std::uint64_t n = std::min(kStoredPiece - since_check, m.packed - done);
+    if (!f(reinterpret_cast<const char*>(bytes.at(m.data_offset + done)),
+           static_cast<std::size_t>(n))) {
+      return false;
+    }
+    done += n;
+    since_check += n;
+  }
+  return true;
+}
+
+// The stored member's condition, or kNotTested when a stop signal came first.
+Condition stored_verdict(Bytes bytes, const Member& m, std::uint64_t& since_check) {
+  std::uint16_t crc = 0;
+  const bool whole = over_stored_data(bytes, m, since_check, [&](const char* p, std::size_t n) {
+    crc = crc16_update(crc, p, n);
+    return true;
+  });
+  if (!whole) return Condition::kNotTested;
   return crc == (m.crc & 0xffff) ? Condition::kOk : Condition::kCrcError;
 }
 
@@ -217,12 +250,14 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
   std::vector<TestRow> rows;
   std::vector<const Member*> testable;
   std::vector<std::size_t> row_of;
+  std::uint64_t since_check = 0;
   for (const Member& m : cat.members) {
     if (m.is_dir) continue;
     TestRow row{m.dos_name.str(), Condition::kNotTested};
     if (precheck(cat, m, row.condition)) {
-      if (judged_here(cat, m)) {
-        row.condition = stored_verdict(bytes, m);
+      if (done_here(cat, m)) {
+        // After a stop signal the rest stay untested, as after a tool's.
+        if (stop_signal() == 0) row.condition = stored_verdict(bytes, m, since_check);
       } else {
         testable.push_back(&m);
         row_of.push_back(rows.size());
@@ -248,7 +283,7 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
     row_of.resize(kept);
     if (stop_signal() != 0) return rows;
   }
-  if (testable.empty()) return rows;
+  if (testable.empty() || stop_signal() != 0) return rows;
   TempFile copy;
   if (!copy.write(bytes, repack(cat.format, testable), suffix_of(cat.format),
                   cat.format != Format::kArc)) {
@@ -390,6 +425,12 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   int status = 0;
   if (!to_tool) {  // an LZH link: its text is its content
     write_failed = !dos::write_all(fd, link_text(cat, m));
+  } else if (done_here(cat, m)) {
+    std::uint64_t since_check = 0;
+    over_stored_data(bytes, m, since_check, [&](const char* p, std::size_t n) {
+      write_failed = !dos::write_all(fd, std::string_view(p, n));
+      return !write_failed;
+    });
   } else {
     // The tool writes the member straight into the file, which may grow
     // one byte past the header's length and no further: a member that makes

@@ -2,7 +2,7 @@
 // Testing an archive's members and extracting one member, through the
 // reference tools run on a repacked copy (see repack.h): Info-ZIP unzip for
 // ZIP, lhasa for LZH, lsar/unar for ARC and PAK. A stored LZH member is
-// tested here, by the CRC-16 of its data, as lhasa would test it.
+// tested (by the CRC-16 of its data) and written here, as lhasa would.
 
 #include <string>
 #include <vector>

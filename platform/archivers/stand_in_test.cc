@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,7 +381,7 @@ TEST_F(StandIn, TestRowsPassAndADamagedByteFailsItsMember) {
   check_test_rows(kIce, lzh, work("w"), slurp(lzh).find(one) + 10, "ONE.TXT", 2);
 }
 
-TEST_F(StandIn, StoredLzhMembersGetLhasasVerdictsWithoutRunningIt) {
+TEST_F(StandIn, StoredLzhMembersAreTestedAndExtractedAsLhasaDoesWithoutRunningIt) {
   // A level 0 member under another method id, its header checksum made anew.
   const auto with_method = [](std::string member, const std::string& id) {
     member.replace(2, 5, id);
@@ -430,6 +431,90 @@ TEST_F(StandIn, StoredLzhMembersGetLhasasVerdictsWithoutRunningIt) {
   for (std::size_t at = 0; (at = lhasa.find("CRC error", at)) != std::string::npos; ++at) ++failed;
   EXPECT_EQ(failed, 3u) << lhasa;
   EXPECT_TRUE(fs::is_empty(w));
+  // Extraction: the good ones as lhasa writes them, with or without it on
+  // PATH; a damaged one nowhere.
+  // (lhasa shows a level 0 name in capitals in small letters.)
+  const struct {
+    const char *name, *stored;
+    std::string data;
+  } extracted[] = {{"GOOD.TXT", "good.txt", text},
+                   {"EMPTY.TXT", "EMPTY.TXT", ""},
+                   {"GOOD1.TXT", "sub/GOOD1.TXT", text},
+                   {"LZ4.TXT", "lz4.txt", text},
+                   {"BAD.TXT", nullptr, ""},
+                   {"BAD2.TXT", nullptr, ""},
+                   {"BADLZ4.TXT", nullptr, ""}};
+  for (const auto& e : extracted) {
+    const std::string reference =
+        e.stored != nullptr ? run({"lhasa", "pq", arch.string(), e.stored}, root_).out : "";
+    EXPECT_EQ(reference, e.data) << e.name;
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, std::vector<std::string>{"PATH=" + empty.string()}}) {
+      const Ran x = run({"ICE", "X", arch.string(), e.name}, w, env);
+      if (e.stored == nullptr) {
+        EXPECT_NE(x.out.find("ICE: " + std::string(e.name) + " has a CRC error, not extracted"),
+                  std::string::npos)
+            << x.out;
+        EXPECT_TRUE(fs::is_empty(w)) << e.name;
+        continue;
+      }
+      EXPECT_EQ(x.status, 0) << e.name << "\n" << x.out;
+      EXPECT_EQ(slurp(w / e.name), reference) << e.name;
+      fs::remove(w / e.name);
+    }
+  }
+}
+
+TEST_F(StandIn, AStopSignalEndsLongStoredWorkWithNoHalfFile) {
+  // A stored member of 96 MiB of zeros (a hole in a sparse file; their
+  // CRC-16 is 0) between two small ones.
+  constexpr std::uint32_t kSize = 96u << 20;
+  std::string big = testing::lzh_level0({"BIG.BIN", ""});
+  std::string sizes;
+  put32(sizes, kSize);
+  put32(sizes, kSize);
+  big.replace(7, 8, sizes);
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < big.size(); ++i) sum += static_cast<unsigned char>(big[i]);
+  big[1] = static_cast<char>(sum & 0xff);
+  const fs::path arch = root_ / "arch" / "HOLE.ICE";
+  {
+    std::ofstream out(arch, std::ios::binary);
+    out << testing::lzh_level0({"SMALL.TXT", "small"}) << big;
+    out.seekp(kSize, std::ios::cur);
+    out << testing::lzh_end(testing::lzh_level0({"AFTER.TXT", "after"}));
+  }
+  const fs::path w = work("w");
+  ASSERT_EQ(lines_of(run({"ICE", "T", arch.string()}, w).out).size(), 5u);
+  // The stand-in starts with a SIGTERM already pending (a blocked signal
+  // stays pending across exec), so it always comes while the stand-in
+  // works: it is taken after the first 64 MiB.
+  sigset_t term, old;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, &old);
+  const std::string ice = (fs::path(ARKS_BIN_DIR) / "ice").string();
+  const auto pending_term = [&](const std::string& op, const std::string& member) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "kill -TERM $$; exec \"$0\" \"$@\"",
+                                     ice,       op,   arch.string()};
+    if (!member.empty()) argv.push_back(member);
+    return run(argv, w);
+  };
+  const Ran x = pending_term("X", "BIG.BIN");
+  const Ran t = pending_term("T", "");
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  EXPECT_EQ(x.status, -1);  // ended by the signal
+  EXPECT_NE(x.out.find("ICE: interrupted while extracting BIG.BIN, not extracted"),
+            std::string::npos)
+      << x.out;
+  EXPECT_TRUE(fs::is_empty(w));
+  EXPECT_EQ(t.status, -1);
+  const std::vector<std::string> rows = lines_of(t.out);
+  EXPECT_EQ(
+      std::vector<std::string>(rows.begin() + std::min<std::size_t>(2, rows.size()), rows.end()),
+      (std::vector<std::string>{"SMALL.TXT    Tested ", "BIG.BIN      Untestd",
+                                "AFTER.TXT    Untestd"}))
+      << t.out;
 }
 
 TEST_F(StandIn, AnImplodedMemberClaimingGigabytesIsDamagedAtOnce) {

@@ -1,5 +1,7 @@
 #include "platform/archivers/stop_signals.h"
 
+#include <poll.h>
+
 #include <initializer_list>
 
 namespace archivers {
@@ -40,6 +42,15 @@ sigset_t stop_wait_mask() {
   sigprocmask(SIG_BLOCK, nullptr, &mask);
   for (int sig : kStopSignals) sigdelset(&mask, sig);
   return mask;
+}
+
+int take_stop_signal() {
+  // A poll of nothing that times out at once, the stop signals let in for
+  // its length: one held back is taken then.
+  const timespec now{0, 0};
+  const sigset_t mask = stop_wait_mask();
+  ppoll(nullptr, 0, &now, &mask);
+  return g_stop;
 }
 
 void end_by_stop_signal() {

@@ -19,6 +19,10 @@ void hold_stop_signals();
 // The stop signal that arrived, or 0.
 int stop_signal();
 
+// Lets in a stop signal held back so far, without waiting: for long work of
+// the stand-in's own, between its pieces. Returns stop_signal().
+int take_stop_signal();
+
 // The signal mask for a wait that a stop signal may interrupt: the current
 // mask without the stop signals.
 sigset_t stop_wait_mask();
