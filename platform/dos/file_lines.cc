@@ -37,10 +37,14 @@ bool FileLines::at_end() {
   return left() == 0;
 }
 
+bool FileLines::text_ended() {
+  fill(2);
+  return left() == 0 || (left() == 1 && buffer_[pos_] == kEof);
+}
+
 bool FileLines::read_line(std::string& line) {
   line.clear();
-  fill(2);
-  if (left() == 0 || (left() == 1 && buffer_[pos_] == kEof)) {
+  if (text_ended()) {
     pos_ = buffer_.size();
     return false;
   }
@@ -56,15 +60,14 @@ bool FileLines::read_line(std::string& line) {
     if (line.size() < max_line_) line.push_back(c);
   }
   // A lone end-of-file mark after the last line end is not a line of its own.
-  fill(2);
-  if (left() == 1 && buffer_[pos_] == kEof) pos_ = buffer_.size();
+  if (text_ended()) pos_ = buffer_.size();
   return true;
 }
 
 bool FileLines::read_field(std::string& field) {
   field.clear();
   for (fill(2); left() > 0 && buffer_[pos_] == ' '; fill(2)) ++pos_;
-  if (left() == 0 || (left() == 1 && buffer_[pos_] == kEof)) {
+  if (text_ended()) {
     pos_ = buffer_.size();
     return false;
   }
@@ -83,8 +86,7 @@ bool FileLines::read_field(std::string& field) {
     fill(1);
     if (left() > 0 && buffer_[pos_] == kLf) ++pos_;
   }
-  fill(2);
-  if (left() == 1 && buffer_[pos_] == kEof) pos_ = buffer_.size();
+  if (text_ended()) pos_ = buffer_.size();
   return true;
 }
 

@@ -37,6 +37,8 @@ class FileLines {
   // has ended; the bytes already consumed are let go now and then.
   void fill(std::size_t want);
   std::size_t left() const { return buffer_.size() - pos_; }
+  // Nothing is left but at most a final end-of-file mark.
+  bool text_ended();
 
   OpenFile file_;
   std::size_t max_line_;
