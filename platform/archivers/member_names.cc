@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <unordered_map>
+#include <cstring>
 
 #include "platform/dos/ascii.h"
 
@@ -44,37 +44,60 @@ std::string clean(std::string_view text, std::size_t limit) {
   return out;
 }
 
-// Where the search for a free number of each stem and extension starts: every
-// smaller number of that pair is in use already, so a thousand members of one
-// long name cost a thousand look-ups, not half a million.
-using NextNumbers = std::unordered_map<std::string, unsigned>;
+// A long name's alias is made of its stem (at most six allowed characters
+// of the part before the last dot) and extension (three of the part after),
+// upper case, and a number: LONGNA~1.TXT.
+struct AliasParts {
+  std::string stem, ext;
+};
 
-// `is_taken(alias)`: true when another member is shown under the (upper-case)
-// alias already.
-template <typename IsTaken>
-std::string make_alias(std::string_view name, const IsTaken& is_taken, NextNumbers& next) {
+AliasParts alias_parts(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   const std::string_view stem_part =
       (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
   const std::string_view ext_part =
       (dot == std::string_view::npos || dot == 0) ? std::string_view() : name.substr(dot + 1);
-  std::string stem = clean(stem_part, 6);
-  if (stem.empty()) stem = "NONAME";
-  const std::string ext = clean(ext_part, 3);
-  unsigned& first = next[stem + "." + ext];
-  for (unsigned n = std::max(first, 1u);; ++n) {
-    char number[16];
-    const int digits = std::snprintf(number, sizeof number, "~%u", n);
+  AliasParts parts{clean(stem_part, 6), clean(ext_part, 3)};
+  if (parts.stem.empty()) parts.stem = "NONAME";
+  return parts;
+}
+
+// The first alias from number `from` on for which `is_taken(alias)` is
+// false; `number` gets its number.
+template <typename IsTaken>
+std::string first_free_alias(const AliasParts& parts, unsigned from, const IsTaken& is_taken,
+                             unsigned& number) {
+  for (unsigned n = std::max(from, 1u);; ++n) {
+    char digits[16];
+    const int width = std::snprintf(digits, sizeof digits, "~%u", n);
     const std::size_t keep =
-        std::min<std::size_t>(stem.size(), 8 - std::min<std::size_t>(digits, 8));
-    std::string alias = stem.substr(0, keep) + number;
-    if (!ext.empty()) alias += "." + ext;
+        std::min<std::size_t>(parts.stem.size(), 8 - std::min<std::size_t>(width, 8));
+    std::string alias = parts.stem.substr(0, keep) + digits;
+    if (!parts.ext.empty()) alias += "." + parts.ext;
     if (!is_taken(alias)) {
-      first = n + 1;
+      number = n;
       return alias;
     }
   }
 }
+
+// A valid DOS name (at most 12 bytes) upper-cased, in `buffer`.
+std::string_view upper_in(std::string_view name, char (&buffer)[ShortTextTable::kMaxKey]) {
+  const std::size_t n = std::min(name.size(), sizeof buffer);
+  for (std::size_t i = 0; i < n; ++i) buffer[i] = dos::ascii_upper(name[i]);
+  return {buffer, n};
+}
+
+// The key as the table holds it: at most kMaxKey bytes.
+std::string_view table_key(std::string_view key) { return key.substr(0, ShortTextTable::kMaxKey); }
+
+std::uint32_t hash_of(std::string_view key) {
+  std::uint32_t h = 2166136261u;
+  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+constexpr std::uint32_t kAlias = 0xffffffffu;
 
 }  // namespace
 
@@ -109,49 +132,89 @@ bool is_valid_dos_name(std::string_view name) {
   return !is_device(stem);
 }
 
-void assign_dos_names(std::vector<Member>& members) {
-  // The members whose file name is a valid DOS name, ordered by that name
-  // ignoring case and then by their place in the archive: the first of each
-  // run of equal names keeps it, the others get aliases. What is kept is
-  // then a sorted list of member numbers, a few bytes a member, in which an
-  // alias is looked up.
-  const auto file_name = [&members](std::uint32_t i) { return base_name(members[i].stored_name); };
-  std::vector<std::uint32_t> kept;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    Member& m = members[i];
-    m.dos_name.clear();
-    if (!m.is_dir && is_valid_dos_name(base_name(m.stored_name))) {
-      kept.push_back(static_cast<std::uint32_t>(i));
-    }
+std::size_t ShortTextTable::place(std::string_view key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.key[0] == '\0') return i;
+    if (std::string_view(s.key, strnlen(s.key, kMaxKey)) == key) return i;
   }
-  std::stable_sort(kept.begin(), kept.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return before_ignoring_case(file_name(a), file_name(b));
-  });
-  std::size_t distinct = 0;
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    if (distinct > 0 && dos::same_ignoring_case(file_name(kept[distinct - 1]), file_name(kept[k]))) {
-      continue;
-    }
-    kept[distinct++] = kept[k];
-    members[kept[distinct - 1]].dos_name.assign(file_name(kept[distinct - 1]));
-  }
-  kept.resize(distinct);
+}
 
-  std::unordered_set<std::string> aliases;
-  const auto is_taken = [&](const std::string& alias) {
-    if (aliases.count(alias) != 0) return true;
-    const auto at = std::lower_bound(kept.begin(), kept.end(), alias,
-                                     [&](std::uint32_t i, const std::string& a) {
-                                       return before_ignoring_case(file_name(i), a);
-                                     });
-    return at != kept.end() && dos::same_ignoring_case(file_name(*at), alias);
-  };
-  NextNumbers next;
+const std::uint32_t* ShortTextTable::find(std::string_view key) const {
+  key = table_key(key);
+  if (key.empty() || slots_.empty()) return nullptr;
+  const Slot& s = slots_[place(key)];
+  return s.key[0] == '\0' ? nullptr : &s.value;
+}
+
+bool ShortTextTable::insert(std::string_view key, std::uint32_t value) {
+  key = table_key(key);
+  if (key.empty()) return false;
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  Slot& s = slots_[place(key)];
+  if (s.key[0] != '\0') return false;
+  std::memcpy(s.key, key.data(), key.size());
+  s.value = value;
+  ++used_;
+  return true;
+}
+
+void ShortTextTable::set(std::string_view key, std::uint32_t value) {
+  if (insert(key, value)) return;
+  key = table_key(key);
+  if (!key.empty()) slots_[place(key)].value = value;
+}
+
+void ShortTextTable::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
+  old.swap(slots_);
+  for (const Slot& s : old) {
+    if (s.key[0] != '\0') slots_[place(std::string_view(s.key, strnlen(s.key, kMaxKey)))] = s;
+  }
+}
+
+void DosNamer::note(std::string_view stored_name) {
+  const std::uint32_t index = noted_++;
+  const std::string_view base = base_name(stored_name);
+  if (!is_valid_dos_name(base)) return;
+  char upper[ShortTextTable::kMaxKey];
+  // The first member (in archive order) of each name keeps it.
+  names_.insert(upper_in(base, upper), index);
+}
+
+ShortText<13> DosNamer::name(std::string_view stored_name) {
+  const std::uint32_t index = named_++;
+  const std::string_view base = base_name(stored_name);
+  if (is_valid_dos_name(base)) {
+    char upper[ShortTextTable::kMaxKey];
+    const std::uint32_t* owner = names_.find(upper_in(base, upper));
+    if (owner != nullptr && *owner == index) return base;
+  }
+  const AliasParts parts = alias_parts(base);
+  const std::string key = parts.stem + "." + parts.ext;
+  const std::uint32_t* from = next_.find(key);
+  unsigned number = 0;
+  const std::string alias = first_free_alias(
+      parts, from != nullptr ? *from : 1,
+      [this](const std::string& a) { return names_.find(a) != nullptr; }, number);
+  names_.insert(alias, kAlias);
+  // Every smaller number of this stem and extension is in use, so a thousand
+  // members of one long name cost a thousand look-ups, not half a million.
+  // A stem that needed only its first number is not kept: its next alias
+  // looks at that one number again.
+  if (number >= 2) next_.set(key, number + 1);
+  return std::string_view(alias);
+}
+
+void assign_dos_names(std::vector<Member>& members) {
+  DosNamer namer;
   for (Member& m : members) {
-    if (m.is_dir || !m.dos_name.empty()) continue;
-    std::string alias = make_alias(base_name(m.stored_name), is_taken, next);
-    m.dos_name.assign(alias);
-    aliases.insert(std::move(alias));
+    m.dos_name.clear();
+    if (!m.is_dir) namer.note(m.stored_name);
+  }
+  for (Member& m : members) {
+    if (!m.is_dir) m.dos_name = namer.name(m.stored_name);
   }
 }
 
@@ -165,9 +228,10 @@ const Member* find_member(const std::vector<Member>& members, std::string_view d
 std::string storable_dos_name(std::string_view name, const std::unordered_set<std::string>& taken) {
   const std::string_view base = base_name(name);
   if (is_valid_dos_name(base)) return dos::ascii_upper(base);
-  NextNumbers next;
-  return make_alias(
-      base, [&taken](const std::string& alias) { return taken.count(alias) != 0; }, next);
+  unsigned number = 0;
+  return first_free_alias(
+      alias_parts(base), 1, [&taken](const std::string& alias) { return taken.count(alias) != 0; },
+      number);
 }
 
 }  // namespace archivers

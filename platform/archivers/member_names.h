@@ -9,6 +9,7 @@
 // alias of the form LONGNA~1.TXT that no other member's shown name equals.
 // Folder entries get no name.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -29,7 +30,52 @@ bool before_ignoring_case(std::string_view a, std::string_view b);
 // The text after the last "/" or "\".
 std::string_view base_name(std::string_view path);
 
-// Fills dos_name of every member that is not a folder.
+// A set of short upper-case texts (at most 12 bytes, never empty), each with
+// a number, held in one table of 16 bytes a slot: no heap block per text.
+class ShortTextTable {
+ public:
+  static constexpr std::size_t kMaxKey = 12;
+  // The number kept with `key`, or nullptr.
+  const std::uint32_t* find(std::string_view key) const;
+  // Adds `key` with `value`; false (nothing changed) when it is there already.
+  bool insert(std::string_view key, std::uint32_t value);
+  void set(std::string_view key, std::uint32_t value);
+
+ private:
+  struct Slot {
+    char key[kMaxKey];  // NUL-padded; an empty slot starts with NUL
+    std::uint32_t value;
+  };
+  std::size_t place(std::string_view key) const;  // its slot, or the empty one it would take
+  void grow();
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+// Gives members their DOS names in two walks over the archive, each in
+// archive order and over the same members (folders left out): `note` every
+// member first, then ask `name` for each. Between the two it holds one small
+// slot per kept name and per alias given (no text of any member's own), so
+// that a listing of many members need not keep the members.
+class DosNamer {
+ public:
+  void note(std::string_view stored_name);
+  ShortText<13> name(std::string_view stored_name);
+  // The members noted.
+  std::size_t noted() const { return noted_; }
+
+ private:
+  // Kept names (with the number of the member that keeps each) and the
+  // aliases given (kAlias).
+  ShortTextTable names_;
+  // Where the search for a free number of a stem and extension starts, for
+  // those that have needed a second number.
+  ShortTextTable next_;
+  std::uint32_t noted_ = 0, named_ = 0;
+};
+
+// Fills dos_name of every member that is not a folder (a DosNamer's two
+// walks over the list).
 void assign_dos_names(std::vector<Member>& members);
 
 // The member shown under `dos_name` (case-insensitively), or nullptr.
