@@ -11,36 +11,35 @@ constexpr int kLastMemberMethod = 19;
 
 }  // namespace
 
-Catalogue read_arc(Bytes b, const LetGo& let_go) {
-  Catalogue cat;
-  cat.format = Format::kArc;
-  std::uint64_t pos = 0;
+WalkEnd walk_arc(Bytes b, const OnMember& on_member, const LetGo& let_go) {
+  WalkEnd end;
+  std::uint64_t pos = 0, members = 0;
   for (;;) {
     if (!b.has(pos, 2) || b.data[pos] != kMark) {
       // A missing end mark after good members is tolerated as the era's
       // tools did; anything else is damage.
-      cat.readable = !cat.members.empty();
-      cat.damaged_tail = b.has(pos, 1);
-      return cat;
+      end.readable = members > 0;
+      end.damaged_tail = b.has(pos, 1);
+      return end;
     }
     const int method = b.data[pos + 1] & 0x7f;
     if (method == 0) {
-      cat.readable = true;
-      return cat;
+      end.readable = true;
+      return end;
     }
     const std::uint64_t header = method == 1 ? kArcOldHeaderSize : kArcHeaderSize;
     if (!b.has(pos, header)) {
-      cat.readable = !cat.members.empty();
-      cat.damaged_tail = true;
-      return cat;
+      end.readable = members > 0;
+      end.damaged_tail = true;
+      return end;
     }
     const unsigned char* p = b.at(pos);
     const std::uint64_t packed = le32(p + 15);
     if (method > kLastMemberMethod) {  // informational record or folder
       if (!b.has(pos + header, packed)) {
-        cat.readable = !cat.members.empty();
-        cat.damaged_tail = true;
-        return cat;
+        end.readable = members > 0;
+        end.damaged_tail = true;
+        return end;
       }
       pos += header + packed;
       continue;
@@ -57,16 +56,26 @@ Catalogue read_arc(Bytes b, const LetGo& let_go) {
     m.header_offset = pos;
     m.data_offset = pos + header;
     m.truncated = !b.has(m.data_offset, m.packed);
-    const bool truncated = m.truncated;
-    cat.members.push_back(std::move(m));
-    if (truncated) {
-      cat.readable = true;
-      cat.damaged_tail = true;
-      return cat;
+    on_member(m, {});
+    ++members;
+    if (m.truncated) {
+      end.readable = true;
+      end.damaged_tail = true;
+      return end;
     }
-    let_go_now_and_then(cat.members.size(), let_go);
+    let_go_now_and_then(members, let_go);
     pos += header + packed;
   }
+}
+
+Catalogue read_arc(Bytes bytes, const LetGo& let_go) {
+  Catalogue cat;
+  cat.format = Format::kArc;
+  const WalkEnd end = walk_arc(
+      bytes, [&cat](const Member& m, std::string_view) { cat.members.push_back(m); }, let_go);
+  cat.readable = end.readable;
+  cat.damaged_tail = end.damaged_tail;
+  return cat;
 }
 
 const char* arc_method_name(int method) {

@@ -11,6 +11,9 @@ namespace archivers {
 // `let_go`: see LetGo.
 Catalogue read_arc(Bytes bytes, const LetGo& let_go = {});
 
+// Visits the members read_arc finds, one at a time.
+WalkEnd walk_arc(Bytes bytes, const OnMember& on_member, const LetGo& let_go = {});
+
 // The stowage name the listing shows ("Crunched", "Distill", ...).
 const char* arc_method_name(int method);
 

@@ -44,9 +44,7 @@ class ShortText {
   friend bool operator==(const ShortText& a, std::string_view b) {
     return std::string_view(a) == b;
   }
-  friend std::string operator+(const ShortText& a, std::string_view b) {
-    return a.str().append(b);
-  }
+  friend std::string operator+(const ShortText& a, std::string_view b) { return a.str().append(b); }
   friend std::ostream& operator<<(std::ostream& out, const ShortText& t) {
     return out << std::string_view(t);
   }
@@ -73,8 +71,8 @@ struct Member {
   std::uint16_t version_needed = 20;  // ZIP
   std::uint16_t dos_date = 0;
   std::uint16_t dos_time = 0;
-  int method = 0;                   // ZIP and ARC method number; LZH: the digit of -lhN-
-  std::uint32_t crc = 0;            // CRC-32 (ZIP) or CRC-16 (ARC, LZH)
+  int method = 0;         // ZIP and ARC method number; LZH: the digit of -lhN-
+  std::uint32_t crc = 0;  // CRC-32 (ZIP) or CRC-16 (ARC, LZH)
   // An LZH link keeps its target in the header: 1 + the target's place in
   // Catalogue::link_texts (see link_text), 0 for none.
   std::uint32_t link_index = 0;
@@ -95,6 +93,20 @@ inline constexpr std::size_t kLetGoEvery = 4096;
 inline void let_go_now_and_then(std::size_t members, const LetGo& let_go) {
   if (let_go && members % kLetGoEvery == 0) let_go();
 }
+
+// What a reader's walk over an archive found, besides its members.
+struct WalkEnd {
+  // False when the file is not an archive of the format, or its first header
+  // (ZIP: its directory and its first local header) cannot be read.
+  bool readable = false;
+  // True when reading stopped at a damaged header after some members.
+  bool damaged_tail = false;
+};
+
+// Called by a reader's walk for each member, in archive order. The record,
+// and `link` (an LZH link's target, else empty), last only for the call: a
+// listing of many members looks at each in turn and keeps none.
+using OnMember = std::function<void(const Member&, std::string_view link)>;
 
 struct Catalogue {
   Format format = Format::kZip;

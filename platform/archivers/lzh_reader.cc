@@ -152,10 +152,9 @@ int read_header(Bytes b, std::uint64_t pos, Member& m, std::uint64_t& next, std:
 
 }  // namespace
 
-Catalogue read_lzh(Bytes bytes, const LetGo& let_go) {
-  Catalogue cat;
-  cat.format = Format::kLzh;
-  std::uint64_t pos = 0;
+WalkEnd walk_lzh(Bytes bytes, const OnMember& on_member, const LetGo& let_go) {
+  WalkEnd end;
+  std::uint64_t pos = 0, members = 0;
   for (;;) {
     Member m;
     std::uint64_t next = 0;
@@ -168,28 +167,38 @@ Catalogue read_lzh(Bytes bytes, const LetGo& let_go) {
       if (pos == 0) {
         for (std::uint64_t i = 0; i < bytes.size; ++i) padding = padding && bytes.data[i] == 0;
       }
-      cat.readable = bytes.size > 0 && padding;
-      break;
+      end.readable = bytes.size > 0 && padding;
+      return end;
     }
     if (got < 0) {
-      cat.readable = !cat.members.empty();
-      cat.damaged_tail = !cat.members.empty();
-      break;
+      end.readable = members > 0;
+      end.damaged_tail = members > 0;
+      return end;
     }
-    if (!link.empty()) {
-      cat.link_texts.push_back(std::move(link));
-      m.link_index = static_cast<std::uint32_t>(cat.link_texts.size());
+    on_member(m, link);
+    ++members;
+    if (m.truncated) {
+      end.readable = true;
+      end.damaged_tail = true;
+      return end;
     }
-    const bool truncated = m.truncated;
-    cat.members.push_back(std::move(m));
-    if (truncated) {
-      cat.readable = true;
-      cat.damaged_tail = true;
-      break;
-    }
-    let_go_now_and_then(cat.members.size(), let_go);
+    let_go_now_and_then(members, let_go);
     pos = next;
   }
+}
+
+Catalogue read_lzh(Bytes bytes, const LetGo& let_go) {
+  Catalogue cat;
+  cat.format = Format::kLzh;
+  const auto keep = [&cat](const Member& m, std::string_view link) {
+    cat.members.push_back(m);
+    if (link.empty()) return;
+    cat.link_texts.emplace_back(link);
+    cat.members.back().link_index = static_cast<std::uint32_t>(cat.link_texts.size());
+  };
+  const WalkEnd end = walk_lzh(bytes, keep, let_go);
+  cat.readable = end.readable;
+  cat.damaged_tail = end.damaged_tail;
   return cat;
 }
 

@@ -12,4 +12,8 @@ namespace archivers {
 // `let_go`: see LetGo.
 Catalogue read_lzh(Bytes bytes, const LetGo& let_go = {});
 
+// Visits the members read_lzh finds, one at a time (a link's target as
+// `link`).
+WalkEnd walk_lzh(Bytes bytes, const OnMember& on_member, const LetGo& let_go = {});
+
 }  // namespace archivers

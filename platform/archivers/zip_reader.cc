@@ -76,16 +76,44 @@ bool check_local(Bytes b, Member& m) {
   return true;
 }
 
-bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalogue& cat,
-                  const LetGo& let_go) {
-  std::uint64_t pos = cd_offset;
-  cat.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 65536)));
+// The directory's entries are whole: each has its signature, and its name,
+// extra field and comment end inside the file. Only a whole directory is
+// read; else the local headers are.
+bool central_whole(Bytes b, std::uint64_t pos, std::uint64_t count, const LetGo& let_go) {
   for (std::uint64_t i = 0; i < count; ++i) {
     if (!b.has(pos, kCentralSize) || !sig_at(b, pos, kCentralSig)) return false;
     const unsigned char* p = b.at(pos);
+    const std::uint64_t rest =
+        std::uint64_t{le16(p + 28)} + le16(p + 30) + std::uint64_t{le16(p + 32)};
+    if (!b.has(pos + kCentralSize, rest)) return false;
+    pos += kCentralSize + rest;
+    let_go_now_and_then(i + 1, let_go);
+  }
+  return true;
+}
+
+// Reads the local header that `m` points at; when there is none there and
+// data in front of the archive shift every offset, the one `shift` further.
+void read_local(Bytes b, std::uint64_t shift, Member& m) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) {
+      if (shift == 0 || m.header_ok) return;
+      m.header_offset += shift;
+    }
+    m.header_ok = check_local(b, m);
+    if (!m.header_ok) m.data_offset = m.header_offset;
+    m.truncated = !b.has(m.data_offset, m.packed);
+  }
+}
+
+// Reads a whole directory (see central_whole).
+void read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, std::uint64_t shift,
+                  bool local_headers, const OnMember& on_member, const LetGo& let_go) {
+  std::uint64_t pos = cd_offset;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const unsigned char* p = b.at(pos);
     const std::uint64_t name_len = le16(p + 28), extra_len = le16(p + 30),
                         comment_len = le16(p + 32);
-    if (!b.has(pos + kCentralSize, name_len + extra_len + comment_len)) return false;
     Member m;
     const unsigned made_by_host = p[5];
     read_shared_fields(p + 6, m);
@@ -103,14 +131,11 @@ bool read_central(Bytes b, std::uint64_t cd_offset, std::uint64_t count, Catalog
       if (mode != 0 && (mode & S_IWUSR) == 0) m.attributes |= 0x01;
     }
     if ((m.attributes & 0x10) != 0 || name_is_dir(m.stored_name)) m.is_dir = true;
-    m.header_ok = check_local(b, m);
-    if (!m.header_ok) m.data_offset = m.header_offset;
-    m.truncated = !b.has(m.data_offset, m.packed);
-    cat.members.push_back(std::move(m));
-    let_go_now_and_then(cat.members.size(), let_go);
+    if (local_headers) read_local(b, shift, m);
+    on_member(m, {});
+    let_go_now_and_then(i + 1, let_go);
     pos += kCentralSize + name_len + extra_len + comment_len;
   }
-  return true;
 }
 
 // A member's bytes run from its local header to the end of its data, and no
@@ -147,7 +172,12 @@ std::uint64_t find_end(Bytes b) {
   return b.size;
 }
 
-bool read_from_directory(Bytes b, Catalogue& cat, const LetGo& let_go) {
+// Told the directory's number of entries before its first member is read.
+using OnCount = std::function<void(std::uint64_t)>;
+
+// False, with no member visited, when there is no whole directory.
+bool read_from_directory(Bytes b, bool local_headers, const OnMember& on_member,
+                         const LetGo& let_go, const OnCount& on_count) {
   const std::uint64_t end = find_end(b);
   if (end == b.size) return false;
   const unsigned char* p = b.at(end);
@@ -171,18 +201,9 @@ bool read_from_directory(Bytes b, Catalogue& cat, const LetGo& let_go) {
     shift = end - cd_size - cd_offset;
   }
   if (count > 0 && !sig_at(b, cd_offset + shift, kCentralSig)) return false;
-  if (!read_central(b, cd_offset + shift, count, cat, let_go)) {
-    cat.members.clear();
-    return false;
-  }
-  for (Member& m : cat.members) {
-    if (shift == 0 || m.header_ok) continue;
-    m.header_offset += shift;
-    m.header_ok = check_local(b, m);
-    if (!m.header_ok) m.data_offset = m.header_offset;
-    m.truncated = !b.has(m.data_offset, m.packed);
-  }
-  mark_overlaps(cat.members);
+  if (!central_whole(b, cd_offset + shift, count, let_go)) return false;
+  if (on_count) on_count(count);
+  read_central(b, cd_offset + shift, count, shift, local_headers, on_member, let_go);
   return true;
 }
 
@@ -201,14 +222,21 @@ bool find_descriptor(Bytes b, Member& m, std::uint64_t& next) {
   return false;
 }
 
-void read_from_local_headers(Bytes b, Catalogue& cat, const LetGo& let_go) {
+WalkEnd read_from_local_headers(Bytes b, const OnMember& on_member, const LetGo& let_go) {
+  WalkEnd end;
+  std::uint64_t members = 0;
+  const auto visit = [&](const Member& m) {
+    on_member(m, {});
+    ++members;
+    end.readable = true;
+  };
   std::uint64_t pos = 0;
   while (b.has(pos, kLocalSize) && sig_at(b, pos, kLocalSig)) {
     const unsigned char* p = b.at(pos);
     const std::uint64_t name_len = le16(p + 26), extra_len = le16(p + 28);
     if (!b.has(pos + kLocalSize, name_len + extra_len)) {
-      cat.damaged_tail = true;
-      return;
+      end.damaged_tail = true;
+      return end;
     }
     Member m;
     read_shared_fields(p + 4, m);
@@ -222,21 +250,22 @@ void read_from_local_headers(Bytes b, Catalogue& cat, const LetGo& let_go) {
     std::uint64_t next = m.data_offset + m.packed;
     if ((m.flags & 8) != 0 && m.packed == 0 && !find_descriptor(b, m, next)) {
       m.truncated = true;
-      cat.members.push_back(std::move(m));
-      cat.damaged_tail = true;
-      return;
+      visit(m);
+      end.damaged_tail = true;
+      return end;
     }
     if ((m.flags & 8) != 0 && sig_at(b, next, kDescriptorSig)) next += 16;
     m.truncated = !b.has(m.data_offset, m.packed);
     // A member whose data run past the end is the last: a ZIP64 size can be
     // so large that the next header's offset wraps round to one already read.
     const bool last = m.truncated || !b.has(next, 0);
-    cat.members.push_back(std::move(m));
-    if (last) return;
-    let_go_now_and_then(cat.members.size(), let_go);
+    visit(m);
+    if (last) return end;
+    let_go_now_and_then(members, let_go);
     pos = next;
   }
-  if (!cat.members.empty() && !sig_at(b, pos, kCentralSig)) cat.damaged_tail = true;
+  if (members > 0 && !sig_at(b, pos, kCentralSig)) end.damaged_tail = true;
+  return end;
 }
 
 }  // namespace
@@ -244,13 +273,24 @@ void read_from_local_headers(Bytes b, Catalogue& cat, const LetGo& let_go) {
 Catalogue read_zip(Bytes bytes, const LetGo& let_go) {
   Catalogue cat;
   cat.format = Format::kZip;
-  if (read_from_directory(bytes, cat, let_go)) {
+  const auto keep = [&cat](const Member& m, std::string_view) { cat.members.push_back(m); };
+  const auto reserve = [&cat](std::uint64_t count) {
+    cat.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 65536)));
+  };
+  if (read_from_directory(bytes, true, keep, let_go, reserve)) {
     cat.readable = true;
+    mark_overlaps(cat.members);
     return cat;
   }
-  read_from_local_headers(bytes, cat, let_go);
-  cat.readable = !cat.members.empty();
+  const WalkEnd end = read_from_local_headers(bytes, keep, let_go);
+  cat.readable = end.readable;
+  cat.damaged_tail = end.damaged_tail;
   return cat;
+}
+
+WalkEnd walk_zip(Bytes bytes, const OnMember& on_member, const LetGo& let_go, bool local_headers) {
+  if (read_from_directory(bytes, local_headers, on_member, let_go, nullptr)) return {true, false};
+  return read_from_local_headers(bytes, on_member, let_go);
 }
 
 const char* zip_method_name(const Member& m) {

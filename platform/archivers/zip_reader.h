@@ -12,6 +12,14 @@ namespace archivers {
 // `let_go`: see LetGo.
 Catalogue read_zip(Bytes bytes, const LetGo& let_go = {});
 
+// Visits the members read_zip finds, one at a time. Without `local_headers`
+// the members of a readable directory are taken from it alone: their local
+// headers are not looked at (header_ok, data_offset and truncated are left
+// as they start), which is all a listing needs. No member is marked for
+// overlapping another (header_ok), which takes the whole list.
+WalkEnd walk_zip(Bytes bytes, const OnMember& on_member, const LetGo& let_go = {},
+                 bool local_headers = true);
+
 // The method's name as the listing shows it ("Implode", "DeflatN", ...).
 const char* zip_method_name(const Member& member);
 
