@@ -161,6 +161,119 @@ std::string_view zip_banner(int n) { return kZipBanner[n == 2 ? 1 : 0]; }
 std::string_view pak_banner() { return kPakBanner; }
 std::string_view ice_banner(int n) { return kIceBanner[n == 2 ? 1 : 0]; }
 
+ListingWriter::ListingWriter(Format format, std::string_view archive, std::size_t members,
+                             std::string& out, Flush flush)
+    : format_(format), out_(out), flush_(std::move(flush)) {
+  if (!flush_) out_.reserve(out_.size() + 256 + members * 80);
+  switch (format_) {
+    case Format::kZip:
+      line(out_, kZipBanner[0]);
+      line(out_, kZipBanner[1]);
+      line(out_, "");
+      out_.append("Searching ZIP: ").append(archive).append(kCrLf);
+      line(out_, "");
+      line(out_, kZipHeading);
+      line(out_, kZipHeaderRule);
+      break;
+    case Format::kArc:
+      line(out_, kPakBanner);
+      line(out_, kPakHeading);
+      line(out_, kPakRule);
+      break;
+    case Format::kLzh:
+      line(out_, kIceBanner[0]);
+      line(out_, kIceBanner[1]);
+      line(out_, "");
+      line(out_, kIceHeading);
+      line(out_, kIceRule);
+      break;
+  }
+}
+
+namespace {
+
+double ice_ratio(std::uint64_t length, std::uint64_t packed) {
+  if (length == 0) return 100.0;
+  return std::min(999.9, static_cast<double>(packed) * 100.0 / static_cast<double>(length));
+}
+
+}  // namespace
+
+void ListingWriter::member(const Member& m, std::string_view dos_name) {
+  const Stamp s = stamp(m);
+  const int name_size = static_cast<int>(dos_name.size());
+  switch (format_) {
+    case Format::kZip:
+      linef(out_, "%s %-7s %s%6d%% %02d-%02d-%02d  %02d:%02d %08" PRIx32 " %s %.*s",
+            fit(m.length, 8).c_str(), zip_method_name(m), fit(m.packed, 6).c_str(),
+            saved_percent(m.length, m.packed), s.month, s.day, s.year % 100, s.hour, s.minute,
+            m.crc, attribute_text(m.attributes, false).c_str(), name_size, dos_name.data());
+      break;
+    case Format::kArc: {
+      const std::string_view month = (s.month >= 1 && s.month <= 12) ? kMonths[s.month - 1] : "???";
+      char date[16];
+      std::snprintf(date, sizeof date, "%02d %.3s %02d", s.day, month.data(), s.year % 100);
+      linef(out_, "%-12.*s  %s %-8s %4d%%  %s  %-9s  %02d:%02d:%02d  %04" PRIx32, name_size,
+            dos_name.data(), fit(m.length, 8).c_str(), arc_method_name(m.method),
+            saved_percent(m.length, m.packed), fit(m.packed, 8).c_str(), date, s.hour, s.minute,
+            s.second, m.crc & 0xffff);
+      break;
+    }
+    case Format::kLzh: {
+      const std::string method = m.method_id.empty() ? std::string("-lh0-") : m.method_id.str();
+      linef(out_, "  %-12.*s%s%s%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
+            name_size, dos_name.data(), ice_size(m.length).c_str(), ice_size(m.packed).c_str(),
+            ice_ratio(m.length, m.packed), s.month, s.day, s.year % 100, s.hour, s.minute, s.second,
+            attribute_text(m.attributes, true).c_str(), method.c_str(), m.crc & 0xffff);
+      break;
+    }
+  }
+  ++count_;
+  total_length_ += m.length;
+  total_packed_ += m.packed;
+  flush_now_and_then(out_, flush_);
+}
+
+void ListingWriter::finish() {
+  switch (format_) {
+    case Format::kZip:
+      line(out_, kZipClosingRule);
+      linef(out_, "%s         %s%6d%%%37zu", fit(total_length_, 8).c_str(),
+            fit(total_packed_, 6).c_str(), saved_percent(total_length_, total_packed_), count_);
+      break;
+    case Format::kArc:
+      line(out_, kPakClosingRule);
+      linef(out_, "Total %6zu  %s          %4d%%  %s", count_, fit(total_length_, 8).c_str(),
+            saved_percent(total_length_, total_packed_), fit(total_packed_, 8).c_str());
+      break;
+    case Format::kLzh: {
+      line(out_, kIceClosingRule);
+      char files[24];
+      std::snprintf(files, sizeof files, "%zu %s", count_, count_ == 1 ? "file" : "files");
+      linef(out_, "  %-12s%s%s%6.1f%%", files, ice_size(total_length_).c_str(),
+            ice_size(total_packed_).c_str(), ice_ratio(total_length_, total_packed_));
+      break;
+    }
+  }
+}
+
+namespace {
+
+void write_listing(Format style, const Catalogue& cat, std::string_view archive, bool sorted,
+                   std::string& out, const Flush& flush) {
+  std::vector<const Member*> list = shown(cat);
+  if (sorted) {
+    std::stable_sort(list.begin(), list.end(), [](const Member* a, const Member* b) {
+      return before_ignoring_case(a->dos_name, b->dos_name);
+    });
+  }
+  ListingWriter writer(style, archive, list.size(), out, flush);
+  for (const Member* m : list) writer.member(*m, m->dos_name);
+  writer.finish();
+}
+
+}  // namespace
+
 std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sorted) {
   std::string out;
   zip_listing(cat, archive, sorted, out, nullptr);
@@ -169,34 +282,7 @@ std::string zip_listing(const Catalogue& cat, std::string_view archive, bool sor
 
 void zip_listing(const Catalogue& cat, std::string_view archive, bool sorted, std::string& out,
                  const Flush& flush) {
-  std::vector<const Member*> list = shown(cat);
-  if (sorted) {
-    std::stable_sort(list.begin(), list.end(), [](const Member* a, const Member* b) {
-      return before_ignoring_case(a->dos_name, b->dos_name);
-    });
-  }
-  if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
-  line(out, kZipBanner[0]);
-  line(out, kZipBanner[1]);
-  line(out, "");
-  out.append("Searching ZIP: ").append(archive).append(kCrLf);
-  line(out, "");
-  line(out, kZipHeading);
-  line(out, kZipHeaderRule);
-  std::uint64_t total_length = 0, total_packed = 0;
-  for (const Member* m : list) {
-    const Stamp s = stamp(*m);
-    linef(out, "%s %-7s %s%6d%% %02d-%02d-%02d  %02d:%02d %08" PRIx32 " %s %s",
-          fit(m->length, 8).c_str(), zip_method_name(*m), fit(m->packed, 6).c_str(),
-          saved_percent(m->length, m->packed), s.month, s.day, s.year % 100, s.hour, s.minute,
-          m->crc, attribute_text(m->attributes, false).c_str(), m->dos_name.c_str());
-    total_length += m->length;
-    total_packed += m->packed;
-    flush_now_and_then(out, flush);
-  }
-  line(out, kZipClosingRule);
-  linef(out, "%s         %s%6d%%%37zu", fit(total_length, 8).c_str(), fit(total_packed, 6).c_str(),
-        saved_percent(total_length, total_packed), list.size());
+  write_listing(Format::kZip, cat, archive, sorted, out, flush);
 }
 
 std::string zip_missing(std::string_view archive_argument) {
@@ -242,28 +328,7 @@ std::string pak_listing(const Catalogue& cat) {
 }
 
 void pak_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
-  const std::vector<const Member*> list = shown(cat);
-  if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
-  line(out, kPakBanner);
-  line(out, kPakHeading);
-  line(out, kPakRule);
-  std::uint64_t total_length = 0, total_packed = 0;
-  for (const Member* m : list) {
-    const Stamp s = stamp(*m);
-    const std::string_view month = (s.month >= 1 && s.month <= 12) ? kMonths[s.month - 1] : "???";
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d %.3s %02d", s.day, month.data(), s.year % 100);
-    linef(out, "%-12s  %s %-8s %4d%%  %s  %-9s  %02d:%02d:%02d  %04" PRIx32, m->dos_name.c_str(),
-          fit(m->length, 8).c_str(), arc_method_name(m->method),
-          saved_percent(m->length, m->packed), fit(m->packed, 8).c_str(), date, s.hour, s.minute,
-          s.second, m->crc & 0xffff);
-    total_length += m->length;
-    total_packed += m->packed;
-    flush_now_and_then(out, flush);
-  }
-  line(out, kPakClosingRule);
-  linef(out, "Total %6zu  %s          %4d%%  %s", list.size(), fit(total_length, 8).c_str(),
-        saved_percent(total_length, total_packed), fit(total_packed, 8).c_str());
+  write_listing(Format::kArc, cat, "", false, out, flush);
 }
 
 std::string pak_missing(std::string_view archive_argument) {
@@ -297,34 +362,7 @@ std::string ice_listing(const Catalogue& cat) {
 }
 
 void ice_listing(const Catalogue& cat, std::string& out, const Flush& flush) {
-  const std::vector<const Member*> list = shown(cat);
-  if (!flush) out.reserve(out.size() + 256 + list.size() * 80);
-  line(out, kIceBanner[0]);
-  line(out, kIceBanner[1]);
-  line(out, "");
-  line(out, kIceHeading);
-  line(out, kIceRule);
-  std::uint64_t total_length = 0, total_packed = 0;
-  auto ratio = [](std::uint64_t length, std::uint64_t packed) {
-    if (length == 0) return 100.0;
-    return std::min(999.9, static_cast<double>(packed) * 100.0 / static_cast<double>(length));
-  };
-  for (const Member* m : list) {
-    const Stamp s = stamp(*m);
-    const std::string method = m->method_id.empty() ? std::string("-lh0-") : m->method_id.str();
-    linef(out, "  %-12s%s%s%6.1f%%  %02d-%02d-%02d %02d:%02d:%02d  %s  %-5s  %04" PRIx32,
-          m->dos_name.c_str(), ice_size(m->length).c_str(), ice_size(m->packed).c_str(),
-          ratio(m->length, m->packed), s.month, s.day, s.year % 100, s.hour, s.minute, s.second,
-          attribute_text(m->attributes, true).c_str(), method.c_str(), m->crc & 0xffff);
-    total_length += m->length;
-    total_packed += m->packed;
-    flush_now_and_then(out, flush);
-  }
-  line(out, kIceClosingRule);
-  char files[24];
-  std::snprintf(files, sizeof files, "%zu %s", list.size(), list.size() == 1 ? "file" : "files");
-  linef(out, "  %-12s%s%s%6.1f%%", files, ice_size(total_length).c_str(),
-        ice_size(total_packed).c_str(), ratio(total_length, total_packed));
+  write_listing(Format::kLzh, cat, "", false, out, flush);
 }
 
 std::string ice_failure() { return std::string(kCrLf); }

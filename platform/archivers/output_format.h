@@ -23,6 +23,29 @@ struct TestRow {
 // Takes the text written so far and empties `out` (writes it out).
 using Flush = std::function<void(std::string&)>;
 
+// A listing written a member at a time, in the style of `style` (kZip:
+// PKUNZIP's, kArc: PAK's, kLzh: ICE's): the head at construction, then one
+// line per shown member in the order shown, then the totals. Appended to
+// `out`, with `flush` (when given) called every 64 KiB or so; without one,
+// room is made for `members` lines at once.
+class ListingWriter {
+ public:
+  // `archive`: the archive's name as the ZIP banner shows it.
+  ListingWriter(Format style, std::string_view archive, std::size_t members, std::string& out,
+                Flush flush);
+  // A member's line, under `dos_name`.
+  void member(const Member& m, std::string_view dos_name);
+  // The closing rule and the totals.
+  void finish();
+
+ private:
+  Format format_;
+  std::string& out_;
+  Flush flush_;
+  std::size_t count_ = 0;
+  std::uint64_t total_length_ = 0, total_packed_ = 0;
+};
+
 // `archive` is the archive's name as the banner shows it. The listings come
 // whole, or appended to `out` with `flush` (when given) called every 64 KiB
 // or so, so that a listing of many members is never held whole.
