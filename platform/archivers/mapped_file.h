@@ -16,8 +16,10 @@ class MappedFile {
   ~MappedFile();
 
   // False, with errno kept, when the path is not a readable regular file.
-  // An empty file opens with no bytes.
-  bool open(const std::string& host_path);
+  // An empty file opens with no bytes. `small_pages`: a read maps only the
+  // page cache's pages near it (see release_pages), never a whole large
+  // block of the file at once.
+  bool open(const std::string& host_path, bool small_pages = false);
   Bytes bytes() const { return {static_cast<const unsigned char*>(map_), size_}; }
   // Lets go of the pages read so far (they stay in the page cache and come
   // back when read again), so that they no longer count as our memory.

@@ -94,6 +94,48 @@ TEST(MemberNames, TwoStemsThatMeetPastNineStayApart) {
   EXPECT_EQ(m[19].dos_name, "ABCDE~11.TXT");
 }
 
+TEST(MemberNames, ThousandsOfClashingNamesStayUnique) {
+  // Enough names that the name table grows several times over, with kept
+  // names that look like the aliases others would get.
+  std::vector<std::string> names;
+  for (int i = 0; i < 30000; ++i) {
+    switch (i % 5) {
+      case 0:
+        names.push_back("a long name.txt");
+        break;
+      case 1:
+        names.push_back(i % 2 ? "Same.Txt" : "SAME.TXT");
+        break;
+      case 2:
+        names.push_back("ALONGN~" + std::to_string(i / 5 + 1) + ".TXT");
+        break;
+      case 3:
+        names.push_back("d" + std::to_string(i) + "/stem" + std::to_string(i % 997) + " x.c");
+        break;
+      default:
+        names.push_back("dir" + std::to_string(i) + "/");
+    }
+  }
+  const std::vector<Member> m = members_named(names);
+  std::set<std::string> seen;
+  for (const Member& x : m) {
+    if (x.is_dir) {
+      EXPECT_TRUE(x.dos_name.empty());
+      continue;
+    }
+    ASSERT_TRUE(is_valid_dos_name(x.dos_name)) << x.dos_name;
+    ASSERT_TRUE(seen.insert(dos::ascii_upper(x.dos_name)).second) << "duplicate " << x.dos_name;
+  }
+  EXPECT_EQ(m[1].dos_name, "Same.Txt");      // the first of a name keeps it, in its case
+  EXPECT_EQ(m[2].dos_name, "ALONGN~1.TXT");  // a kept name that looks like an alias
+  // ALONGN~1 to ~9 are all kept names: the alias goes on to ten, where the
+  // stem is cut to keep eight characters.
+  EXPECT_EQ(m[0].dos_name, "ALONG~10.TXT");
+  EXPECT_EQ(m[5].dos_name, "ALONG~11.TXT");
+  EXPECT_EQ(m[3].dos_name, "STEM3X~1.C");
+  EXPECT_EQ(m[6].dos_name, "SAME~1.TXT");
+}
+
 TEST(MemberNames, FindsMembersCaseInsensitivelyAndNeverFolders) {
   const std::vector<Member> m = members_named({"DIR/", "Mixed.Txt", "long name.txt"});
   ASSERT_NE(find_member(m, "MIXED.TXT"), nullptr);

@@ -3,7 +3,8 @@
 // fuzz_arc_reader), and the archiver tests run them on their corpora
 // (fuzz/corpus/NAME/). The whole input is the archive file. Each reads the
 // headers, names the members and prints the listing, as a list command
-// does, and aborts on a broken invariant.
+// does, both from the catalogue and a member at a time straight from the
+// bytes (the two must agree to the byte), and aborts on a broken invariant.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/archivers/arc_reader.h"
+#include "platform/archivers/listing.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/output_format.h"
@@ -53,10 +55,22 @@ Catalogue read_named(Catalogue (*reader)(Bytes, const LetGo&), const std::uint8_
   const Bytes bytes{data, size};
   std::size_t let_go = 0;
   Catalogue cat = reader(bytes, [&let_go] { ++let_go; });
-  check(let_go <= cat.members.size() / kLetGoEvery);
+  // A ZIP directory is walked twice: checked whole, then read.
+  check(let_go <= 2 * (cat.members.size() / kLetGoEvery));
   assign_dos_names(cat.members);
   check_catalogue(cat, bytes);
   return cat;
+}
+
+// The listing as the stand-in makes it, a member at a time from the bytes,
+// is `from_catalogue` (empty when the catalogue is not readable).
+void check_streamed(Format format, const std::uint8_t* data, std::size_t size, bool sorted,
+                    const std::string& from_catalogue) {
+  std::string out;
+  const WalkEnd end =
+      list_archive(format, Bytes{data, size}, "FUZZ.ZIP", sorted, nullptr, out, nullptr);
+  check(end.readable == !from_catalogue.empty());
+  check(out == from_catalogue);
 }
 
 }  // namespace
@@ -80,8 +94,11 @@ int fuzz_zip_reader(const std::uint8_t* data, std::size_t size) {
   check_zip_bytes_owned(cat);
   if (cat.readable) {
     for (const Member& m : cat.members) check(zip_method_name(m) != nullptr);
-    check_lines(zip_listing(cat, "FUZZ.ZIP", false));
-    check_lines(zip_listing(cat, "FUZZ.ZIP", true));
+  }
+  for (const bool sorted : {false, true}) {
+    const std::string listing = cat.readable ? zip_listing(cat, "FUZZ.ZIP", sorted) : "";
+    check_lines(listing);
+    check_streamed(Format::kZip, data, size, sorted, listing);
   }
   return 0;
 }
@@ -89,7 +106,9 @@ int fuzz_zip_reader(const std::uint8_t* data, std::size_t size) {
 int fuzz_lzh_reader(const std::uint8_t* data, std::size_t size) {
   const Catalogue cat = read_named(read_lzh, data, size);
   check(cat.format == Format::kLzh);
-  if (cat.readable) check_lines(ice_listing(cat));
+  const std::string listing = cat.readable ? ice_listing(cat) : "";
+  check_lines(listing);
+  check_streamed(Format::kLzh, data, size, false, listing);
   return 0;
 }
 
@@ -98,8 +117,10 @@ int fuzz_arc_reader(const std::uint8_t* data, std::size_t size) {
   check(cat.format == Format::kArc);
   if (cat.readable) {
     for (const Member& m : cat.members) check(arc_method_name(m.method) != nullptr);
-    check_lines(pak_listing(cat));
   }
+  const std::string listing = cat.readable ? pak_listing(cat) : "";
+  check_lines(listing);
+  check_streamed(Format::kArc, data, size, false, listing);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/archivers/arc_reader.h"
+#include "platform/archivers/listing.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/output_format.h"
@@ -210,6 +211,18 @@ TEST(Readers, SurviveRandomCutAndDamagedBytes) {
     (void)zip_listing(cat, "X.ZIP", true);
     (void)pak_listing(cat);
     (void)ice_listing(cat);
+    // The stand-in's listing, made from the bytes a member at a time, is
+    // the catalogue's to the byte.
+    for (const bool sorted : {false, true}) {
+      std::string streamed;
+      const WalkEnd end = list_archive(f, view(bytes), "X.ZIP", sorted, nullptr, streamed, nullptr);
+      ASSERT_EQ(end.readable, cat.readable);
+      if (!cat.readable) continue;
+      const std::string whole = f == Format::kZip   ? zip_listing(cat, "X.ZIP", sorted)
+                                : f == Format::kLzh ? ice_listing(cat)
+                                                    : pak_listing(cat);
+      ASSERT_EQ(streamed, whole);
+    }
   };
   for (const auto& [format, seed] : seeds) {
     for (std::size_t cut = 0; cut <= seed.size(); cut += 1 + seed.size() / 300) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/archivers/arc_reader.h"
+#include "platform/archivers/listing.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/mapped_file.h"
 #include "platform/archivers/member_names.h"
@@ -109,27 +110,20 @@ struct Opened {
   bool found = false;
 };
 
-// `headers_only`: the archive's bytes are not wanted after its headers are
-// read (a listing), so the pages read are let go as the readers go and at
-// the end.
-void open_archive(Format format, const std::string& host_path, Opened& opened,
-                  bool headers_only = false) {
+void open_archive(Format format, const std::string& host_path, Opened& opened) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
-  LetGo let_go;
-  if (headers_only) let_go = [&opened] { opened.file.release_pages(); };
   switch (format) {
     case Format::kZip:
-      opened.cat = read_zip(opened.file.bytes(), let_go);
+      opened.cat = read_zip(opened.file.bytes());
       break;
     case Format::kLzh:
-      opened.cat = read_lzh(opened.file.bytes(), let_go);
+      opened.cat = read_lzh(opened.file.bytes());
       break;
     case Format::kArc:
-      opened.cat = read_arc(opened.file.bytes(), let_go);
+      opened.cat = read_arc(opened.file.bytes());
       break;
   }
-  if (headers_only) opened.file.release_pages();
   assign_dos_names(opened.cat.members);
 }
 
@@ -177,33 +171,25 @@ std::string prefix_of(Personality p) {
 int list(Personality p, const std::string& argument, const std::string& host, bool sorted,
          std::string& out, const Flush& flush) {
   const Format format = format_of(p);
-  Opened a;
-  open_archive(format, host, a, true);
+  MappedFile file;
+  const bool found = file.open(host, true);
   const std::string name = shown_name(argument);
-  if (format == Format::kZip) {
-    if (!a.found) {
-      out += zip_missing(argument);
-    } else if (!a.cat.readable) {
-      out += zip_unreadable(name);
-    } else {
-      zip_listing(a.cat, name, sorted, out, flush);
-    }
-  } else if (format == Format::kArc) {
-    if (!a.found) {
-      out += pak_missing(argument);
-    } else if (!a.cat.readable) {
-      out += pak_unreadable(name);
-    } else {
-      pak_listing(a.cat, out, flush);
-    }
-  } else {
-    if (a.found && a.cat.readable) {
-      ice_listing(a.cat, out, flush);
-    } else {
-      out += ice_failure();
-    }
+  WalkEnd end;
+  // The archive's bytes are not wanted after their headers: the pages read
+  // are let go as the listing goes.
+  if (found) {
+    end = list_archive(
+        format, file.bytes(), name, sorted, [&file] { file.release_pages(); }, out, flush);
   }
-  return a.found && a.cat.readable ? 0 : 1;
+  if (end.readable) return 0;
+  if (format == Format::kZip) {
+    out += found ? zip_unreadable(name) : zip_missing(argument);
+  } else if (format == Format::kArc) {
+    out += found ? pak_unreadable(name) : pak_missing(argument);
+  } else {
+    out += ice_failure();
+  }
+  return 1;
 }
 
 int test(Personality p, const std::string& argument, const std::string& host, std::string& out) {
