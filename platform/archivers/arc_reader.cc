@@ -56,14 +56,7 @@ WalkEnd walk_arc(Bytes b, const OnMember& on_member, const LetGo& let_go) {
     m.header_offset = pos;
     m.data_offset = pos + header;
     m.truncated = !b.has(m.data_offset, m.packed);
-    on_member(m, {});
-    ++members;
-    if (m.truncated) {
-      end.readable = true;
-      end.damaged_tail = true;
-      return end;
-    }
-    let_go_now_and_then(members, let_go);
+    if (hand_over(m, {}, on_member, let_go, members, end)) return end;
     pos += header + packed;
   }
 }

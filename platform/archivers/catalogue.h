@@ -108,6 +108,22 @@ struct WalkEnd {
 // listing of many members looks at each in turn and keeps none.
 using OnMember = std::function<void(const Member&, std::string_view link)>;
 
+// Hands a member of a walk over and counts it. True when the walk ends with
+// it: its data run past the end of the file (the archive is then readable,
+// its tail damaged). Else lets go now and then.
+inline bool hand_over(const Member& m, std::string_view link, const OnMember& on_member,
+                      const LetGo& let_go, std::uint64_t& members, WalkEnd& end) {
+  on_member(m, link);
+  ++members;
+  if (m.truncated) {
+    end.readable = true;
+    end.damaged_tail = true;
+    return true;
+  }
+  let_go_now_and_then(members, let_go);
+  return false;
+}
+
 struct Catalogue {
   Format format = Format::kZip;
   // False when the file is not an archive of the format, or its first header

@@ -175,14 +175,7 @@ WalkEnd walk_lzh(Bytes bytes, const OnMember& on_member, const LetGo& let_go) {
       end.damaged_tail = members > 0;
       return end;
     }
-    on_member(m, link);
-    ++members;
-    if (m.truncated) {
-      end.readable = true;
-      end.damaged_tail = true;
-      return end;
-    }
-    let_go_now_and_then(members, let_go);
+    if (hand_over(m, link, on_member, let_go, members, end)) return end;
     pos = next;
   }
 }
