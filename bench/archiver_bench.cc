@@ -293,6 +293,12 @@ int main(int argc, char** argv) {
     run({ice, "X", (dir / "FIFTY.ICE").string(), "FIFTY.TXT"}, out);
     must(slurp(out / "FIFTY.TXT") == fifty, "ICE X: the 50 MB member differs");
     fs::remove(out / "FIFTY.TXT");
+    // A compressed member still goes through lhasa.
+    run({ice, "X", (dir / "LH1.ICE").string(), "M0500.TXT"}, out);
+    run({"lhasa", "pq", (dir / "LH1.ICE").string(), "m0500.txt"}, out, (out / "HOST.OUT").string());
+    must(slurp(out / "M0500.TXT") == slurp(out / "HOST.OUT") && fs::file_size(out / "HOST.OUT") > 0,
+         "ICE X: the lh1 member differs from lhasa's");
+    fs::remove(out / "M0500.TXT");
 
     const int reps = o.reps;
     const std::string host_file = (out / "HOST.OUT").string();
@@ -310,6 +316,8 @@ int main(int argc, char** argv) {
             {"unzip", "-p", d + "BIG.ZIP", "M0500.TXT"}, out, reps, 1.5, "/dev/null", host_file);
     compare("ICE X       vs lhasa pq, 1 of 998", {ice, "X", d + "BIG.ICE", "M0500.TXT"},
             {"lhasa", "pq", d + "BIG.ICE", "m0500.txt"}, out, reps, 1.5, "/dev/null", host_file);
+    compare("ICE X       vs lhasa pq, 1 of 998, lh1", {ice, "X", d + "LH1.ICE", "M0500.TXT"},
+            {"lhasa", "pq", d + "LH1.ICE", "m0500.txt"}, out, reps, 1.5, "/dev/null", host_file);
     const int big_reps = std::max(3, reps / 5);
     compare("PKUNZIP -X  vs unzip -p, 50 MB member", {pkunzip, "-X", d + "FIFTY.ZIP", "FIFTY.TXT"},
             {"unzip", "-p", d + "FIFTY.ZIP", "FIFTY.TXT"}, out, big_reps, 1.5, "/dev/null",
