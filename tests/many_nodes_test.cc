@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <filesystem>
 #include <functional>
@@ -73,21 +74,32 @@ bool run_steps(TcpCaller& caller, const std::vector<Step>& steps, CallerRun& run
   return true;
 }
 
+// What a caller does for its node: `steps` from the menu back to it, then,
+// once every caller is back at the menu, `closing` and Q.
+struct Script {
+  std::vector<Step> steps, closing;
+};
+using ScriptOf = std::function<Script(int node)>;
+
 // One caller's call: at the menu, it waits until every caller is there
-// (so that all the calls are on at once), then the steps `script` gives for
-// its node; back at the menu it waits for every caller again, so that the
-// calls end together, then Q, and the host hangs up.
-void call_once(const std::string& port, std::barrier<>& all_in,
-               const std::function<std::vector<Step>(int node)>& script, CallerRun& run) {
+// (so that all the calls are on at once), then its steps; back at the menu
+// it waits for every caller again, so that the calls end together, then its
+// closing steps and Q, and the host hangs up.
+void call_once(const std::string& port, std::barrier<>& all_in, const ScriptOf& script_of,
+               CallerRun& run) {
   TcpCaller caller(port);
   if (!caller.wait_for(kPrompt, kWait)) run.failure = "no menu";
   all_in.arrive_and_wait();
   run.node = node_named(caller.output());
   if (run.failure.empty() && run.node == 0) run.failure = "no MYFILEnn.ZIP on the menu";
-  if (run.failure.empty()) run_steps(caller, script(run.node), run);
+  Script script;
+  if (run.failure.empty()) {
+    script = script_of(run.node);
+    run_steps(caller, script.steps, run);
+  }
   all_in.arrive_and_wait();
-  if (run.failure.empty() && run_steps(caller, {{"Q", "Goodbye."}}, run) &&
-      !caller.wait_closed(kWait))
+  script.closing.push_back({"Q", "Goodbye."});
+  if (run.failure.empty() && run_steps(caller, script.closing, run) && !caller.wait_closed(kWait))
     run.failure = "the line stayed open";
   run.output = caller.output();
 }
@@ -109,9 +121,9 @@ struct ManyCalls {
   std::unique_ptr<Driven> server;
   std::vector<CallerRun> runs;
 
-  // Every caller runs `script` for its node; each had a node of its own
-  // (1 to 20) and came through every step.
-  void run(const std::function<std::vector<Step>(int node)>& script) {
+  // Every caller runs its node's script; each had a node of its own (1 to
+  // 20) and came through every step.
+  void run(const ScriptOf& script) {
     server = std::make_unique<Driven>(program({bin_dir() + "/bbshost", "serve", bbs.root(),
                                                "--listen", "127.0.0.1:0", "--charset", "cp437",
                                                "DEMO.ZIP"}));
@@ -156,7 +168,13 @@ struct ManyCalls {
     const auto ended = ended_lines();
     EXPECT_EQ(ended.size(), static_cast<std::size_t>(kCallers)) << server->output();
     for (const std::string& line : ended)
-      EXPECT_NE(line.find("  exit 0  cp437 (forced)"), std::string::npos) << line;
+      EXPECT_TRUE(line.ends_with("  exit 0  cp437 (forced)")) << line;
+    // Nothing else on the sysop's screen: no line torn, no door's or
+    // companion's complaint.
+    for (const std::string& line : screen_lines(server->output()))
+      EXPECT_TRUE(line.empty() || line.starts_with("listening on 127.0.0.1:") ||
+                  std::find(ended.begin(), ended.end(), line) != ended.end())
+          << line;
   }
 
   std::string node_dir(int n) const { return bbs.host("NODE" + std::to_string(n)); }
@@ -191,10 +209,10 @@ struct ManyCalls {
 TEST(ManyNodes, TwentyCallersAtOnceKeepTheirNodesApart) {
   ManyCalls calls;
   calls.run([](int) {
-    return std::vector<Step>{
+    return Script{{
         {"D", kPressReturn}, {"\r", kPrompt}, {"T", kPressReturn},
         {"\r", kPrompt},     {"?", kMorePrompt}, {"N", kPrompt},
-    };
+    }, {}};
   });
   calls.expect_every_door_exit_0();
   for (int n = 1; n <= kCallers; ++n) {
@@ -220,6 +238,7 @@ const std::string kAnother = "  Do you want to add another file  (Y/N) : ";
 struct Choices {
   int read_number, demo_number, implode_number;
   std::string read, from_demo, from_implode;  // their names
+  bool late_switch;  // V to DEMO.PAK after every caller is back at the menu
 };
 
 Choices choices_of(int node) {
@@ -232,6 +251,7 @@ Choices choices_of(int node) {
   c.read = demo[c.read_number - 1];
   c.from_demo = demo[c.demo_number - 1];
   c.from_implode = implode[c.implode_number - 1];
+  c.late_switch = node % 2 == 1;
   return c;
 }
 
@@ -293,7 +313,12 @@ TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
         {"\r", kPrompt},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
-    return steps;
+    // At the end the even nodes quit at once, so that their companions
+    // write FILESPEC.DAT while the odd nodes search it for DEMO.PAK.
+    if (c.late_switch)
+      return Script{steps, {{"V", kNamePrompt}, {"DEMO.PAK", kPrompt, true},
+                            {"D", kPressReturn}, {"\r", kPrompt}}};
+    return Script{steps, {}};
   });
   calls.expect_every_door_exit_0();
 
@@ -309,22 +334,29 @@ TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
     SCOPED_TRACE("node " + std::to_string(n));
     const Choices c = choices_of(n);
     const std::string mine = "MYFILE" + two_digits(n) + ".ZIP";
-    calls.expect_node_log(n, {
-                                 "      Display verbose listing",
-                                 "      " + c.read + " WAS READ",
-                                 "      " + c.from_demo + " is added to " + mine,
-                                 "      Test DEMO.ZIP integrity",
-                                 "      DEMO.ZIP is error free",
-                                 "      *****  Viewed IMPLODE5.ZIP *****",
-                                 "      " + c.from_implode + " is added to " + mine,
-                                 "      Test IMPLODE5.ZIP integrity",
-                                 "      IMPLODE5.ZIP is error free",
-                                 "      *****  Viewed TOOLS.ICE *****",
-                                 "      Display verbose listing",
-                             });
-    EXPECT_EQ(read_host_file(calls.node_dir(n) + "/ACTIVITY.LOG"),
-              "      * Compressed file viewed on IMPLODE5.ZIP\r\n"
-              "      * Compressed file viewed on TOOLS.ICE\r\n");
+    std::vector<std::string> log = {
+        "      Display verbose listing",
+        "      " + c.read + " WAS READ",
+        "      " + c.from_demo + " is added to " + mine,
+        "      Test DEMO.ZIP integrity",
+        "      DEMO.ZIP is error free",
+        "      *****  Viewed IMPLODE5.ZIP *****",
+        "      " + c.from_implode + " is added to " + mine,
+        "      Test IMPLODE5.ZIP integrity",
+        "      IMPLODE5.ZIP is error free",
+        "      *****  Viewed TOOLS.ICE *****",
+        "      Display verbose listing",
+    };
+    std::string activity =
+        "      * Compressed file viewed on IMPLODE5.ZIP\r\n"
+        "      * Compressed file viewed on TOOLS.ICE\r\n";
+    if (c.late_switch) {
+      log.push_back("      *****  Viewed DEMO.PAK *****");
+      log.push_back("      Display verbose listing");
+      activity += "      * Compressed file viewed on DEMO.PAK\r\n";
+    }
+    calls.expect_node_log(n, log);
+    EXPECT_EQ(read_host_file(calls.node_dir(n) + "/ACTIVITY.LOG"), activity);
     // The node's notice names its own archive; the hand-off to the
     // companion is gone; the work folder is empty.
     const std::string notice = read_host_file(calls.node_dir(n) + "/VIEWCOMP.DAT");
