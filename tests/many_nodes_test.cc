@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -86,9 +89,11 @@ using ScriptOf = std::function<Script(int node)>;
 // it waits for every caller again, so that the calls end together, then its
 // closing steps and Q, and the host hangs up.
 void call_once(const std::string& port, std::barrier<>& all_in, const ScriptOf& script_of,
-               CallerRun& run) {
+               std::atomic<int>& connected, CallerRun& run) {
   TcpCaller caller(port);
-  if (!caller.wait_for(kPrompt, kWait)) run.failure = "no menu";
+  ++connected;
+  if (!caller.connected()) run.failure = "no connection";
+  if (run.failure.empty() && !caller.wait_for(kPrompt, kWait)) run.failure = "no menu";
   all_in.arrive_and_wait();
   run.node = node_named(caller.output());
   if (run.failure.empty() && run.node == 0) run.failure = "no MYFILEnn.ZIP on the menu";
@@ -122,19 +127,36 @@ struct ManyCalls {
   std::vector<CallerRun> runs;
 
   // Every caller runs its node's script; each had a node of its own (1 to
-  // 20) and came through every step.
-  void run(const ScriptOf& script) {
+  // 20) and came through every step. With `held`, the server is stopped
+  // while the callers dial, as a server busy elsewhere would be, and goes on
+  // once they are all through to it (or ten seconds have passed).
+  void run(const ScriptOf& script, bool held = false) {
     server = std::make_unique<Driven>(program({bin_dir() + "/bbshost", "serve", bbs.root(),
                                                "--listen", "127.0.0.1:0", "--charset", "cp437",
                                                "DEMO.ZIP"}));
     const std::string port = serve_port(*server);
     ASSERT_FALSE(port.empty()) << server->output();
+    if (held) {
+      ASSERT_EQ(kill(server->pid(), SIGSTOP), 0);
+    }
 
     runs.assign(kCallers, CallerRun{});
     std::barrier<> all_in(kCallers);
+    std::atomic<int> connected = 0;
     std::vector<std::thread> threads;
     for (CallerRun& r : runs)
-      threads.emplace_back([&port, &all_in, &script, &r] { call_once(port, all_in, script, r); });
+      threads.emplace_back([&port, &all_in, &script, &connected, &r] {
+        call_once(port, all_in, script, connected, r);
+      });
+    if (held) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (connected < kCallers && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Every one connected while no one took the calls: the server's queue
+      // holds them all.
+      EXPECT_EQ(connected, kCallers);
+      kill(server->pid(), SIGCONT);
+    }
     for (std::thread& t : threads) t.join();
 
     std::set<int> nodes;
@@ -224,6 +246,22 @@ TEST(ManyNodes, TwentyCallersAtOnceKeepTheirNodesApart) {
     calls.expect_node_log(n, {"      Display verbose listing", "      Test DEMO.ZIP integrity",
                               lines[3]});
     EXPECT_EQ(read_host_file(calls.node_dir(n) + "/VIEWCOMP.DAT"), "");
+    calls.expect_no_scratch(n);
+  }
+}
+
+// Twenty callers dialling at once while the server is busy: the kernel
+// finishes every handshake and queues them (a short queue made it answer the
+// surplus with SYN cookies, and a caller whose cookie came back to a full
+// queue sat on a line that nothing read), and once the server goes on every
+// caller gets a node and a call.
+TEST(ManyNodes, TwentyCallersDiallingWhileTheServerIsBusyAllGetIn) {
+  ManyCalls calls;
+  calls.run([](int) { return Script{{{"D", kPressReturn}, {"\r", kPrompt}}, {}}; }, true);
+  calls.expect_every_door_exit_0();
+  for (int n = 1; n <= kCallers; ++n) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    calls.expect_node_log(n, {"      Display verbose listing"});
     calls.expect_no_scratch(n);
   }
 }

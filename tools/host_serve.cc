@@ -86,7 +86,11 @@ int listen_on(const std::string& address, int* port_out) {
   if (fd < 0) return -1;
   const int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 8) != 0) {
+  // The queue holds every caller who dials while the loop is busy, the
+  // kernel's largest. A short one made the kernel answer a burst of callers
+  // with SYN cookies, and a caller whose handshake ended on a full queue was
+  // dropped without a word while their side took the line as open.
+  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, SOMAXCONN) != 0) {
     close(fd);
     return -1;
   }
