@@ -112,8 +112,11 @@ bool before_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 std::string_view base_name(std::string_view path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+  // A plain scan from the end: the name sort asks for every name's base
+  // many times, and find_last_of searches its set once a character.
+  std::size_t start = path.size();
+  while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+  return path.substr(start);
 }
 
 bool is_valid_dos_name(std::string_view name) {
@@ -221,6 +224,19 @@ void assign_dos_names(std::vector<Member>& members) {
 const Member* find_member(const std::vector<Member>& members, std::string_view dos_name) {
   for (const Member& m : members) {
     if (!m.is_dir && dos::same_ignoring_case(m.dos_name, dos_name)) return &m;
+  }
+  return nullptr;
+}
+
+Member* find_member_by_own_name(std::vector<Member>& members, std::string_view dos_name) {
+  if (!is_valid_dos_name(dos_name)) return nullptr;
+  for (Member& m : members) {
+    if (m.is_dir) continue;
+    const std::string_view own = base_name(m.stored_name);
+    if (dos::same_ignoring_case(own, dos_name) && is_valid_dos_name(own)) {
+      m.dos_name.assign(own);
+      return &m;
+    }
   }
   return nullptr;
 }

@@ -81,6 +81,14 @@ void assign_dos_names(std::vector<Member>& members);
 // The member shown under `dos_name` (case-insensitively), or nullptr.
 const Member* find_member(const std::vector<Member>& members, std::string_view dos_name);
 
+// The member shown under `dos_name` when it shows its own file name, found
+// without naming every member (an extraction of one member of thousands):
+// the first member whose file name is that valid DOS name, in any case,
+// keeps it, and no alias ever equals it. Its dos_name is filled. nullptr
+// when no member has that file name: the name may be an alias, and only
+// assign_dos_names and find_member can tell.
+Member* find_member_by_own_name(std::vector<Member>& members, std::string_view dos_name);
+
 // An upper-case 8.3 name for a file to be stored under `name`: the name
 // itself, upper-cased, when it is valid (a member of that name is then
 // replaced), else an alias that is not in `taken` (upper-cased names).

@@ -145,6 +145,36 @@ TEST(MemberNames, FindsMembersCaseInsensitivelyAndNeverFolders) {
   EXPECT_EQ(find_member(m, ""), nullptr);
 }
 
+TEST(MemberNames, FindingByOwnNameAgreesWithNamingEveryMember) {
+  // Every name a caller could give, looked up both ways: the shortcut finds
+  // the member that the whole naming shows under it, or says it cannot.
+  const std::vector<std::string> stored = {
+      "DIR/",         "dir/README.TXT", "b/readme.txt", "README~1.TXT", "c/README.TXT",
+      "long name.txt", "LONGNA~1.TXT",  "con",          "CON~1",        "x/y/MAPDEF",
+      "mapdef",       "readme.txt/",    "NUL.TXT",      "a.b.c",        "AB~1.C"};
+  const std::vector<Member> named = members_named(stored);
+  std::vector<std::string> asked = {"", "nope.txt", "dir", "long name.txt", "CON", "readme.txt"};
+  for (const Member& m : named) {
+    if (!m.is_dir) asked.push_back(dos::ascii_upper(m.dos_name));
+  }
+  for (const std::string& name : asked) {
+    std::vector<Member> fresh = members_named(stored);
+    for (Member& m : fresh) m.dos_name.clear();
+    const Member* quick = find_member_by_own_name(fresh, name);
+    const Member* full = find_member(named, name);
+    if (quick == nullptr) {
+      // Only an alias or an unknown name is left to the whole naming.
+      EXPECT_TRUE(full == nullptr || dos::ascii_upper(base_name(full->stored_name)) !=
+                                         dos::ascii_upper(name))
+          << name;
+      continue;
+    }
+    ASSERT_NE(full, nullptr) << name;
+    EXPECT_EQ(quick - fresh.data(), full - named.data()) << name;
+    EXPECT_EQ(quick->dos_name, full->dos_name) << name;
+  }
+}
+
 TEST(MemberNames, StorableNamesAreUpperCase83) {
   EXPECT_EQ(storable_dos_name("readme.doc", {}), "README.DOC");
   EXPECT_EQ(storable_dos_name("a long name.txt", {"ALONGN~1.TXT"}), "ALONGN~2.TXT");

@@ -110,7 +110,10 @@ struct Opened {
   bool found = false;
 };
 
-void open_archive(Format format, const std::string& host_path, Opened& opened) {
+// `named`: every member gets its DOS name (an extraction names them only
+// when it must, see find_wanted).
+void open_archive(Format format, const std::string& host_path, Opened& opened,
+                  bool named = true) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
   switch (format) {
@@ -124,7 +127,19 @@ void open_archive(Format format, const std::string& host_path, Opened& opened) {
       opened.cat = read_arc(opened.file.bytes());
       break;
   }
-  assign_dos_names(opened.cat.members);
+  if (named) assign_dos_names(opened.cat.members);
+}
+
+// The member shown as `wanted`. Most often it shows its own file name and
+// is found without naming the others; only an alias (or no such member)
+// needs every member's DOS name, given once.
+const Member* find_wanted(Catalogue& cat, const std::string& wanted, bool& named) {
+  if (!named) {
+    if (const Member* m = find_member_by_own_name(cat.members, wanted)) return m;
+    assign_dos_names(cat.members);
+    named = true;
+  }
+  return find_member(cat.members, wanted);
 }
 
 // The frame that every output of the personality starts with.
@@ -231,7 +246,8 @@ int extract(Personality p, const std::string& argument, const std::string& host,
             const std::vector<std::string>& members, std::string& out) {
   const Format format = format_of(p);
   Opened a;
-  open_archive(format, host, a);
+  open_archive(format, host, a, false);
+  bool named = false;
   const std::string name = shown_name(argument);
   const std::string prefix = prefix_of(p);
   if (!a.found) {
@@ -252,7 +268,7 @@ int extract(Personality p, const std::string& argument, const std::string& host,
   }
   int status = 0;
   for (const std::string& wanted : members) {
-    const Member* m = find_member(a.cat.members, wanted);
+    const Member* m = find_wanted(a.cat, wanted, named);
     if (m == nullptr) {
       put_line(out, prefix + "no file matches: " + wanted);
       status = 1;
