@@ -604,10 +604,10 @@ TEST_F(StandIn, AMemberMakingMoreOrFewerBytesThanItsHeaderSaysIsDamaged) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
-TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInAFewUnzipRuns) {
+TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInOneOrTwoUnzipRuns) {
   // 300 deflated members, each with one byte of its data changed, and an
   // unzip on the path that counts its runs. Every row is bad, and the rows
-  // come from a few runs, not one a member; the intact archive takes one.
+  // come from one or two runs, not one a member; the intact archive takes one.
   const fs::path src = work("src"), tools = work("tools"), w = work("w");
   const fs::path arch = root_ / "arch" / "ALL.ZIP";
   std::vector<std::string> argv = {"zip", "-q", arch.string()};
@@ -648,7 +648,9 @@ TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInAFewUnzipRuns) {
   rows = test_rows(Fam::kZip, t.out);
   ASSERT_EQ(rows.size(), 300u) << t.out;
   for (const auto& [name, good] : rows) EXPECT_FALSE(good) << name;
-  EXPECT_LE(runs(), 4u) << t.out;
+  // One run gives every verdict; a second (unzip -t) only for members that
+  // made no byte at all.
+  EXPECT_LE(runs(), 2u) << t.out;
   // Each row still says what its member has: "CRC error" when it makes its
   // length with another CRC, "damaged" when it makes more or fewer bytes.
   std::map<std::string, std::uint64_t> length_of;

@@ -137,81 +137,18 @@ class MarkedRun {
   bool over_ = false;
 };
 
-// Reads the output of a run over members [first, end) copied without
-// markers: while every member makes its length with its CRC, the
-// boundaries are where the lengths put them. At the first member that does
-// not (or at bytes past the last), the run is stopped: the members before
-// it are good but the one just before, whose bytes past its length would
-// have run into it, and the markers judge the rest.
-class PlainRun {
- public:
-  PlainRun(const std::vector<const Member*>& members, std::size_t first, std::size_t end,
-           std::vector<Condition>& found)
-      : members_(members), first_(first), at_(first), end_(end), found_(found) {
-    settle();
-  }
-
-  bool feed(const char* data, std::size_t n) {
-    while (n > 0) {
-      if (at_ == end_) return stop();  // more than the members claim
-      const Member& m = *members_[at_];
-      const std::size_t take =
-          static_cast<std::size_t>(std::min<std::uint64_t>(n, m.length - made_));
-      crc_ = crc32_update(crc_, data, take);
-      made_ += take;
-      data += take;
-      n -= take;
-      if (!settle()) return stop();
-    }
-    return true;
-  }
-
-  // Where the members not yet judged begin.
-  std::size_t next() const { return at_; }
-
- private:
-  bool stop() {
-    if (at_ > first_) {
-      --at_;
-      found_[at_] = Condition::kNotTested;
-    }
-    return false;
-  }
-
-  // Judges every member whose bytes are all in (members of no bytes end
-  // before any arrive); false at the first that does not fit.
-  bool settle() {
-    while (at_ < end_ && made_ == members_[at_]->length) {
-      if (crc_ != members_[at_]->crc) return false;
-      found_[at_] = Condition::kOk;
-      ++at_;
-      made_ = 0;
-      crc_ = 0;
-    }
-    return true;
-  }
-
-  const std::vector<const Member*>& members_;
-  std::size_t first_, at_, end_;
-  std::vector<Condition>& found_;
-  std::uint64_t made_ = 0;
-  std::uint32_t crc_ = 0;
-};
-
-// One unzip -p run over members [first, end) with `reader` taking its output.
-template <typename Reader>
+// One unzip -p run over members [first, end), each followed by its marker,
+// with `run` taking its output.
 bool run_unzip(Bytes bytes, const std::vector<const Member*>& members, std::size_t first,
-               std::size_t end, const std::string& marker, Reader& reader) {
+               std::size_t end, const std::string& marker, MarkedRun& run) {
   const std::vector<const Member*> part(members.begin() + static_cast<std::ptrdiff_t>(first),
                                         members.begin() + static_cast<std::ptrdiff_t>(end));
   TempFile copy;
-  const Repacked repacked =
-      marker.empty() ? repack(Format::kZip, part) : repack_zip_marked(part, marker);
-  if (!copy.write(bytes, repacked, ".zip")) return false;
+  if (!copy.write(bytes, repack_zip_marked(part, marker), ".zip")) return false;
   bool ran = false;
   run_tool_streaming(
       {"unzip", "-p", "-qq", copy.path()},
-      [&](const char* data, std::size_t n) { return reader.feed(data, n); }, ran, copy.pass_fd());
+      [&](const char* data, std::size_t n) { return run.feed(data, n); }, ran, copy.pass_fd());
   return ran && stop_signal() == 0;
 }
 
@@ -221,19 +158,11 @@ std::vector<Condition> judge_zip(Bytes bytes, const std::vector<const Member*>& 
   std::vector<Condition> found(members.size(), Condition::kNotTested);
   std::uint64_t extra_left = kExtraAllowance;
   for (const Member* m : members) extra_left += m->length;
-  // First the members as they are: when every one makes its length with
-  // its CRC (an archive without faults), that is the whole test.
-  std::size_t first = 0;
-  while (first < members.size()) {
-    const std::size_t end = std::min(members.size(), first + 2 * kBatch);
-    PlainRun plain(members, first, end, found);
-    if (!run_unzip(bytes, members, first, end, std::string(), plain)) return found;
-    first = plain.next();
-    if (first < end) break;
-  }
-  // From the first member that did not fit, each member's bytes end at its
-  // marker.
+  // Every member's bytes end at its marker, so one run judges them all,
+  // damaged or not: a run stops early only at a member that makes too much,
+  // and the next starts after it.
   const std::string marker = random_marker();
+  std::size_t first = 0;
   while (first < members.size()) {
     const std::size_t end = std::min(members.size(), first + kBatch);
     MarkedRun run(members, first, end, marker, extra_left, found);
