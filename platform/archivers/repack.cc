@@ -18,32 +18,37 @@ namespace archivers {
 
 namespace {
 
-// Builds a Repacked: `out()` is the header text being written (the reference
-// holds until the next `data()`), `data()` refers to a member's data where
-// they lie.
+// Builds a Repacked: `out()` is the header text being written, `data()`
+// refers to a member's data where they lie. The header text of the whole
+// copy goes into one block; each run of it between two members' data is a
+// piece.
 class Builder {
  public:
-  std::string& out() {
-    if (r_.pieces.empty() || r_.pieces.back().length != 0) r_.pieces.emplace_back();
-    return r_.pieces.back().own;
-  }
+  explicit Builder(std::size_t own_bytes) { r_.own.reserve(own_bytes); }
+  std::string& out() { return r_.own; }
   void data(const Member& m) {
     if (m.packed == 0) return;
-    if (!r_.pieces.empty() && r_.pieces.back().length == 0) closed_ += r_.pieces.back().own.size();
-    r_.pieces.push_back({std::string(), m.data_offset, m.packed});
-    closed_ += m.packed;
+    close_own();
+    r_.pieces.push_back({false, m.data_offset, m.packed});
+    data_bytes_ += m.packed;
   }
-  // The bytes so far: the pieces before the last, counted as they closed,
-  // and the header text being written.
-  std::uint64_t size() const {
-    const bool open = !r_.pieces.empty() && r_.pieces.back().length == 0;
-    return closed_ + (open ? r_.pieces.back().own.size() : 0);
+  // The bytes so far.
+  std::uint64_t size() const { return r_.own.size() + data_bytes_; }
+  Repacked take() {
+    close_own();
+    return std::move(r_);
   }
-  Repacked take() { return std::move(r_); }
 
  private:
+  void close_own() {
+    if (r_.own.size() > own_start_) {
+      r_.pieces.push_back({true, own_start_, r_.own.size() - own_start_});
+      own_start_ = r_.own.size();
+    }
+  }
   Repacked r_;
-  std::uint64_t closed_ = 0;
+  std::size_t own_start_ = 0;
+  std::uint64_t data_bytes_ = 0;
 };
 
 // The fields the local and the central header share, in the same order,
@@ -88,8 +93,11 @@ void put_zip_entry(Builder& build, std::string& directory, const Member& fields,
 }
 
 Repacked repack_zip(const std::vector<const Member*>& members, const std::string& marker) {
-  Builder build;
+  // A member's two headers with its five-digit name, and its marker's.
+  const std::size_t per_member = 30 + 46 + 2 * 6 + (marker.empty() ? 0 : 30 + 46 + 2 * 10 + 36);
+  Builder build(members.size() * per_member + 64);
   std::string directory;
+  directory.reserve(members.size() * (marker.empty() ? 52 : 108));
   std::size_t entries = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
@@ -124,7 +132,7 @@ Repacked repack_zip(const std::vector<const Member*>& members, const std::string
 }
 
 Repacked repack_lzh(const std::vector<const Member*>& members) {
-  Builder build;
+  Builder build(members.size() * 32 + 1);
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = *members[i];
     const std::string name = repacked_name(i + 1);
@@ -167,7 +175,7 @@ void put_arc_header(std::string& out, const std::string& plain_name, int method,
 }
 
 Repacked repack_arc(const std::vector<const Member*>& members) {
-  Builder build;
+  Builder build((members.size() + 1) * 29 + 2);
   // unar and lsar do not take a file for an ARC archive when its first
   // member is over 16 MiB, though they read such a member further on; an
   // empty stored member in front makes every copy one they take.
@@ -250,7 +258,7 @@ bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& su
   // Copies up to this size are made in memory.
   constexpr std::uint64_t kInMemory = 32u << 20;
   std::uint64_t size = 0;
-  for (const Repacked::Piece& p : repacked.pieces) size += p.length != 0 ? p.length : p.own.size();
+  for (const Repacked::Piece& p : repacked.pieces) size += p.length;
   int fd = -1;
   if (in_memory && size <= kInMemory) {
     fd = memfd_create("arks-copy", MFD_CLOEXEC);
@@ -275,8 +283,9 @@ bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& su
   std::vector<iovec> iov;
   iov.reserve(repacked.pieces.size());
   for (const Repacked::Piece& p : repacked.pieces) {
-    if (p.length == 0) {
-      if (!p.own.empty()) iov.push_back({const_cast<char*>(p.own.data()), p.own.size()});
+    if (p.own) {
+      iov.push_back({const_cast<char*>(repacked.own.data() + p.offset),
+                     static_cast<std::size_t>(p.length)});
       continue;
     }
     const auto* data = reinterpret_cast<const char*>(from.at(p.offset));

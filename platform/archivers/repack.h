@@ -19,14 +19,15 @@ namespace archivers {
 std::string repacked_name(std::size_t n);
 
 // A repacked archive as the pieces it is written from: header bytes of its
-// own, and ranges of the original archive (the members' data), so that a copy
-// of gigabytes is never held in memory.
+// own (all in one block), and ranges of the original archive (the members'
+// data), so that a copy of gigabytes is never held in memory.
 struct Repacked {
   struct Piece {
-    std::string own;           // used when length is 0
-    std::uint64_t offset = 0;  // a range of the original archive
+    bool own = false;          // a range of `own` rather than of the original archive
+    std::uint64_t offset = 0;
     std::uint64_t length = 0;
   };
+  std::string own;
   std::vector<Piece> pieces;
 };
 
