@@ -93,11 +93,14 @@ int wait_exit(pid_t pid) {
 constexpr std::size_t kSmallRead = 64u << 10;
 
 // Half a millisecond in which a stop signal may come in (it is seen by the
-// next wait). A tool makes far less than the pipe holds in that time.
-void pause_briefly() {
+// next wait). A tool makes far less than the pipe holds in that time. The
+// pause ends at once when the tool closes the pipe (it has ended): with no
+// event asked for, only the hang-up wakes it, not the tool's writes.
+void pause_briefly(int fd) {
   const timespec pause{0, 500'000};
   const sigset_t mask = stop_wait_mask();
-  ppoll(nullptr, 0, &pause, &mask);
+  pollfd p{fd, 0, 0};
+  ppoll(&p, 1, &pause, &mask);
 }
 
 // posix_spawnp reports a missing program as exit status 127 of the child.
@@ -171,7 +174,7 @@ int run_tool_streaming(const std::vector<std::string>& argv,
     // A tool that writes a little at a time (unzip writes each member on
     // its own) would wake the stand-in for every piece: after a small read
     // it lets the pipe fill a while first, the tool writing on meanwhile.
-    if (static_cast<std::size_t>(n) < kSmallRead) pause_briefly();
+    if (static_cast<std::size_t>(n) < kSmallRead) pause_briefly(fd);
     if (!sink(buffer.get(), static_cast<std::size_t>(n))) {
       kill(pid, SIGKILL);
       stopped = true;
