@@ -284,8 +284,8 @@ bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& su
   iov.reserve(repacked.pieces.size());
   for (const Repacked::Piece& p : repacked.pieces) {
     if (p.own) {
-      iov.push_back({const_cast<char*>(repacked.own.data() + p.offset),
-                     static_cast<std::size_t>(p.length)});
+      iov.push_back(
+          {const_cast<char*>(repacked.own.data() + p.offset), static_cast<std::size_t>(p.length)});
       continue;
     }
     const auto* data = reinterpret_cast<const char*>(from.at(p.offset));

@@ -23,7 +23,7 @@ std::string repacked_name(std::size_t n);
 // data), so that a copy of gigabytes is never held in memory.
 struct Repacked {
   struct Piece {
-    bool own = false;          // a range of `own` rather than of the original archive
+    bool own = false;  // a range of `own` rather than of the original archive
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
   };

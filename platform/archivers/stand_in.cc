@@ -112,8 +112,7 @@ struct Opened {
 
 // `named`: every member gets its DOS name (an extraction names them only
 // when it must, see find_wanted).
-void open_archive(Format format, const std::string& host_path, Opened& opened,
-                  bool named = true) {
+void open_archive(Format format, const std::string& host_path, Opened& opened, bool named = true) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
   switch (format) {
