@@ -149,9 +149,9 @@ TEST(MemberNames, FindingByOwnNameAgreesWithNamingEveryMember) {
   // Every name a caller could give, looked up both ways: the shortcut finds
   // the member that the whole naming shows under it, or says it cannot.
   const std::vector<std::string> stored = {
-      "DIR/",         "dir/README.TXT", "b/readme.txt", "README~1.TXT", "c/README.TXT",
-      "long name.txt", "LONGNA~1.TXT",  "con",          "CON~1",        "x/y/MAPDEF",
-      "mapdef",       "readme.txt/",    "NUL.TXT",      "a.b.c",        "AB~1.C"};
+      "DIR/",          "dir/README.TXT", "b/readme.txt", "README~1.TXT", "c/README.TXT",
+      "long name.txt", "LONGNA~1.TXT",   "con",          "CON~1",        "x/y/MAPDEF",
+      "mapdef",        "readme.txt/",    "NUL.TXT",      "a.b.c",        "AB~1.C"};
   const std::vector<Member> named = members_named(stored);
   std::vector<std::string> asked = {"", "nope.txt", "dir", "long name.txt", "CON", "readme.txt"};
   for (const Member& m : named) {
@@ -164,8 +164,8 @@ TEST(MemberNames, FindingByOwnNameAgreesWithNamingEveryMember) {
     const Member* full = find_member(named, name);
     if (quick == nullptr) {
       // Only an alias or an unknown name is left to the whole naming.
-      EXPECT_TRUE(full == nullptr || dos::ascii_upper(base_name(full->stored_name)) !=
-                                         dos::ascii_upper(name))
+      EXPECT_TRUE(full == nullptr ||
+                  dos::ascii_upper(base_name(full->stored_name)) != dos::ascii_upper(name))
           << name;
       continue;
     }
