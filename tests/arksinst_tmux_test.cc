@@ -19,27 +19,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using e2e::quoted;
+using e2e::shell_output;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string run_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
 }
 
 // One tmux server of our own (its own socket), with one pane running a
@@ -56,9 +41,9 @@ class Pane {
   ~Pane() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
   bool started() const { return started_; }
 
-  std::string capture() { return run_output(tmux() + " capture-pane -p -t t"); }
+  std::string capture() { return shell_output(tmux() + " capture-pane -p -t t"); }
   // With the colours, as escape sequences.
-  std::string capture_colours() { return run_output(tmux() + " capture-pane -p -e -t t"); }
+  std::string capture_colours() { return shell_output(tmux() + " capture-pane -p -e -t t"); }
   // Waits (up to 20 s, so that a broken program cannot hang the test) until
   // the pane shows `text`.
   bool wait_for(const std::string& text) {
@@ -202,7 +187,7 @@ TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRowInColourOrNot) {
 // then runs the door in the BBS directory with that archive.
 TEST_F(ArksinstInTmux, InABuiltBbsTheInstalledBatchFileStartsTheDoor) {
   fs::path demo = drive_ / "demo";
-  std::string made = run_output(quoted(std::string(ARKS_BIN_DIR) + "/bbshost") + " init " +
+  std::string made = shell_output(quoted(std::string(ARKS_BIN_DIR) + "/bbshost") + " init " +
                                 quoted(demo.string()) + " >/dev/null 2>&1; echo \"rc=$?\"");
   ASSERT_NE(made.find("rc=0"), std::string::npos) << made;
   fs::path home = demo / "BBS";
@@ -266,7 +251,7 @@ TEST_F(ArksinstInTmux, WithoutATerminalErrorsGoToStandardError) {
     fs::remove(bbs_ / "CONFIGWC.BBS");
     if (c.configwc_size)
       std::ofstream(bbs_ / "CONFIGWC.BBS", std::ios::binary) << std::string(c.configwc_size, '\0');
-    std::string out = run_output("cd " + quoted(bbs_.string()) + " && env DOS_CONSOLE=none " +
+    std::string out = shell_output("cd " + quoted(bbs_.string()) + " && env DOS_CONSOLE=none " +
                                  "DOS_DRIVE_C=" + quoted(drive_.string()) + " " +
                                  quoted(std::string(ARKS_BIN_DIR) + "/arksinst") +
                                  " </dev/null 2>&1; echo \"rc=$?\"");

@@ -295,22 +295,9 @@ Choices choices_of(int node) {
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-// What a command printed on its standard output.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(("cd / && " + command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
 // The member `name` of a ZIP as unzip gives it.
 std::string zip_member(const std::string& zip, const std::string& name) {
-  return output_of("unzip -p " + quoted(zip) + " " + quoted(name));
+  return shell_output("unzip -p " + quoted(zip) + " " + quoted(name));
 }
 
 TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
@@ -409,7 +396,7 @@ TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
     const std::string personal = myf + "/" + mine;
     ASSERT_TRUE(host_file_exists(personal));
     EXPECT_EQ(std::system(("unzip -tq " + quoted(personal) + " >/dev/null").c_str()), 0);
-    EXPECT_EQ(output_of("zipinfo -1 " + quoted(personal)), c.from_demo + "\n" + c.from_implode + "\n");
+    EXPECT_EQ(shell_output("zipinfo -1 " + quoted(personal)), c.from_demo + "\n" + c.from_implode + "\n");
     const std::string demo_name = c.from_demo == "MANUAL.TXT" ? "DOCS/MANUAL.TXT" : c.from_demo;
     EXPECT_EQ(zip_member(personal, c.from_demo),
               zip_member(calls.bbs.host("FILES/GENERAL/DEMO.ZIP"), demo_name));

@@ -31,19 +31,6 @@ void write(const std::string& path, const std::string& bytes) {
 
 int shell(const std::string& command) { return std::system(("cd / && " + command).c_str()); }
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-// What a shell command printed on its standard output.
-std::string host_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(("cd / && " + command).c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // A demo BBS with FIVE.ZIP (five members) in area A and OLD.ARC (four
 // members, made by the PAK stand-in) in area F.
 struct PersonalBbs : DemoBbs {
@@ -84,7 +71,7 @@ struct Caller : DoorCaller {
 
 // The member names an archive holds, by the reference tool's listing.
 std::string zip_names(const std::string& archive) {
-  const std::string out = host_output("zipinfo -1 " + quoted(archive));
+  const std::string out = shell_output("zipinfo -1 " + quoted(archive));
   return out;
 }
 
@@ -211,7 +198,7 @@ TEST(PersonalCall, AnArcCallMakesAPakPersonalArchive) {
   const std::string personal = bbs.host("BBS/MYF/MYFILE01.PAK");
   ASSERT_TRUE(host_file_exists(personal));
   EXPECT_EQ(shell("lsar -t " + quoted(personal) + " >/dev/null 2>&1"), 0);
-  const std::string names = host_output("lsar " + quoted(personal));
+  const std::string names = shell_output("lsar " + quoted(personal));
   EXPECT_NE(names.find("OLD2.DOC"), std::string::npos) << names;
   EXPECT_EQ(names.find("OLD1.DOC"), std::string::npos) << names;
   EXPECT_NE(bbs.log().find("      OLD2.DOC is added to MYFILE01.PAK\r\n"), std::string::npos);

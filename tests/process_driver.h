@@ -146,6 +146,10 @@ pid_t door_of(const std::string& root);
 
 // Reads a host file whole ("" when missing).
 std::string read_host_file(const std::string& path);
+// One word for /bin/sh: in single quotes, a quote inside closed and escaped.
+std::string quoted(const std::string& word);
+// What a /bin/sh command, run from /, printed on its standard output.
+std::string shell_output(const std::string& command);
 bool host_file_exists(const std::string& path);
 // Host file names in a directory matching a prefix, case-insensitively.
 std::vector<std::string> files_starting_with(const std::string& dir, std::string_view prefix);
