@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "door/archive/scratch_check.h"
+
 namespace door {
 namespace {
 
@@ -95,10 +97,38 @@ void ExtractFolder::remove_if_there(std::string_view name) {
   }
 }
 
-void ExtractFolder::extract(const dos::Command& command, std::string_view member) {
-  if (!plain_name(member)) return;
+int ExtractFolder::extract(const dos::Command& command, std::string_view member) {
+  if (!plain_name(member)) return 0;
   remove_if_there(member);
-  run(command);
+  return run(command);
+}
+
+std::string ExtractFolder::extract_or_folder_problem(const dos::Command& command,
+                                                     std::string_view member) {
+  const int status = extract(command, member);
+  if (!plain_name(member) || (status == 0 && dos_.exists(file(member)))) return "";
+  std::string problem = scratch_folder_problem(dos_);
+  if (!problem.empty()) {
+    try {
+      remove_if_there(member);
+    } catch (const dos::DosError&) {
+      // A read-only folder keeps it; the folder's own end takes it.
+    }
+  }
+  return problem;
+}
+
+std::string make_extract_folder(std::optional<ExtractFolder>& folder, dos::Dos& dos,
+                                dos::ProgramRunner& runner) {
+  if (folder) return "";
+  try {
+    folder.emplace(dos, runner);
+    return "";
+  } catch (const dos::DosError&) {
+    std::string problem = scratch_folder_problem(dos);
+    if (problem.empty()) throw;
+    return problem;
+  }
 }
 
 void ExtractFolder::rename_to(std::string_view member, std::string_view scratch) {

@@ -12,6 +12,7 @@
 // it go when the menu returns, and also when the call ends in the middle
 // (the destructor runs while the call's end unwinds).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,15 @@ class ExtractFolder {
   // its own name, the command's redirected output beside it. A name that
   // is not a plain file name (a drive, a folder, "." or "..") is not
   // extracted at all.
-  void extract(const dos::Command& command, std::string_view member);
+  // Gives the command's status (0 also when the name was refused).
+  int extract(const dos::Command& command, std::string_view member);
+  // Extracts as extract() does, then asks whether the work folder failed it
+  // when the archiver did not succeed or left no member file: "" when the
+  // member is there or the folder is not to blame (a damaged archive is the
+  // caller's to see as such), else the folder's problem
+  // (scratch_folder_problem), and whatever part of the member the archiver
+  // wrote is deleted, so that a cut-off member is never taken for one.
+  std::string extract_or_folder_problem(const dos::Command& command, std::string_view member);
   // Gives an extracted member the scratch name `scratch` (QX!-RRR,
   // QX!-CCC): deletes the file of that name (the redirected output; none is
   // no error) and renames the member's file to it. DosError 53 (file not
@@ -66,6 +75,13 @@ class ExtractFolder {
   dos::ProgramRunner& runner_;
   std::string path_;
 };
+
+// Makes the call's extraction folder in `folder` unless it is there: "" when
+// it is; the work folder's problem (scratch_folder_problem) when the work
+// folder is full or read-only and none can be made. Any other failure is
+// the DosError it was.
+std::string make_extract_folder(std::optional<ExtractFolder>& folder, dos::Dos& dos,
+                                dos::ProgramRunner& runner);
 
 // A DOS path that names the same file from any directory: as it stands
 // when it has a drive and starts at the root, else resolved from the

@@ -72,12 +72,27 @@ void show_pages(Call& call, dos::InputFile file, std::string_view member) {
   }
 }
 
+// A member the work folder failed: the caller is told, the log says why,
+// nothing of it is shown.
+void tell_not_extracted(Call& call, const std::string& member, const std::string& problem) {
+  const std::string text = member + std::string(kNotExtractedHere);
+  call.term.print(Colour::red, text, LineEnd::yes);
+  call.guard.run(command_step(kLogStep), [&] { call.log.line("      " + text + ": " + problem); });
+}
+
 // Extracts and shows one readable member.
 void show_member(Call& call, ExtractFolder& folder, const std::string& member) {
   Terminal& t = call.term;
   StepGuard& guard = call.guard;
-  guard.run(command_step(kExtractStep),
-            [&] { folder.extract(extract_for_reading_command(call.record, member), member); });
+  std::string problem;
+  guard.run(command_step(kExtractStep), [&] {
+    problem =
+        folder.extract_or_folder_problem(extract_for_reading_command(call.record, member), member);
+  });
+  if (!problem.empty()) {
+    tell_not_extracted(call, member, problem);
+    return;
+  }
   guard.run(command_step(kRenameStep), [&] { folder.rename_to(member, kReadFile); });
   // A member that was not extracted leaves no file to open: the trap skips
   // the open (53), and reading the file that is not open fails (52).
@@ -121,8 +136,12 @@ void read_member(Call& call) {
     if (!readable_member(member)) {
       t.print(Colour::red, member + std::string(kNotReadable), LineEnd::yes);
     } else {
-      if (!folder) folder.emplace(call.dos, call.runner);
-      show_member(call, *folder, member);
+      const std::string problem = make_extract_folder(folder, call.dos, call.runner);
+      if (problem.empty()) {
+        show_member(call, *folder, member);
+      } else {
+        tell_not_extracted(call, member, problem);
+      }
     }
     call.guard.run(command_step(kEndStep), [&] { t.press_return_no_new_line(); });
     choice = choose_member(call, GridEntry::list);

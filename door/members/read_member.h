@@ -26,6 +26,9 @@ inline constexpr std::string_view kPleaseWait = "Please wait..........";
 inline constexpr std::string_view kNotReadable = " isn't a text file  ( NOT READABLE )";
 inline constexpr std::string_view kDamaged = " is currupted.  Try using option T";
 inline constexpr std::string_view kWasRead = " WAS READ";
+// A member the work folder had no room for (or took no file at all): told
+// in red, and logged after six blanks with ": " and the folder's problem.
+inline constexpr std::string_view kNotExtractedHere = " could not be extracted";
 inline constexpr int kPageEnd = 23;  // the line counter's value that asks for the next page
 
 }  // namespace door

@@ -67,12 +67,14 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
   StepGuard& guard = call.guard;
   const std::string p = myfile_name(r);
   bool extracted = false;
+  std::string problem;  // the work folder's, when it failed the extraction
   guard.run(command_step(kExtractStep), [&] {
     t.new_line();
     t.print(Colour::white, std::string(kExtracting) + member);
-    if (!folder) folder.emplace(call.dos, call.runner);
-    folder->extract(extract_for_transfer_command(r, member), member);
-    extracted = call.dos.exists(folder->file(member));
+    problem = make_extract_folder(folder, call.dos, call.runner);
+    if (problem.empty())
+      problem = folder->extract_or_folder_problem(extract_for_transfer_command(r, member), member);
+    extracted = problem.empty() && call.dos.exists(folder->file(member));
   });
   t.print(Colour::white, std::string(kTransferingTo) + p, LineEnd::yes);
   bool added = false;
@@ -86,7 +88,8 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
     const std::string text = std::string(kTransferFailed) + member +
                              (extracted ? std::string(kNotAdded) + p : std::string(kNotExtracted));
     t.print(Colour::red, text, LineEnd::yes);
-    guard.run(command_step(kLogStep), [&] { call.log.line("      " + text); });
+    guard.run(command_step(kLogStep),
+              [&] { call.log.line("      " + text + (problem.empty() ? "" : ": " + problem)); });
     out_text.clear();
     return Transfer::failed;
   }

@@ -1,0 +1,197 @@
+// The work folder failing under a call that is under way: it fills up, or
+// turns read-only, while the caller is at the menu, then the caller reads a
+// member (R) or copies one into the personal archive (C). The door runs in
+// a mount namespace of its own, its work folder a small tmpfs (full) or a
+// bind mount of itself (read-only), so the fault is real and touches
+// nothing outside the call.
+
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/demo_call.h"
+#include "tests/process_driver.h"
+
+namespace e2e {
+namespace {
+
+const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
+const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
+const std::string kReturn = "C/R ";
+const std::string kBigLine = "a line of the big member, long enough to fill a disk quickly\r\n";
+constexpr int kBigLines = 8000;  // about 500 KB extracted
+
+enum class Fault { full, read_only };
+
+// The door, as VIEWCOMP.BAT starts it on a socket line, below a shell in a
+// mount namespace of its own whose work folder is mounted over: a tmpfs of
+// 24 MiB (to be filled; the stand-ins keep 16 MiB of a disk free) or the
+// folder itself (to be made read-only). When the door has exited the shell
+// lists what the work folder still holds into WORKLEFT in the BBS
+// directory (a tmpfs goes with the namespace).
+Launch door_in_own_namespace(const DemoBbs& bbs, const std::string& archive, Fault fault) {
+  Launch l = direct_door(bbs, archive, true);
+  const std::string mount = fault == Fault::full ? "mount -t tmpfs -o size=24m tmpfs \"$1\""
+                                                 : "mount --bind \"$1\" \"$1\"";
+  const std::string script = mount +
+                             " || exit 97\n"
+                             "work=$1; left=$2; shift 2\n"
+                             "\"$@\"; rc=$?\n"
+                             "ls -A \"$work\" > \"$left\"\n"
+                             "exit $rc\n";
+  std::vector<std::string> argv = {"/usr/bin/unshare",
+                                   "-m",
+                                   "--propagation",
+                                   "private",
+                                   "/bin/sh",
+                                   "-c",
+                                   script,
+                                   "sh",
+                                   bbs.host("WORK"),
+                                   bbs.host("BBS/WORKLEFT")};
+  argv.insert(argv.end(), l.argv.begin(), l.argv.end());
+  l.argv = argv;
+  return l;
+}
+
+// Runs a program to its end; its exit code.
+int run(std::vector<std::string> argv) {
+  Driven p(program(std::move(argv)));
+  return p.wait_exit(30000);
+}
+
+// The work folder as the door sees it.
+std::string seen_work(pid_t door, const DemoBbs& bbs) {
+  return "/proc/" + std::to_string(door) + "/root" + bbs.host("WORK");
+}
+
+// Fills the door's tmpfs work folder but for `keep` bytes.
+void fill_but(pid_t door, const DemoBbs& bbs, std::size_t keep) {
+  const std::string work = seen_work(door, bbs);
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(work.c_str(), &fs), 0);
+  const std::size_t avail = fs.f_bavail * fs.f_frsize;
+  ASSERT_GT(avail, keep);
+  std::ofstream filler(work + "/FILLER", std::ios::binary);
+  const std::string block(4096, 'f');
+  for (std::size_t n = 0; n + block.size() <= avail - keep; n += block.size()) filler << block;
+  filler.close();
+  ASSERT_TRUE(filler);
+}
+
+void make_read_only(pid_t door, const DemoBbs& bbs, bool ro) {
+  ASSERT_EQ(run({"/usr/bin/nsenter", "-t", std::to_string(door), "-m", "/usr/bin/mount", "-o",
+                 std::string("remount,bind,") + (ro ? "ro" : "rw"), bbs.host("WORK")}),
+            0);
+}
+
+// A ZIP of four members: BIG.TXT (about 500 KB once extracted) and three
+// small ones.
+std::string make_four(const DemoBbs& bbs) {
+  const std::string dir = bbs.host("make");
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream big(dir + "/BIG.TXT", std::ios::binary);
+    for (int i = 0; i < kBigLines; ++i) big << kBigLine;
+  }
+  for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"})
+    std::ofstream(dir + "/" + name, std::ios::binary) << "the text of " << name << "\r\n";
+  Driven zip(program({"/usr/bin/zip", "-q", "-j", bbs.host("FILES/GENERAL/FOUR.ZIP"),
+                      dir + "/BIG.TXT", dir + "/ONE.TXT", dir + "/TWO.TXT", dir + "/THREE.TXT"}));
+  EXPECT_EQ(zip.wait_exit(), 0) << zip.output();
+  std::filesystem::remove_all(dir);
+  return "C:\\FILES\\GENERAL\\FOUR.ZIP";
+}
+
+std::string tail(const std::string& shown) {
+  return shown.size() > 2000 ? shown.substr(shown.size() - 2000) : shown;
+}
+
+// The work folder fills up or turns read-only while the caller is at the
+// menu; then R (BIG.TXT) and C (BIG.TXT). The caller is told the member
+// could not be extracted, no part of it is shown or transferred, the log
+// names the folder's fault, the call goes on; once the folder is whole
+// again the same member reads and transfers in full, and nothing of the
+// failed attempt counted (the half rule of four members would otherwise
+// close C after the first success). No scratch file is left.
+TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
+  for (Fault fault : {Fault::full, Fault::read_only}) {
+    for (char command : {'R', 'C'}) {
+      SCOPED_TRACE(std::string(fault == Fault::full ? "full" : "read-only") + " at " + command);
+      DemoBbs bbs;
+      const std::string archive = make_four(bbs);
+      DoorCaller caller(door_in_own_namespace(bbs, archive, fault));
+      ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+      pid_t door = -1;
+      for (int i = 0; i < 200 && door < 0; ++i) {
+        auto found = descendants_named(caller.line.pid(), "arkscope");
+        if (!found.empty()) door = found.front();
+      }
+      ASSERT_GT(door, 0);
+      if (fault == Fault::full) {
+        ASSERT_NO_FATAL_FAILURE(fill_but(door, bbs, 4096));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(make_read_only(door, bbs, true));
+      }
+      ASSERT_TRUE(caller.key(command, kNumberPrompt)) << tail(caller.line.output());
+      std::size_t from = caller.line.output().size();
+      const std::string failed = command == 'R' ? "BIG.TXT could not be extracted"
+                                                : "Transfer failed: BIG.TXT could not be extracted";
+      ASSERT_TRUE(caller.choose("1", failed)) << tail(caller.line.output());
+      std::string shown = caller.since(from);
+      EXPECT_EQ(shown.find("a line of the big member"), std::string::npos) << tail(shown);
+      EXPECT_EQ(shown.find("Transfer was successfully."), std::string::npos) << tail(shown);
+      const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+      const std::string why = fault == Fault::full ? "the work folder C:\\WORK is full"
+                                                   : "the work folder C:\\WORK is read-only";
+      EXPECT_NE(log.find(failed + ": " + why + "\r\n"), std::string::npos) << log;
+      EXPECT_EQ(log.find("BIG.TXT WAS READ"), std::string::npos) << log;
+      EXPECT_EQ(log.find("BIG.TXT is added to"), std::string::npos) << log;
+
+      // The folder whole again: the same member, in full.
+      if (fault == Fault::full) {
+        std::filesystem::remove(seen_work(door, bbs) + "/FILLER");
+      } else {
+        ASSERT_NO_FATAL_FAILURE(make_read_only(door, bbs, false));
+      }
+      if (command == 'R') {
+        ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+        from = caller.line.output().size();
+        ASSERT_TRUE(caller.choose("1", kMorePrompt)) << tail(caller.line.output());
+        EXPECT_NE(caller.since(from).find(kBigLine), std::string::npos);
+        ASSERT_TRUE(caller.key('N', kReturn)) << tail(caller.line.output());
+        ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+        ASSERT_TRUE(caller.type("999", kPrompt)) << tail(caller.line.output());
+      } else {
+        ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
+        ASSERT_TRUE(caller.choose("1", "Transfer was successfully." + kQuestion))
+            << tail(caller.line.output());
+        ASSERT_TRUE(caller.key('N', kPrompt)) << tail(caller.line.output());
+      }
+      ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+      EXPECT_EQ(caller.line.wait_exit(30000), 0);
+      const std::string thanks = " Thank's for using ARKSCOPE / Returning to " + kBbsName;
+      EXPECT_EQ(read_host_file(bbs.host("BBS/WORKLEFT")), "");
+      if (command == 'R') {
+        bbs.expect_clean_end(thanks);
+      } else {
+        // The notice names the personal archive; the rest as every call ends.
+        const auto lines = bbs.log_lines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 2].substr(5), thanks);
+        EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+        // The whole member went into the personal archive.
+        Driven list(program({"/usr/bin/unzip", "-l", bbs.host("BBS/MYF/MYFILE01.ZIP")}));
+        EXPECT_EQ(list.wait_exit(), 0);
+        EXPECT_NE(list.output().find(std::to_string(kBigLines * kBigLine.size()) + "  "),
+                  std::string::npos)
+            << list.output();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
