@@ -117,6 +117,8 @@ std::string tail(const std::string& shown) {
 // failed attempt counted (the half rule of four members would otherwise
 // close C after the first success). No scratch file is left.
 TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
+  if (run({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
   for (Fault fault : {Fault::full, Fault::read_only}) {
     for (char command : {'R', 'C'}) {
       SCOPED_TRACE(std::string(fault == Fault::full ? "full" : "read-only") + " at " + command);
