@@ -145,9 +145,15 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
       std::string shown = caller.since(from);
       EXPECT_EQ(shown.find("a line of the big member"), std::string::npos) << tail(shown);
       EXPECT_EQ(shown.find("Transfer was successfully."), std::string::npos) << tail(shown);
-      const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
       const std::string why = fault == Fault::full ? "the work folder C:\\WORK is full"
                                                    : "the work folder C:\\WORK is read-only";
+      // The log line follows what the caller sees.
+      std::string log;
+      for (int waited = 0; waited < 20000; waited += 50) {
+        log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+        if (log.find(failed + ": ") != std::string::npos) break;
+        caller.line.drain(50);
+      }
       EXPECT_NE(log.find(failed + ": " + why + "\r\n"), std::string::npos) << log;
       EXPECT_EQ(log.find("BIG.TXT WAS READ"), std::string::npos) << log;
       EXPECT_EQ(log.find("BIG.TXT is added to"), std::string::npos) << log;
