@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -81,25 +82,74 @@ void leave(Door& d, Leave how) {
   }
 }
 
+// Sends `keys` one at a time, each again after five seconds while what it
+// brings does not show (the door drops keys typed before it waits for one,
+// even a moment before): the key itself (`echo` when given), and after the
+// last key (Enter) `reaction`.
+bool type_in(Driven& door, const std::string& keys, const std::string& reaction, char echo = 0) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool last = i + 1 == keys.size();
+    const std::string shown = last ? reaction : std::string(1, echo != 0 ? echo : keys[i]);
+    bool seen = false;
+    for (int attempt = 0; attempt < 6 && !seen; ++attempt) {
+      const std::size_t from = door.output().size();
+      door.send(std::string(1, keys[i]));
+      seen = door.wait_for(shown, 5000, from);
+    }
+    if (!seen) return false;
+  }
+  return true;
+}
+
+const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
+const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
+
+// One step towards a wait: keys, and what shows once the door waits there
+// on a remote line and on the local console (which draws a word at a time,
+// CP437 as UTF-8). `typed`: a key at a time (an entry field), else pressed
+// whole.
+struct Step {
+  const char* keys;
+  std::string remote;
+  std::string local;
+  bool typed = false;
+};
+
 // The caller at each kind of wait, then gone: the key wait at the menu, a
-// paged display's page prompt (D, ?), the press-return prompt (D), a
-// running archiver that would never end on its own (T). Each by a hang-up
-// and by SIGTERM, on a remote call and (SIGTERM, and the hang-up of the
-// console's terminal) on a local one.
+// paged display's page prompt (D, ?), the member grid (R, C), C's question,
+// V's name and password entries, a running archiver that would never end on
+// its own (T). Each by a hang-up and by SIGTERM, on a remote call and (SIGTERM,
+// and the hang-up of the console's terminal) on a local one; after SIGTERM
+// the local console's terminal is as it was before the call.
 TEST(Faults, LeavingAtEveryKindOfWaitEndsTheCallCleanly) {
   struct Wait {
     const char* name;
-    const char* keys;    // "" for the menu's own key wait
-    std::string shown;   // what shows once the door waits there
-    bool hanging_test;   // T runs a stand-in that never ends
+    std::vector<Step> steps;  // none for the menu's own key wait
+    bool hanging_test;        // T runs a stand-in that never ends
+    bool transferred;         // a member went into the personal archive
   } waits[] = {
-      {"menu key wait", "", kPrompt, false},
-      {"D page prompt", "D", kMorePrompt, false},
-      {"? page prompt", "?", kMorePrompt, false},
-      {"T, archiver running", "T", "", true},
+      {"menu key wait", {}, false, false},
+      {"D page prompt", {{"D", kMorePrompt, "ENTER=Y"}}, false, false},
+      {"? page prompt", {{"?", kMorePrompt, "ENTER=Y"}}, false, false},
+      {"T, archiver running", {{"T", "", ""}}, true, false},
+      {"R member grid", {{"R", kNumberPrompt, "NENU"}}, false, false},
+      {"C member grid", {{"C", kNumberPrompt, "NENU"}}, false, false},
+      {"C question", {{"C", kNumberPrompt, "NENU"}, {"1\r", kQuestion, "", true}}, false, true},
+      {"V name entry", {{"V", "]ain menu \xcd\xcd\xcd\x10 ", "]ain"}}, false, false},
+      {"V password entry",
+       {{"V", "]ain menu \xcd\xcd\xcd\x10 ", "]ain"},
+        {"PRIVATE.ZIP\r", "Please enter the password \xcd\xcd\xcd\x10 ",
+         "Please enter the password", true}},
+       false,
+       false},
   };
   for (const Wait& w : waits) {
+    // A step typed a key at a time is remote only: the console draws only
+    // the cells that change, so a key's echo may never show there.
+    const bool typed =
+        std::any_of(w.steps.begin(), w.steps.end(), [](const Step& s) { return s.typed; });
     for (bool remote : {true, false}) {
+      if (typed && !remote) continue;
       for (Leave how : {Leave::hang_up, Leave::sigterm}) {
         SCOPED_TRACE(std::string(w.name) + (remote ? " remote" : " local") +
                      (how == Leave::hang_up ? " hang-up" : " SIGTERM"));
@@ -109,13 +159,16 @@ TEST(Faults, LeavingAtEveryKindOfWaitEndsTheCallCleanly) {
         Door d(bbs, archive, remote);
         ASSERT_TRUE(d.door.wait_for(kPrompt, 20000)) << tail(d.door.output());
         std::vector<pid_t> sleepers;
-        if (*w.keys != '\0') {
+        for (const Step& step : w.steps) {
           if (w.hanging_test) {
-            sleepers = start_sleeper(d.door, w.keys);
+            sleepers = start_sleeper(d.door, step.keys);
             ASSERT_FALSE(sleepers.empty()) << tail(d.door.output());
+          } else if (step.typed) {
+            ASSERT_TRUE(type_in(d.door, step.keys, remote ? step.remote : step.local))
+                << tail(d.door.output());
           } else {
-            // The console's screen draws the prompt in pieces.
-            ASSERT_TRUE(d.door.press(w.keys, remote ? w.shown : "ENTER=Y", 20000)) << tail(d.door.output());
+            ASSERT_TRUE(d.door.press(step.keys, remote ? step.remote : step.local, 20000))
+                << tail(d.door.output());
           }
         }
         const std::size_t before = d.door.output().size();
@@ -123,12 +176,23 @@ TEST(Faults, LeavingAtEveryKindOfWaitEndsTheCallCleanly) {
         // Promptly: well before the hanging stand-in's 1000 seconds.
         EXPECT_EQ(d.door.wait_exit(30000), 0);
         for (pid_t p : sleepers) EXPECT_FALSE(running(p)) << "stand-in " << p << " still runs";
-        bbs.expect_clean_end(kDropped);
+        if (w.transferred) {
+          // The notice names the personal archive; the rest as every call ends.
+          const auto log = bbs.log_lines();
+          ASSERT_GE(log.size(), 3u);
+          EXPECT_EQ(log[log.size() - 2].substr(5), kDropped);
+          EXPECT_NE(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")).find("MYFILE01.ZIP"),
+                    std::string::npos);
+          EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+        } else {
+          bbs.expect_clean_end(kDropped);
+        }
         if (remote) {
           EXPECT_EQ(d.door.output().find("User drop carrier", before), std::string::npos);
         } else if (how == Leave::sigterm) {
           // The console's screen left and its terminal given back.
           EXPECT_NE(d.door.output().find("\x1b[?1049l", before), std::string::npos);
+          EXPECT_TRUE(d.door.line_is_sane());
         }
         if (w.hanging_test) {
           // A test that never finished logs no test line: the start-up

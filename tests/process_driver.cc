@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,13 @@ void Driven::send(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+bool Driven::line_is_sane() const {
+  termios modes{};
+  if (fd_ < 0 || tcgetattr(fd_, &modes) != 0) return false;
+  return (modes.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
+         (modes.c_oflag & OPOST) != 0 && (modes.c_iflag & ICRNL) != 0;
 }
 
 void Driven::hang_up() {

@@ -63,6 +63,11 @@ class Driven {
   bool press(std::string_view keys, std::string_view reaction, int timeout_ms = 10000);
   // Closes our end: the program sees its line hang up.
   void hang_up();
+  // On a pseudo-terminal still open: whether its modes are a terminal's
+  // ordinary ones (as `stty sane` leaves them: lines edited and echoed,
+  // Ctrl+C a signal, output and CR translated), so that what ran on it left
+  // it fit for the shell that comes next.
+  bool line_is_sane() const;
   // Waits for the program to exit, reading its output meanwhile; gives its
   // exit code (128 + signal when killed), or -1 after the time-out (it is
   // then killed).
