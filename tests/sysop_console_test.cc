@@ -3,9 +3,13 @@
 // caller on a pseudo-terminal through `bbshost call`'s relay, keys sent to
 // the pane by tmux as a terminal sends them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -320,6 +324,91 @@ TEST(SysopConsole, ACallerWhoHangsUpDuringTheShellEndsTheCallOnceItReturns) {
   EXPECT_EQ(read_host_file(c.host("BBS/VIEWCOMP.DAT")), "");
   EXPECT_TRUE(files_starting_with(c.host("WORK"), "QX!").empty());
   EXPECT_TRUE(c.pane.wait_query("#{alternate_on}", "0"));
+}
+
+// Whether the terminal device at `path` is in a terminal's ordinary modes
+// (lines edited and echoed, Ctrl+C a signal, output and CR translated).
+bool terminal_is_sane(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  termios modes{};
+  const bool read = ::tcgetattr(fd, &modes) == 0;
+  ::close(fd);
+  return read && (modes.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
+         (modes.c_oflag & OPOST) != 0 && (modes.c_iflag & ICRNL) != 0;
+}
+
+bool running(pid_t pid) {
+  const std::string stat = read_host_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+// The caller hangs up, or the host sends the door SIGTERM, while the sysop
+// chats, and (SIGTERM) while the sysop's shell runs: the call ends at once
+// as a carrier loss, the shell and what it runs are ended with it, the
+// console's terminal is given back in its ordinary modes, and nothing of
+// the call is left. (The caller hanging up during the shell ends the call
+// once the sysop leaves it: the test above.)
+TEST(SysopConsole, LeavingDuringChatOrTheShellEndsTheCallCleanly) {
+  enum class Leave { hang_up, sigterm };
+  struct Case {
+    const char* name;
+    bool shell;
+    Leave how;
+  } cases[] = {
+      {"chat, hang-up", false, Leave::hang_up},
+      {"chat, SIGTERM", false, Leave::sigterm},
+      {"shell, SIGTERM", true, Leave::sigterm},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ConsoleCall c;
+    Driven& caller = *c.caller;
+    std::vector<pid_t> programs;  // the shell's, to be gone at the end
+    if (k.shell) {
+      ASSERT_NO_FATAL_FAILURE(c.drop_to_dos());
+      // A command the sysop runs in the shell, still running when the door goes.
+      c.pane.type("sleep 1000");
+      c.pane.keys({"Enter"});
+      for (int waited = 0; waited < 15000 && programs.empty(); waited += 100) {
+        programs = descendants_named(caller.pid(), "sleep");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ASSERT_FALSE(programs.empty());
+      for (pid_t p : descendants_named(caller.pid(), "sh")) programs.push_back(p);
+    } else {
+      ASSERT_TRUE(caller.wait_for(kPrompt, 30000)) << caller.output();
+      ASSERT_TRUE(c.pane.wait_screen(kCallerWindow)) << c.pane.screen();
+      c.pane.keys({"Home"});
+      ASSERT_TRUE(c.pane.wait_screen(kSysopWindow)) << c.pane.screen();
+      c.pane.keys({"F7"});
+      ASSERT_TRUE(caller.wait_for("were now on chat mode")) << caller.output();
+      ASSERT_TRUE(c.pane.wait_screen("< HIT ESC TO END CHAT MODE >")) << c.pane.screen();
+    }
+    if (k.how == Leave::hang_up) {
+      caller.hang_up();
+    } else {
+      const auto doors = descendants_named(caller.pid(), "arkscope");
+      ASSERT_EQ(doors.size(), 1u);
+      ::kill(doors.front(), SIGTERM);
+    }
+    EXPECT_EQ(caller.wait_exit(30000), 0);
+    const std::string log = c.log();
+    EXPECT_NE(log.find(" User drop carrier / Returning to " + kBbsName + "\r\n" +
+                       std::string(77, '\xC4') + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(read_host_file(c.host("BBS/VIEWCOMP.DAT")), "");
+    EXPECT_TRUE(files_starting_with(c.host("WORK"), "QX!").empty());
+    EXPECT_TRUE(c.pane.wait_query("#{alternate_on}", "0"));
+    EXPECT_TRUE(terminal_is_sane(c.pane.tty()));
+    for (int waited = 0; waited < 10000; waited += 100) {
+      if (std::none_of(programs.begin(), programs.end(), running)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (pid_t p : programs) EXPECT_FALSE(running(p)) << "program " << p << " still runs";
+  }
 }
 
 }  // namespace

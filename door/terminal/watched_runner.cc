@@ -12,6 +12,7 @@ WatchedRunner::WatchedRunner(dos::SpawnRunner& inner, std::function<bool()> hung
   dos::SpawnRunner::Watch watch;
   watch.wake_fd = [this] { return watching() ? call_->port.wait_fd() : -1; };
   watch.stop = [this] { return should_stop(); };
+  watch.stop_interactive = [this] { return watching() && hung_up_ && hung_up_(); };
   inner_.set_watch(std::move(watch));
 }
 
@@ -33,6 +34,12 @@ int WatchedRunner::run(const dos::Command& command) {
   // The program was killed for the call's sake: end the call the way a key
   // wait would have ended it.
   if (time_watched_ && call_->clock.seconds() > call_->record.time_end) call_->term.check_time();
+  call_->term.carrier_lost();
+}
+
+int WatchedRunner::run_interactive(const std::string& host_program, const std::string& terminal) {
+  const int result = inner_.run_interactive(host_program, terminal);
+  if (result != kStopped || !watching()) return result;
   call_->term.carrier_lost();
 }
 

@@ -22,6 +22,9 @@ namespace dos {
 namespace {
 
 constexpr const char* kProgramExtensions[] = {".COM", ".EXE", ".BAT"};
+// How long the programs an interactive program started get to end on their
+// own hang-up before they are killed.
+constexpr int kHangUpGraceMs = 1000;
 
 bool has_extension(std::string_view name, std::string_view ext_upper) {
   return name.size() > ext_upper.size() &&
@@ -123,7 +126,8 @@ std::string locate_batch_shell() {
 std::vector<std::string> child_environment(const DriveMap& drives) {
   std::vector<std::string> settings;
   for (char c = 'A'; c <= 'Z'; ++c) {
-    if (drives.mapped(c)) settings.push_back(std::string("DOS_DRIVE_") + c + "=" + drives.host_root(c));
+    if (drives.mapped(c))
+      settings.push_back(std::string("DOS_DRIVE_") + c + "=" + drives.host_root(c));
   }
   return environment_with(settings, {"DOS_DRIVE_"});
 }
@@ -264,13 +268,25 @@ int SpawnRunner::run_interactive(const std::string& host_program, const std::str
 
   // As system() does: while the shell runs, the keyboard's interrupt and
   // quit are the shell's, not the door's.
-  struct sigaction ignore {}, old_int{}, old_quit{};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
   const pid_t pid = spawn(request);
-  const int result = pid < 0 ? -1 : exit_code(wait_for(pid));
+  int result = -1;
+  if (pid >= 0 && watch_.stop_interactive) {
+    const auto stop = [&] {
+      if (!watch_.stop_interactive()) return false;
+      hang_up_descendants(pid, kHangUpGraceMs);
+      return true;
+    };
+    const int status = wait_for_unless(pid, -1, watch_.interval_ms, stop);
+    result = status == kStoppedStatus ? kStopped : exit_code(status);
+  } else if (pid >= 0) {
+    result = exit_code(wait_for(pid));
+  }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
 

@@ -64,9 +64,15 @@ class SpawnRunner : public ProgramRunner {
   // `interval_ms`; once it says so the program is killed by its id and run
   // gives kStopped. `stop` must not throw. No watch: run waits as long as
   // the program takes.
+  //
+  // `stop_interactive` is asked the same way while run_interactive's
+  // program runs (woken by signals and the interval only): once it says so,
+  // the programs below it are hung up (hang_up_descendants, a second's
+  // grace), it is killed, and run_interactive gives kStopped.
   struct Watch {
     std::function<int()> wake_fd;
     std::function<bool()> stop;
+    std::function<bool()> stop_interactive;
     int interval_ms = 200;
   };
   void set_watch(Watch watch) { watch_ = std::move(watch); }

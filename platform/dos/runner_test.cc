@@ -1,7 +1,7 @@
 #include "platform/dos/runner.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/temp_dir_for_test.h"
@@ -71,11 +73,11 @@ TEST_F(RunnerTest, EachArgumentArrivesWholeAndNothingIsInterpreted) {
   Dos d(drives_);
   d.change_directory("C:\\WORK");
   SpawnRunner runner(d);
-  int rc = runner.run(Command{"SHOWARGS.EXE", {"A&B>C;D.TXT", "two words", "$(id)`id`", "*", ""},
-                              "out.txt"});
+  int rc = runner.run(
+      Command{"SHOWARGS.EXE", {"A&B>C;D.TXT", "two words", "$(id)`id`", "*", ""}, "out.txt"});
   EXPECT_EQ(rc, 5);
-  EXPECT_EQ(tmp_.read("work/OUT.TXT"), "cwd " + real(tmp_ / "work") +
-                                           "\n[A&B>C;D.TXT]\n[two words]\n[$(id)`id`]\n[*]\n[]\n");
+  EXPECT_EQ(tmp_.read("work/OUT.TXT"),
+            "cwd " + real(tmp_ / "work") + "\n[A&B>C;D.TXT]\n[two words]\n[$(id)`id`]\n[*]\n[]\n");
   EXPECT_FALSE(tmp_.has("work/C"));
   EXPECT_FALSE(tmp_.has("work/D.TXT"));
 }
@@ -226,7 +228,7 @@ TEST_F(RunnerTest, InteractiveShellPrefersAHostComspec) {
       {"C:\\BIN\\COMMAND.COM", "/bin/bash", tmp_ / "bin/Command.com"},
       {"command", nullptr, tmp_ / "bin/Command.com"},
       {"C:\\DOS\\COMMAND.COM", "/bin/bash", "/bin/bash"},  // no such host program
-      {"SHELL.BAT", nullptr, "/bin/sh"},                     // a batch file is no shell
+      {"SHELL.BAT", nullptr, "/bin/sh"},                   // a batch file is no shell
       {nullptr, nullptr, "/bin/sh"},
   };
   for (const Case& c : cases) {
@@ -266,6 +268,47 @@ TEST_F(RunnerTest, AnInteractiveProgramHasTheTerminalAndNoOtherDescriptor) {
   EXPECT_EQ(out.find("socket:"), std::string::npos) << out;
   EXPECT_EQ(runner.run_interactive("/bin/sh", ""), -1);  // no terminal, no shell
   for (int fd : {master, slave, line[0], line[1]}) ::close(fd);
+}
+
+// A watched interactive program told to stop: it is killed, and so is
+// everything it started, whether it ends on its hang-up or ignores it (one
+// in the background, the other in the foreground of the shell).
+TEST_F(RunnerTest, AStoppedInteractiveProgramTakesWhatItStartedWithIt) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  const std::string pids = tmp_ / "work/PIDS";
+  const std::string script =
+      "(trap '' HUP; echo $(sh -c 'echo $PPID') >> PIDS; exec sleep 1000) &\n"
+      "sh -c 'echo $$ >> PIDS; exec sleep 1000'\n";
+  ASSERT_EQ(::write(master, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  SpawnRunner runner(d);
+  std::vector<pid_t> started;
+  SpawnRunner::Watch watch;
+  watch.stop_interactive = [&] {
+    std::ifstream in(pids);
+    started.clear();
+    for (pid_t p; in >> p;) started.push_back(p);
+    return started.size() == 2;
+  };
+  watch.interval_ms = 50;
+  runner.set_watch(watch);
+  EXPECT_EQ(runner.run_interactive("/bin/sh", name), ProgramRunner::kStopped);
+  ASSERT_EQ(started.size(), 2u);
+  for (pid_t p : started) {
+    // Gone, or a zombie its parent (init, or a subreaper) has yet to reap.
+    bool gone = false;
+    for (int waited = 0; waited < 5000 && !gone; waited += 20) {
+      std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      gone = text.empty() || text.find(") Z ") != std::string::npos;
+      if (!gone) ::usleep(20000);
+    }
+    EXPECT_TRUE(gone) << "process " << p << " still runs";
+  }
+  for (int fd : {master, slave}) ::close(fd);
 }
 
 }  // namespace

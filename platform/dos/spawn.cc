@@ -1,14 +1,18 @@
 #include "platform/dos/spawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -133,6 +137,59 @@ int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function
   }
   if (exit_fd >= 0) ::close(exit_fd);
   return result;
+}
+
+std::vector<pid_t> descendants_of(pid_t pid) {
+  std::vector<pid_t> found = {pid};
+  for (std::size_t at = 0; at < found.size(); ++at) {
+    // Each thread's children; a process's main thread is the one that
+    // forks, as here, but any thread may.
+    const std::string tasks = "/proc/" + std::to_string(found[at]) + "/task";
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t child; children >> child;) found.push_back(child);
+    }
+  }
+  found.erase(found.begin());
+  return found;
+}
+
+void hang_up_descendants(pid_t pid, int grace_ms) {
+  // Each process held by a descriptor of its own, so that no signal can
+  // reach another process that got the id of one that has ended meanwhile.
+  std::vector<int> held;
+  for (pid_t p : descendants_of(pid)) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, p, 0));
+    if (fd >= 0) held.push_back(fd);
+  }
+  const auto signal_all = [&](int sig) {
+    for (int fd : held) ::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0);
+  };
+  signal_all(SIGHUP);
+  signal_all(SIGCONT);
+  // A process descriptor turns readable once the process has ended.
+  std::vector<pollfd> watch;
+  for (int fd : held) watch.push_back({fd, POLLIN, 0});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
+  for (;;) {
+    bool all_gone = true;
+    for (pollfd& w : watch) {
+      if (w.fd < 0) continue;
+      pollfd one = {w.fd, POLLIN, 0};
+      if (::poll(&one, 1, 0) > 0) {
+        w.fd = -1;
+      } else {
+        all_gone = false;
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (all_gone || left.count() <= 0) break;
+    ::poll(watch.data(), watch.size(), static_cast<int>(std::min<long long>(left.count(), 20)));
+  }
+  signal_all(SIGKILL);
+  for (int fd : held) ::close(fd);
 }
 
 int exit_code(int wait_status) {

@@ -7,9 +7,9 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +65,17 @@ int wait_for(pid_t pid);
 // the result is kStoppedStatus. `stop` must not throw.
 inline constexpr int kStoppedStatus = -2;
 int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop);
+// The processes below `pid` (its children, theirs, and so on), read from
+// /proc: parents before their children. Empty when there are none or /proc
+// cannot tell.
+std::vector<pid_t> descendants_of(pid_t pid);
+
+// Ends the processes below `pid` the way a terminal's hang-up would:
+// SIGHUP (and SIGCONT, for one that is stopped) to each by its id, then
+// SIGKILL to any still there after `grace_ms`. `pid` itself is left to its
+// parent, which may then kill and reap it.
+void hang_up_descendants(pid_t pid, int grace_ms);
+
 // A wait status as a shell gives it: the exit code, 128 + the signal for a
 // program killed by one, -1 for a status of -1, kStoppedStatus for a child
 // that wait_for_unless stopped.
