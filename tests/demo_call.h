@@ -123,6 +123,11 @@ inline Launch direct_door(const DemoBbs& bbs, const std::string& archive, bool r
 
 inline const std::string kPrompt = " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
 
+// The end of what a program showed, for failure messages.
+inline std::string tail(const std::string& shown) {
+  return shown.size() > 2000 ? shown.substr(shown.size() - 2000) : shown;
+}
+
 // How often `part` occurs in `text`.
 inline std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t n = 0;

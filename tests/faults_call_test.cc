@@ -45,17 +45,6 @@ std::vector<pid_t> start_sleeper(Driven& door, const std::string& keys) {
   return {};
 }
 
-// The end of what a program showed, for failure messages.
-std::string tail(const std::string& shown) {
-  return shown.size() > 1500 ? shown.substr(shown.size() - 1500) : shown;
-}
-
-bool running(pid_t pid) {
-  const std::string stat = read_host_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
-}
-
 // A call's door, remote (a socket line, no console) or local (this
 // pseudo-terminal is the sysop's console).
 struct Door {
@@ -175,7 +164,8 @@ TEST(Faults, LeavingAtEveryKindOfWaitEndsTheCallCleanly) {
         leave(d, how);
         // Promptly: well before the hanging stand-in's 1000 seconds.
         EXPECT_EQ(d.door.wait_exit(30000), 0);
-        for (pid_t p : sleepers) EXPECT_FALSE(running(p)) << "stand-in " << p << " still runs";
+        for (pid_t p : sleepers)
+          EXPECT_FALSE(process_running(p)) << "stand-in " << p << " still runs";
         if (w.transferred) {
           // The notice names the personal archive; the rest as every call ends.
           const auto log = bbs.log_lines();

@@ -105,10 +105,6 @@ std::string make_four(const DemoBbs& bbs) {
   return "C:\\FILES\\GENERAL\\FOUR.ZIP";
 }
 
-std::string tail(const std::string& shown) {
-  return shown.size() > 2000 ? shown.substr(shown.size() - 2000) : shown;
-}
-
 // The work folder fills up or turns read-only while the caller is at the
 // menu; then R (BIG.TXT) and C (BIG.TXT). The caller is told the member
 // could not be extracted, no part of it is shown or transferred, the log

@@ -21,10 +21,6 @@ const std::string kNotThere = " do not exist.";
 const std::string kCannotSearch = "The file base can not be searched at this time.";
 constexpr std::size_t kRecord = 178;  // a FILESPEC.DAT record's bytes
 
-std::string tail(const std::string& shown) {
-  return shown.size() > 2000 ? shown.substr(shown.size() - 2000) : shown;
-}
-
 // Where the record holding `name` starts in FILESPEC.DAT's bytes.
 std::size_t record_of(const std::string& bytes, const std::string& name) {
   const std::size_t at = bytes.find(name);

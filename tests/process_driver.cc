@@ -165,13 +165,6 @@ void Driven::send(std::string_view bytes) {
   }
 }
 
-bool Driven::line_is_sane() const {
-  termios modes{};
-  if (fd_ < 0 || tcgetattr(fd_, &modes) != 0) return false;
-  return (modes.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
-         (modes.c_oflag & OPOST) != 0 && (modes.c_iflag & ICRNL) != 0;
-}
-
 void Driven::hang_up() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -439,6 +432,19 @@ std::size_t utf8_width(std::string_view text) {
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
+}
+
+bool process_running(pid_t pid) {
+  const std::string stat = read_host_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+bool terminal_modes_sane(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) return false;
+  return (modes.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
+         (modes.c_oflag & OPOST) != 0 && (modes.c_iflag & ICRNL) != 0;
 }
 
 }  // namespace e2e

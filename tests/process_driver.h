@@ -36,6 +36,11 @@ inline Launch program(std::vector<std::string> argv) {
   return l;
 }
 
+// Whether the terminal open as `fd` is in a terminal's ordinary modes (as
+// `stty sane` leaves them: lines edited and echoed, Ctrl+C a signal, output
+// and CR translated).
+bool terminal_modes_sane(int fd);
+
 class Driven {
  public:
   explicit Driven(const Launch& launch);
@@ -64,10 +69,9 @@ class Driven {
   // Closes our end: the program sees its line hang up.
   void hang_up();
   // On a pseudo-terminal still open: whether its modes are a terminal's
-  // ordinary ones (as `stty sane` leaves them: lines edited and echoed,
-  // Ctrl+C a signal, output and CR translated), so that what ran on it left
-  // it fit for the shell that comes next.
-  bool line_is_sane() const;
+  // ordinary ones (terminal_modes_sane), so that what ran on it left it fit
+  // for the shell that comes next.
+  bool line_is_sane() const { return fd_ >= 0 && terminal_modes_sane(fd_); }
   // Waits for the program to exit, reading its output meanwhile; gives its
   // exit code (128 + signal when killed), or -1 after the time-out (it is
   // then killed).
@@ -125,6 +129,8 @@ struct Tmux {
   ~Tmux() { run({"kill-server"}); }
 };
 
+// Whether the process is there and not a zombie, from /proc.
+bool process_running(pid_t pid);
 // The processes below `pid` (children, their children...) whose command
 // name is `name`, from /proc.
 std::vector<pid_t> descendants_named(pid_t pid, const std::string& name);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -326,22 +325,13 @@ TEST(SysopConsole, ACallerWhoHangsUpDuringTheShellEndsTheCallOnceItReturns) {
   EXPECT_TRUE(c.pane.wait_query("#{alternate_on}", "0"));
 }
 
-// Whether the terminal device at `path` is in a terminal's ordinary modes
-// (lines edited and echoed, Ctrl+C a signal, output and CR translated).
+// Whether the terminal device at `path` is in a terminal's ordinary modes.
 bool terminal_is_sane(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  termios modes{};
-  const bool read = ::tcgetattr(fd, &modes) == 0;
+  const bool sane = terminal_modes_sane(fd);
   ::close(fd);
-  return read && (modes.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG) &&
-         (modes.c_oflag & OPOST) != 0 && (modes.c_iflag & ICRNL) != 0;
-}
-
-bool running(pid_t pid) {
-  const std::string stat = read_host_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+  return sane;
 }
 
 // The caller hangs up, or the host sends the door SIGTERM, while the sysop
@@ -404,10 +394,10 @@ TEST(SysopConsole, LeavingDuringChatOrTheShellEndsTheCallCleanly) {
     EXPECT_TRUE(c.pane.wait_query("#{alternate_on}", "0"));
     EXPECT_TRUE(terminal_is_sane(c.pane.tty()));
     for (int waited = 0; waited < 10000; waited += 100) {
-      if (std::none_of(programs.begin(), programs.end(), running)) break;
+      if (std::none_of(programs.begin(), programs.end(), process_running)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    for (pid_t p : programs) EXPECT_FALSE(running(p)) << "program " << p << " still runs";
+    for (pid_t p : programs) EXPECT_FALSE(process_running(p)) << "program " << p << " still runs";
   }
 }
 
