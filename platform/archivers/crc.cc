@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -139,8 +140,14 @@ __attribute__((target("pclmul,sse4.1"))) std::uint32_t fold_crc32(std::uint32_t 
   return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
+// Asked of the processor once, when a CRC first needs it (the compiler's
+// own feature check would run its cpuid calls at every start).
 bool has_clmul() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PCLMUL) != 0 &&
+           (ecx & bit_SSE4_1) != 0;
+  }();
   return has;
 }
 #endif
