@@ -26,20 +26,23 @@ constexpr int kBigLines = 8000;  // about 500 KB extracted
 enum class Fault { full, read_only };
 
 // The door, as VIEWCOMP.BAT starts it on a socket line, below a shell in a
-// mount namespace of its own whose work folder is mounted over: a tmpfs of
-// 24 MiB (to be filled; the stand-ins keep 16 MiB of a disk free) or the
-// folder itself (to be made read-only). When the door has exited the shell
-// lists what the work folder still holds into WORKLEFT in the BBS
-// directory (a tmpfs goes with the namespace).
-Launch door_in_own_namespace(const DemoBbs& bbs, const std::string& archive, Fault fault) {
+// mount namespace of its own in which the folder `folder` (the work folder
+// by default) is mounted over: a tmpfs of 24 MiB (to be filled; the
+// stand-ins keep 16 MiB of a disk free) or the folder itself (to be made
+// read-only). When the door has exited the shell lists what the folder
+// still holds into BBS/LEFT and copies it to the folder's name + ".AFTER"
+// (a tmpfs goes with the namespace).
+Launch door_in_own_namespace(const DemoBbs& bbs, const std::string& archive, Fault fault,
+                             const std::string& folder = "WORK") {
   Launch l = direct_door(bbs, archive, true);
   const std::string mount = fault == Fault::full ? "mount -t tmpfs -o size=24m tmpfs \"$1\""
                                                  : "mount --bind \"$1\" \"$1\"";
   const std::string script = mount +
                              " || exit 97\n"
-                             "work=$1; left=$2; shift 2\n"
+                             "dir=$1; left=$2; shift 2\n"
                              "\"$@\"; rc=$?\n"
-                             "ls -A \"$work\" > \"$left\"\n"
+                             "ls -A \"$dir\" > \"$left\"\n"
+                             "mkdir -p \"$dir.AFTER\" && cp -a \"$dir\"/. \"$dir.AFTER\"/\n"
                              "exit $rc\n";
   std::vector<std::string> argv = {"/usr/bin/unshare",
                                    "-m",
@@ -49,8 +52,8 @@ Launch door_in_own_namespace(const DemoBbs& bbs, const std::string& archive, Fau
                                    "-c",
                                    script,
                                    "sh",
-                                   bbs.host("WORK"),
-                                   bbs.host("BBS/WORKLEFT")};
+                                   bbs.host(folder),
+                                   bbs.host("BBS/LEFT")};
   argv.insert(argv.end(), l.argv.begin(), l.argv.end());
   l.argv = argv;
   return l;
@@ -62,29 +65,51 @@ int run(std::vector<std::string> argv) {
   return p.wait_exit(30000);
 }
 
-// The work folder as the door sees it.
-std::string seen_work(pid_t door, const DemoBbs& bbs) {
-  return "/proc/" + std::to_string(door) + "/root" + bbs.host("WORK");
+// A folder as the door sees it.
+std::string seen(pid_t door, const DemoBbs& bbs, const std::string& folder = "WORK") {
+  return "/proc/" + std::to_string(door) + "/root" + bbs.host(folder);
 }
 
-// Fills the door's tmpfs work folder but for `keep` bytes.
-void fill_but(pid_t door, const DemoBbs& bbs, std::size_t keep) {
-  const std::string work = seen_work(door, bbs);
+// Fills the door's tmpfs folder but for `keep` bytes.
+void fill_but(pid_t door, const DemoBbs& bbs, std::size_t keep,
+              const std::string& folder = "WORK") {
+  const std::string path = seen(door, bbs, folder);
   struct statvfs fs {};
-  ASSERT_EQ(::statvfs(work.c_str(), &fs), 0);
+  ASSERT_EQ(::statvfs(path.c_str(), &fs), 0);
   const std::size_t avail = fs.f_bavail * fs.f_frsize;
   ASSERT_GT(avail, keep);
-  std::ofstream filler(work + "/FILLER", std::ios::binary);
+  std::ofstream filler(path + "/FILLER", std::ios::binary);
   const std::string block(4096, 'f');
   for (std::size_t n = 0; n + block.size() <= avail - keep; n += block.size()) filler << block;
   filler.close();
   ASSERT_TRUE(filler);
 }
 
-void make_read_only(pid_t door, const DemoBbs& bbs, bool ro) {
+void make_read_only(pid_t door, const DemoBbs& bbs, bool ro, const std::string& folder = "WORK") {
   ASSERT_EQ(run({"/usr/bin/nsenter", "-t", std::to_string(door), "-m", "/usr/bin/mount", "-o",
-                 std::string("remount,bind,") + (ro ? "ro" : "rw"), bbs.host("WORK")}),
+                 std::string("remount,bind,") + (ro ? "ro" : "rw"), bbs.host(folder)}),
             0);
+}
+
+// The door below the namespace's shell.
+pid_t door_below(Driven& line) {
+  for (int i = 0; i < 400; ++i) {
+    auto found = descendants_named(line.pid(), "arkscope");
+    if (!found.empty()) return found.front();
+    line.drain(25);
+  }
+  return -1;
+}
+
+// Waits for the log to hold `text`; gives the log.
+std::string log_with(const DemoBbs& bbs, Driven& line, const std::string& text) {
+  std::string log;
+  for (int waited = 0; waited < 20000; waited += 50) {
+    log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+    if (log.find(text) != std::string::npos) break;
+    line.drain(50);
+  }
+  return log;
 }
 
 // A ZIP of four members: BIG.TXT (about 500 KB once extracted) and three
@@ -122,11 +147,7 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
       const std::string archive = make_four(bbs);
       DoorCaller caller(door_in_own_namespace(bbs, archive, fault));
       ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
-      pid_t door = -1;
-      for (int i = 0; i < 200 && door < 0; ++i) {
-        auto found = descendants_named(caller.line.pid(), "arkscope");
-        if (!found.empty()) door = found.front();
-      }
+      const pid_t door = door_below(caller.line);
       ASSERT_GT(door, 0);
       if (fault == Fault::full) {
         ASSERT_NO_FATAL_FAILURE(fill_but(door, bbs, 4096));
@@ -144,19 +165,14 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
       const std::string why = fault == Fault::full ? "the work folder C:\\WORK is full"
                                                    : "the work folder C:\\WORK is read-only";
       // The log line follows what the caller sees.
-      std::string log;
-      for (int waited = 0; waited < 20000; waited += 50) {
-        log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
-        if (log.find(failed + ": ") != std::string::npos) break;
-        caller.line.drain(50);
-      }
+      const std::string log = log_with(bbs, caller.line, failed + ": ");
       EXPECT_NE(log.find(failed + ": " + why + "\r\n"), std::string::npos) << log;
       EXPECT_EQ(log.find("BIG.TXT WAS READ"), std::string::npos) << log;
       EXPECT_EQ(log.find("BIG.TXT is added to"), std::string::npos) << log;
 
       // The folder whole again: the same member, in full.
       if (fault == Fault::full) {
-        std::filesystem::remove(seen_work(door, bbs) + "/FILLER");
+        std::filesystem::remove(seen(door, bbs) + "/FILLER");
       } else {
         ASSERT_NO_FATAL_FAILURE(make_read_only(door, bbs, false));
       }
@@ -177,7 +193,7 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
       ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
       EXPECT_EQ(caller.line.wait_exit(30000), 0);
       const std::string thanks = " Thank's for using ARKSCOPE / Returning to " + kBbsName;
-      EXPECT_EQ(read_host_file(bbs.host("BBS/WORKLEFT")), "");
+      EXPECT_EQ(read_host_file(bbs.host("BBS/LEFT")), "");
       if (command == 'R') {
         bbs.expect_clean_end(thanks);
       } else {
@@ -194,6 +210,57 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
             << list.output();
       }
     }
+  }
+}
+
+// The personal archives' folder fills up or turns read-only after a first
+// transfer: the next one fails as not added, the log names the folder's
+// fault, and the personal archive keeps its first member whole, handed on
+// at the end of the call as ever.
+TEST(FaultsFolder, APersonalArchiveFolderFullOrReadOnlyKeepsWhatItHas) {
+  if (run({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
+  for (Fault fault : {Fault::full, Fault::read_only}) {
+    SCOPED_TRACE(fault == Fault::full ? "full" : "read-only");
+    DemoBbs bbs;
+    const std::string archive = make_four(bbs);
+    DoorCaller caller(door_in_own_namespace(bbs, archive, fault, "BBS/MYF"));
+    ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+    const pid_t door = door_below(caller.line);
+    ASSERT_GT(door, 0);
+    ASSERT_TRUE(caller.key('C', kNumberPrompt)) << tail(caller.line.output());
+    ASSERT_TRUE(caller.choose("2", "Transfer was successfully." + kQuestion))
+        << tail(caller.line.output());
+    if (fault == Fault::full) {
+      ASSERT_NO_FATAL_FAILURE(fill_but(door, bbs, 0, "BBS/MYF"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(make_read_only(door, bbs, true, "BBS/MYF"));
+    }
+    ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
+    const std::string failed = "Transfer failed: THREE.TXT could not be added to MYFILE01.ZIP";
+    ASSERT_TRUE(caller.choose("3", failed)) << tail(caller.line.output());
+    ASSERT_TRUE(caller.line.wait_for(kQuestion, 10000, caller.line.output().rfind(failed)));
+    const std::string why = std::string("the personal archives' folder C:\\BBS\\MYF is ") +
+                            (fault == Fault::full ? "full" : "read-only");
+    const std::string log = log_with(bbs, caller.line, failed + ": ");
+    EXPECT_NE(log.find("      " + failed + ": " + why + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("      ONE.TXT is added to MYFILE01.ZIP\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("THREE.TXT is added"), std::string::npos) << log;
+    ASSERT_TRUE(caller.key('N', kPrompt)) << tail(caller.line.output());
+    ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+    EXPECT_EQ(caller.line.wait_exit(30000), 0);
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+    EXPECT_NE(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")).find("MYFILE01.ZIP"), std::string::npos);
+    // The folder holds the personal archive (and the filler), nothing half
+    // written; the archive is whole and holds the first member only.
+    const std::string left = read_host_file(bbs.host("BBS/LEFT"));
+    EXPECT_EQ(left, fault == Fault::full ? "FILLER\nMYFILE01.ZIP\n" : "MYFILE01.ZIP\n");
+    const std::string personal = bbs.host("BBS/MYF.AFTER/MYFILE01.ZIP");
+    Driven test(program({"/usr/bin/unzip", "-t", personal}));
+    EXPECT_EQ(test.wait_exit(), 0) << test.output();
+    Driven list(program({"/usr/bin/zipinfo", "-1", personal}));
+    EXPECT_EQ(list.wait_exit(), 0);
+    EXPECT_EQ(list.output(), "ONE.TXT\r\n");
   }
 }
 

@@ -7,19 +7,30 @@ namespace {
 // Enough to need blocks of its own on any file system the door runs on.
 constexpr std::size_t kProbeBytes = 8192;
 
+// Writes and removes the probe at `probe`; the folder's problem, the folder
+// called `named`.
+std::string probe_problem(dos::Dos& dos, const std::string& probe, const std::string& named) {
+  try {
+    dos.write_file(probe, std::string(kProbeBytes, ' '));
+    dos.remove_file(probe);
+    return "";
+  } catch (const dos::DosError& e) {
+    if (e.number() == dos::kDiskFull) return named + " is full";
+    if (e.number() == dos::kPermissionDenied) return named + " is read-only";
+    return named + " cannot be written (" + e.what() + ")";
+  }
+}
+
 }  // namespace
 
 std::string scratch_folder_problem(dos::Dos& dos) {
-  const std::string folder = "the work folder " + dos.current_directory();
-  try {
-    dos.write_file(kProbeFile, std::string(kProbeBytes, ' '));
-    dos.remove_file(kProbeFile);
-    return "";
-  } catch (const dos::DosError& e) {
-    if (e.number() == dos::kDiskFull) return folder + " is full";
-    if (e.number() == dos::kPermissionDenied) return folder + " is read-only";
-    return folder + " cannot be written (" + e.what() + ")";
-  }
+  return probe_problem(dos, kProbeFile, "the work folder " + dos.current_directory());
+}
+
+std::string folder_problem(dos::Dos& dos, const std::string& folder, const std::string& label) {
+  std::string probe = folder;
+  if (probe.empty() || probe.back() != '\\') probe += '\\';
+  return probe_problem(dos, probe + kProbeFile, label + " " + folder);
 }
 
 }  // namespace door

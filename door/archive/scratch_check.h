@@ -22,4 +22,9 @@ inline constexpr const char* kProbeFile = "QX!-DSK";
 // be written (<the DOS message>)".
 std::string scratch_folder_problem(dos::Dos& dos);
 
+// The same probe in the folder `folder` (a DOS path), the texts naming it
+// as `label` + " " + folder ("the personal archives' folder C:\BBS\MYF is
+// full").
+std::string folder_problem(dos::Dos& dos, const std::string& folder, const std::string& label);
+
 }  // namespace door

@@ -4,6 +4,7 @@
 
 #include "door/archive/commands.h"
 #include "door/archive/extract_folder.h"
+#include "door/archive/scratch_check.h"
 #include "door/members/choose_member.h"
 #include "door/terminal/terminal.h"
 
@@ -56,6 +57,15 @@ void show_refusal_screen(Call& call) {
 
 enum class Transfer { done, failed };
 
+// Why the personal archive's folder took no new archive, when it is full or
+// read-only ("" otherwise: the add failed for another reason).
+std::string personal_folder_problem(dos::Dos& dos, std::string_view myfile_path) {
+  const std::string path(myfile_path.substr(0, myfile_path.find_last_not_of(' ') + 1));
+  const std::size_t slash = path.find_last_of('\\');
+  if (slash == std::string::npos) return "";
+  return folder_problem(dos, path.substr(0, slash), "the personal archives' folder");
+}
+
 // One member extracted into the call's folder and added to the personal
 // archive (steps 92 to 96). Nothing is counted or flagged unless the member
 // was extracted and the personal archive took it; a failure is told in red
@@ -67,7 +77,7 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
   StepGuard& guard = call.guard;
   const std::string p = myfile_name(r);
   bool extracted = false;
-  std::string problem;  // the work folder's, when it failed the extraction
+  std::string problem;  // the folder's, when a full or read-only one failed the transfer
   guard.run(command_step(kExtractStep), [&] {
     t.new_line();
     t.print(Colour::white, std::string(kExtracting) + member);
@@ -84,6 +94,7 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
           folder->run(add_to_personal_command(r, member)) == 0 && call.dos.exists(r.myfile_path);
     });
   }
+  if (extracted && !added) problem = personal_folder_problem(call.dos, r.myfile_path);
   if (!added) {
     const std::string text = std::string(kTransferFailed) + member +
                              (extracted ? std::string(kNotAdded) + p : std::string(kNotExtracted));
