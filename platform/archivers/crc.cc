@@ -168,6 +168,39 @@ std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t leng
   return ~update(kCrc32, state, p, length);
 }
 
+namespace {
+
+// Products of polynomials modulo the CRC-32 polynomial, bit-reflected as the
+// CRC is (x^0 is the top bit).
+constexpr std::uint32_t kPoly = 0xEDB88320u;
+
+std::uint32_t multiply_mod(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t product = 0;
+  for (std::uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+    if ((a & bit) != 0) product ^= b;
+    b = (b & 1) != 0 ? (b >> 1) ^ kPoly : b >> 1;
+  }
+  return product;
+}
+
+// x^(8 n) modulo the polynomial: the shift of a CRC past n zero bytes.
+std::uint32_t shift_of_bytes(std::uint64_t n) {
+  std::uint32_t result = 1u << 31;  // x^0
+  std::uint32_t square = 1u << 23;  // x^8, then x^16, x^32, ...
+  for (; n != 0; n >>= 1) {
+    if ((n & 1) != 0) result = multiply_mod(result, square);
+    square = multiply_mod(square, square);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::uint32_t crc32_combine(std::uint32_t first, std::uint32_t second,
+                            std::uint64_t second_length) {
+  return multiply_mod(shift_of_bytes(second_length), first) ^ second;
+}
+
 std::uint16_t crc16_update(std::uint16_t crc, const void* data, std::size_t length) {
   return static_cast<std::uint16_t>(
       update(kCrc16, crc, static_cast<const unsigned char*>(data), length));

@@ -46,5 +46,19 @@ TEST(Crc, AnyLengthPlaceAndSplitGivesTheDefinedCrc32) {
   }
 }
 
+TEST(Crc, CombinedCrcIsTheCrcOfBothTexts) {
+  std::mt19937 random(11);
+  for (std::size_t first : {0u, 1u, 36u, 1000u}) {
+    for (std::size_t second : {0u, 1u, 7u, 64u, 65u, 5000u, 1u << 20}) {
+      std::string a(first, '\0'), b(second, '\0');
+      for (char& c : a) c = static_cast<char>(random());
+      for (char& c : b) c = static_cast<char>(random());
+      EXPECT_EQ(crc32_combine(crc32_by_bits(0, a), crc32_by_bits(0, b), b.size()),
+                crc32_by_bits(0, a + b))
+          << first << " + " << second;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace archivers

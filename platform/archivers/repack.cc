@@ -51,25 +51,51 @@ class Builder {
   std::uint64_t data_bytes_ = 0;
 };
 
-// The fields the local and the central header share, in the same order,
-// up to the name's length: version needed, flags, method, time, date, CRC,
-// packed and full size.
-void put_shared_fields(std::string& out, const Member& m, std::uint16_t flags,
+// What an entry of the copy says of its data: the fields the local and the
+// central header share.
+struct EntryFields {
+  std::uint16_t version_needed = 10;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t dos_time = 0;
+  std::uint16_t dos_date = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t packed = 0;
+  std::uint64_t length = 0;
+};
+
+EntryFields fields_of(const Member& m) {
+  return {m.version_needed, m.flags,    static_cast<std::uint16_t>(m.method),
+          m.dos_time,       m.dos_date, m.crc,
+          m.packed,         m.length};
+}
+
+// A stored entry that holds `text`.
+EntryFields stored_fields(const std::string& text) {
+  EntryFields f;
+  f.crc = crc32_update(0, text.data(), text.size());
+  f.packed = f.length = text.size();
+  return f;
+}
+
+// The shared fields in their order, up to the name's length: version
+// needed, flags, method, time, date, CRC, packed and full size.
+void put_shared_fields(std::string& out, const EntryFields& f, std::uint16_t flags,
                        const std::string& name) {
-  put16(out, m.version_needed);
+  put16(out, f.version_needed);
   put16(out, flags);
-  put16(out, m.method);
-  put16(out, m.dos_time);
-  put16(out, m.dos_date);
-  put32(out, m.crc);
-  put32(out, static_cast<std::uint32_t>(m.packed));
-  put32(out, static_cast<std::uint32_t>(m.length));
+  put16(out, f.method);
+  put16(out, f.dos_time);
+  put16(out, f.dos_date);
+  put32(out, f.crc);
+  put32(out, static_cast<std::uint32_t>(f.packed));
+  put32(out, static_cast<std::uint32_t>(f.length));
   put16(out, static_cast<std::uint32_t>(name.size()));
 }
 
-// The local header and the directory entry of one member of the copy:
-// `fields` is the member whose fields they give, its data added by the caller.
-void put_zip_entry(Builder& build, std::string& directory, const Member& fields,
+// The local header and the directory entry of one entry of the copy, its
+// data added by the caller.
+void put_zip_entry(Builder& build, std::string& directory, const EntryFields& fields,
                    const std::string& name, std::uint32_t offset) {
   std::string& out = build.out();
   // Only the compression option bits stay: no descriptor, no encryption,
@@ -92,31 +118,62 @@ void put_zip_entry(Builder& build, std::string& directory, const Member& fields,
   directory += name;
 }
 
+// A deflated member's marker goes in front of its deflate stream as a
+// stored block of its own, not the last (a header byte, then the length
+// and its complement): inflating makes the marker, then the member.
+constexpr std::size_t kStoredBlockHeader = 5;
+
+// Whether member `m` can carry its marker in its own data: a stored
+// member's data are its bytes, and a deflate stream may begin with a stored
+// block; the sizes must still fit their 32-bit fields.
+bool carries_marker(const Member& m, std::size_t text_size) {
+  constexpr std::uint64_t kRoom = 0xffffffffu - 64;
+  if (m.method != 0 && m.method != 8) return false;
+  return m.packed + kStoredBlockHeader + text_size < kRoom && m.length + text_size < kRoom;
+}
+
 Repacked repack_zip(const std::vector<const Member*>& members, const std::string& marker) {
-  // A member's two headers with its five-digit name, and its marker's.
-  const std::size_t per_member = 30 + 46 + 2 * 6 + (marker.empty() ? 0 : 30 + 46 + 2 * 10 + 36);
-  Builder build(members.size() * per_member + 64);
+  // A member's two headers with its five-digit name, and its marker.
+  const std::size_t per_member = 30 + 46 + 2 * 6 + (marker.empty() ? 0 : 48);
+  Builder build(members.size() * per_member + 256);
   std::string directory;
-  directory.reserve(members.size() * (marker.empty() ? 52 : 108));
+  directory.reserve(members.size() * 52 + 128);
   std::size_t entries = 0;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const Member& m = *members[i];
-    put_zip_entry(build, directory, m, repacked_name(i + 1),
-                  static_cast<std::uint32_t>(build.size()));
-    build.data(m);
-    ++entries;
-    if (marker.empty()) continue;
-    // The marker: a stored member of its own, after the member.
-    Member stored;
-    stored.version_needed = 10;
-    const std::string text = marker_text(marker, i + 1);
-    stored.length = stored.packed = text.size();
-    stored.crc = crc32_update(0, text.data(), text.size());
-    put_zip_entry(build, directory, stored, repacked_name(i + 1) + ".end",
+  const auto put_stored = [&](const std::string& text, const std::string& name) {
+    put_zip_entry(build, directory, stored_fields(text), name,
                   static_cast<std::uint32_t>(build.size()));
     build.out() += text;
     ++entries;
+  };
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const Member& m = *members[i];
+    const std::string name = repacked_name(i + 1);
+    EntryFields fields = fields_of(m);
+    std::string prefix;
+    if (!marker.empty()) {
+      const std::string text = marker_text(marker, i + 1);
+      if (!carries_marker(m, text.size())) {
+        // A member of another method gets a stored member in front of it.
+        put_stored(text, name + ".mrk");
+      } else {
+        if (m.method == 8) {
+          prefix.push_back('\0');
+          put16(prefix, static_cast<std::uint32_t>(text.size()));
+          put16(prefix, static_cast<std::uint32_t>(~text.size() & 0xffff));
+        }
+        prefix += text;
+        fields.crc = crc32_combine(crc32_update(0, text.data(), text.size()), m.crc, m.length);
+        fields.packed += prefix.size();
+        fields.length += text.size();
+      }
+    }
+    put_zip_entry(build, directory, fields, name, static_cast<std::uint32_t>(build.size()));
+    build.out() += prefix;
+    build.data(m);
+    ++entries;
   }
+  // The last member's bytes end where a last marker begins.
+  if (!marker.empty()) put_stored(marker_text(marker, members.size() + 1), "end.mrk");
   const std::uint32_t cd_offset = static_cast<std::uint32_t>(build.size());
   std::string& out = build.out();
   out += directory;

@@ -35,11 +35,15 @@ struct Repacked {
 // must fit 32-bit sizes.
 Repacked repack(Format format, const std::vector<const Member*>& members);
 
-// As repack() for ZIP, with a stored member after member n (from 1) that
-// holds marker_text(marker, n), so that in what `unzip -p` makes of the copy
-// each member's bytes end where its marker begins. `marker` should be
-// random bytes: no member's data can then hold it. At most 32,767 members
-// (the copy's directory counts its entries in 16 bits).
+// As repack() for ZIP, with marker_text(marker, n) made in front of member
+// n (from 1) and marker_text(marker, count + 1) after the last, so that in
+// what `unzip -p` makes of the copy each member's bytes lie between two
+// markers. A stored or deflated member carries its marker in its own data
+// (in front of its bytes, or as a stored block in front of its deflate
+// stream), so unzip makes the two in one go; a member of another method
+// gets a stored member holding it in front of it. `marker` should be random
+// bytes: no member's data can then hold it. At most 32,000 members (the
+// copy's directory counts its entries in 16 bits).
 Repacked repack_zip_marked(const std::vector<const Member*>& members, const std::string& marker);
 // `marker` followed by n in twelve digits.
 std::string marker_text(const std::string& marker, std::size_t n);

@@ -604,6 +604,75 @@ TEST_F(StandIn, AMemberMakingMoreOrFewerBytesThanItsHeaderSaysIsDamaged) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+TEST_F(StandIn, EachMemberIsJudgedOnItsOwnBytesWhateverItsNeighboursMake) {
+  // Stored, deflated and imploded members side by side (each method marks
+  // the members' bounds its own way), one that unzip skips (its headers ask
+  // for a version it cannot do: it makes no byte at all), one whose data
+  // make their length with another CRC, and one cut short of its length.
+  const fs::path src = work("src"), w = work("w");
+  const fs::path arch = root_ / "arch" / "MIXED.ZIP";
+  std::string text;
+  for (int line = 0; line < 300; ++line) text += std::to_string(line * 7919) + " words\r\n";
+  for (const char* name : {"A.TXT", "SKIP.TXT", "FLIP.TXT", "SHORT.TXT", "Z.TXT"}) {
+    spit(src / name, std::string(name) + text);
+  }
+  spit(src / "STORED.BIN", text.substr(0, 700));
+  ASSERT_EQ(run({"zip", "-q", arch.string(), "A.TXT", "SKIP.TXT", "FLIP.TXT"}, src).status, 0);
+  ASSERT_EQ(run({"zip", "-q", "-0", arch.string(), "STORED.BIN"}, src).status, 0);
+  ASSERT_EQ(run({"zip", "-q", arch.string(), "SHORT.TXT", "Z.TXT"}, src).status, 0);
+  std::string bytes = slurp(arch);
+  const Catalogue cat =
+      read_zip({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  ASSERT_EQ(cat.members.size(), 6u);
+  std::size_t central = bytes.find("PK\x01\x02");
+  for (const Member& m : cat.members) {
+    while (bytes.compare(central + 46, m.stored_name.size(), m.stored_name) != 0) {
+      central = bytes.find("PK\x01\x02", central + 1);
+    }
+    std::string field;
+    if (m.stored_name == "SKIP.TXT") {
+      put16(field, 63);
+      bytes.replace(m.header_offset + 4, 2, field);
+      bytes.replace(central + 6, 2, field);
+    } else if (m.stored_name == "FLIP.TXT") {
+      put32(field, m.crc ^ 1);
+      bytes.replace(m.header_offset + 14, 4, field);
+      bytes.replace(central + 16, 4, field);
+    } else if (m.stored_name == "SHORT.TXT") {
+      put32(field, static_cast<std::uint32_t>(m.length + 5));
+      bytes.replace(m.header_offset + 22, 4, field);
+      bytes.replace(central + 24, 4, field);
+    }
+  }
+  const fs::path mixed = archive("MIXED2.ZIP", bytes);
+  const Ran t = run({"PKUNZIP", "-T", mixed.string()}, w);
+  std::vector<std::string> rows;
+  for (const std::string& line : lines_of(t.out)) {
+    if (line.rfind("Testing: ", 0) == 0) rows.push_back(line.substr(9));
+  }
+  const std::vector<std::string> want = {
+      "A.TXT         OK",        "SKIP.TXT      unsupported method",
+      "FLIP.TXT      CRC error", "STORED.BIN    OK",
+      "SHORT.TXT     damaged",   "Z.TXT         OK"};
+  EXPECT_EQ(rows, want) << t.out;
+  // The era archive of imploded members: every row good, and one damaged
+  // byte fails its own member only.
+  const std::string era = slurp(fs::path(ARKS_TESTDATA_DIR) / "IMPLODE5.ZIP");
+  const Catalogue era_cat =
+      read_zip({reinterpret_cast<const unsigned char*>(era.data()), era.size()});
+  ASSERT_EQ(era_cat.members.size(), 5u);
+  std::string spoilt = era;
+  const Member& third = era_cat.members[2];
+  spoilt[third.data_offset + third.packed / 2] ^= 0x21;
+  for (const auto& [file, bad] :
+       {std::pair{archive("ERA.ZIP", era), -1}, std::pair{archive("ERA2.ZIP", spoilt), 2}}) {
+    const auto era_rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", file.string()}, w).out);
+    ASSERT_EQ(era_rows.size(), 5u) << file;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(era_rows[i].second, i != bad) << file << " row " << i;
+  }
+  EXPECT_TRUE(fs::is_empty(w));
+}
+
 TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInOneOrTwoUnzipRuns) {
   // 300 deflated members, each with one byte of its data changed, and an
   // unzip on the path that counts its runs. Every row is bad, and the rows

@@ -37,8 +37,10 @@ std::string random_marker() {
   return marker;
 }
 
-// Reads one run's output: members [first, end) of `members`, each followed
-// by its marker.
+// Reads one run's output: members [first, end) of `members`, marker n
+// (from 1) made in front of the run's n-th member and marker end - first + 1
+// after the last. A member's bytes are those between its marker and the
+// next one; a member that unzip skips makes neither (no byte: not tested).
 class MarkedRun {
  public:
   MarkedRun(const std::vector<const Member*>& members, std::size_t first, std::size_t end,
@@ -48,10 +50,9 @@ class MarkedRun {
         at_(first),
         end_(end),
         marker_(marker),
+        whole_(marker_text(marker, 1).size()),
         extra_left_(extra_left),
-        found_(found) {
-    expected_ = marker_text(marker_, 1);
-  }
+        found_(found) {}
 
   // Takes the next bytes; false when the run is to be stopped (a member made
   // too much).
@@ -66,20 +67,35 @@ class MarkedRun {
       size = joined_.size();
     }
     std::size_t pos = 0;
-    const std::size_t m = expected_.size();
-    while (at_ < end_) {
-      const void* hit = memmem(work + pos, size - pos, expected_.data(), m);
-      if (hit != nullptr) {
-        const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hit) - work);
+    while (!done_) {
+      const void* hit = memmem(work + pos, size - pos, marker_.data(), marker_.size());
+      if (hit == nullptr) {
+        const std::size_t keep = std::min(whole_ - 1, size - pos);
+        if (!take(work + pos, size - pos - keep)) return false;
+        tail_.assign(work + size - keep, keep);
+        return true;
+      }
+      const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hit) - work);
+      if (size - p < whole_) {  // its number is still to come
         if (!take(work + pos, p - pos)) return false;
-        finish();
-        pos = p + m;
+        tail_.assign(work + p, size - p);
+        return true;
+      }
+      // Marker n begins the run's n-th member (the one after the last ends
+      // the run). A number out of order is no marker of this run.
+      const std::size_t next = first_ + number_at(work + p + marker_.size()) - 1;
+      if (next < first_ || next > end_ || (started_ && next <= at_)) {
+        if (!take(work + pos, p + 1 - pos)) return false;
+        pos = p + 1;
         continue;
       }
-      const std::size_t keep = std::min(m - 1, size - pos);
-      if (!take(work + pos, size - pos - keep)) return false;
-      tail_.assign(work + size - keep, keep);
-      return true;
+      if (started_ && !take(work + pos, p - pos)) return false;
+      if (started_) finish();
+      // Members between made no marker: unzip skipped them.
+      while (at_ < next) finish();
+      started_ = true;
+      done_ = at_ == end_;
+      pos = p + whole_;
     }
     return true;  // bytes after the last marker belong to no member
   }
@@ -87,16 +103,25 @@ class MarkedRun {
   // After the run: the member it stopped in, if any, judged on what it made.
   // Returns where the next run starts.
   std::size_t close() {
-    if (at_ < end_) {
-      made_ += tail_.size();
-      found_[at_] = made_ == 0 && !over_ ? Condition::kNotTested : Condition::kDamaged;
-      ++at_;
-    }
-    return at_;
+    if (done_) return end_;
+    made_ += started_ ? tail_.size() : 0;
+    found_[at_] = made_ == 0 && !over_ ? Condition::kNotTested : Condition::kDamaged;
+    return at_ + 1;
   }
 
  private:
+  // The twelve digits of a marker's number; 0 (no member) when they are not.
+  static std::size_t number_at(const char* digits) {
+    std::size_t n = 0;
+    for (int i = 0; i < 12; ++i) {
+      if (digits[i] < '0' || digits[i] > '9') return 0;
+      n = n * 10 + static_cast<std::size_t>(digits[i] - '0');
+    }
+    return n;
+  }
+
   bool take(const char* data, std::size_t n) {
+    if (!started_ || n == 0) return true;  // nothing comes before the first marker
     const Member& m = *members_[at_];
     made_ += n;
     if (made_ > m.length) {
@@ -112,6 +137,7 @@ class MarkedRun {
     return true;
   }
 
+  // Judges the member at_ on what it made, and goes on to the next.
   void finish() {
     const Member& m = *members_[at_];
     if (made_ == m.length) {
@@ -122,23 +148,22 @@ class MarkedRun {
     ++at_;
     made_ = 0;
     crc_ = 0;
-    // Markers count from 1 in each run's copy.
-    expected_ = marker_text(marker_, at_ - first_ + 1);
   }
 
   const std::vector<const Member*>& members_;
   std::size_t first_, at_, end_;
   const std::string& marker_;
+  std::size_t whole_;  // a marker with its number
   std::uint64_t& extra_left_;
   std::vector<Condition>& found_;
-  std::string expected_, tail_, joined_;
+  std::string tail_, joined_;
   std::uint64_t made_ = 0;
   std::uint32_t crc_ = 0;
-  bool over_ = false;
+  bool started_ = false, done_ = false, over_ = false;
 };
 
-// One unzip -p run over members [first, end), each followed by its marker,
-// with `run` taking its output.
+// One unzip -p run over members [first, end) and their markers, with `run`
+// taking its output.
 bool run_unzip(Bytes bytes, const std::vector<const Member*>& members, std::size_t first,
                std::size_t end, const std::string& marker, MarkedRun& run) {
   const std::vector<const Member*> part(members.begin() + static_cast<std::ptrdiff_t>(first),

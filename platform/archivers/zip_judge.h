@@ -6,9 +6,10 @@
 // data whatever its header claims (a few megabytes of forged data make
 // gigabytes) and calls it good when the CRC fits, and it calls good a member
 // that makes fewer bytes than its header says, which extraction refuses.
-// Here the members go to unzip -p in a copy with a marker member after each
-// (see repack_zip_marked), so the bytes between two markers are one member's
-// and each is measured against its own header: its length and its CRC.
+// Here the members go to unzip -p in a copy that makes a marker in front of
+// each and after the last (see repack_zip_marked), so the bytes between two
+// markers are one member's and each is measured against its own header: its
+// length and its CRC.
 
 #include <vector>
 
