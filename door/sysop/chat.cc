@@ -16,7 +16,9 @@ constexpr char kEnter = 13;
 // The next character typed on either side. The sysop's keys are taken
 // first, so that a caller whose bytes never stop cannot keep the sysop's
 // Escape from ending the chat. Escape from the sysop comes back as nothing
-// with `sysop_escape` set.
+// with `sysop_escape` set. The caller's bytes are all characters here, but
+// pass the terminal's escape filter, which must know where a sequence the
+// chat's end splits goes on.
 char next_char(Call& call, bool& sysop_escape) {
   for (;;) {
     if (auto key = call.term.local_key()) {
@@ -27,7 +29,7 @@ char next_char(Call& call, bool& sysop_escape) {
       if (key->ch != 0) return static_cast<char>(key->ch);
       continue;  // an extended key has no character to show
     }
-    if (call.port.port_data_waiting()) return static_cast<char>(call.port.port_read_char());
+    if (call.port.port_data_waiting()) return call.term.read_caller_byte();
     call.term.idle_moment();
   }
 }

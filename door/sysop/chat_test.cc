@@ -124,6 +124,21 @@ TEST(Chat, FiveMinutesOfChatAreFollowedByANormalWaitNotAnIdleEnd) {
   }
 }
 
+// A function key the caller sends as the sysop ends the chat, its last
+// byte after the end: in the chat its bytes are characters, and the rest
+// of it after the chat is no command (F2 is ESC O Q; Q would end the call).
+TEST(Chat, AFunctionKeySplitAcrossTheEndOfTheChatIsNoCommand) {
+  SysopRig rig;
+  rig.sysop_window();
+  rig.ft.keyboard.push(testing::kF7);
+  rig.caller_at(1, "\x1bO");
+  rig.sysop_at(1.1, testing::kSysopEscape);
+  rig.caller_at(1.3, "Q");
+  rig.caller_at(3, "n");
+  EXPECT_EQ(rig.ft.term.wait_key(), "N");
+  EXPECT_EQ(rig.sent().substr(0, kHeader.size() + 2), kHeader + "\x1bO");
+}
+
 TEST(Chat, ACallerWhoNeverStopsSendingCannotKeepTheSysopInTheChat) {
   SysopRig rig;
   rig.ft.line->add_input(std::string(100000, 'f'));  // a flood already waiting

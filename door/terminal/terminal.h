@@ -139,6 +139,11 @@ class Terminal {
   // delivered. A local keyboard that has failed (its terminal gone) ends the
   // call as a carrier loss does, once the keys it delivered are taken.
   Key wait_key();
+  // The caller's next byte as it came (the chat's, where every byte is a
+  // character); call it when the port has data waiting. The escape filter
+  // still follows it, so that the rest of a sequence the caller sends as
+  // the chat ends is no key of the wait after it.
+  char read_caller_byte();
   Key press_return();               // new_line, the prompt, wait_key
   Key press_return_no_new_line();   // the prompt, wait_key
   void show_press_return_pieces();  // the prompt's five pieces only (the chat's end)

@@ -30,6 +30,12 @@ bool Terminal::poll_once(Key& key) {
   return false;
 }
 
+char Terminal::read_caller_byte() {
+  const char byte = static_cast<char>(parts_.port.port_read_char());
+  escapes_.drops(byte, parts_.clock.seconds());
+  return byte;
+}
+
 // 1. A new idle deadline. 2. Empty key, drop what the caller typed ahead.
 // 3. Poll the caller, then the local keyboard. 4. Nothing: check the time
 // and wait a moment. 5. Escape starts again. 6. Capitals.
@@ -63,8 +69,8 @@ Key Terminal::wait_key() {
 
 void Terminal::show_press_return_pieces() {
   print_pieces({
-      {Colour::yellow, repeat(' ', 11) + repeat('\xb0', 4) + repeat('\xb1', 4) +
-                           repeat('\xb2', 4) + repeat('\xdb', 4) + "  "},
+      {Colour::yellow, repeat(' ', 11) + repeat('\xb0', 4) + repeat('\xb1', 4) + repeat('\xb2', 4) +
+                           repeat('\xdb', 4) + "  "},
       {Colour::cyan, "PRESS "},
       {Colour::red, "C/R "},
       {Colour::cyan, "TO CONTINUE"},
