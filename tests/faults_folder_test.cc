@@ -264,5 +264,36 @@ TEST(FaultsFolder, APersonalArchiveFolderFullOrReadOnlyKeepsWhatItHas) {
   }
 }
 
+// The work folder read-only until the call ends: the call still ends as it
+// should (its exit line and separator last in the log, exit code 0) though
+// the scratch files cannot go; the next call on the node removes them.
+TEST(FaultsFolder, AWorkFolderReadOnlyToTheEndLeavesTheScratchFilesToTheNextCall) {
+  if (run({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
+  DemoBbs bbs;
+  const std::string archive = make_four(bbs);
+  {
+    DoorCaller caller(door_in_own_namespace(bbs, archive, Fault::read_only));
+    ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+    const pid_t door = door_below(caller.line);
+    ASSERT_GT(door, 0);
+    ASSERT_NO_FATAL_FAILURE(make_read_only(door, bbs, true));
+    ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+    EXPECT_EQ(caller.line.wait_exit(30000), 0);
+    const auto log = bbs.log_lines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_TRUE(
+        log[log.size() - 2].ends_with(" Thank's for using ARKSCOPE / Returning to " + kBbsName))
+        << log[log.size() - 2];
+    EXPECT_EQ(log.back(), kSeparator);
+    EXPECT_FALSE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  }
+  DoorCaller next(bbs.root(), archive);
+  ASSERT_TRUE(next.line.wait_for(kPrompt, 20000)) << tail(next.line.output());
+  ASSERT_TRUE(next.key('Q', "Returning to " + kBbsName)) << tail(next.line.output());
+  EXPECT_EQ(next.line.wait_exit(30000), 0);
+  bbs.expect_clean_end(" Thank's for using ARKSCOPE / Returning to " + kBbsName);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -71,8 +71,10 @@ void clean_up(Call& call) {
     try {
       dos.delete_matching("QX!*.*");
     } catch (const dos::DosError& e) {
-      // A work directory removed under the call holds no scratch file.
-      if (e.number() != dos::kPathNotFound) throw;
+      // A work directory removed under the call holds no scratch file; one
+      // that turned read-only keeps them for the next call's start-up to
+      // remove, and the call ends as any other.
+      if (e.number() != dos::kPathNotFound && e.number() != dos::kPermissionDenied) throw;
     }
   });
   end_step(call, Step::return_to_bbs_dir, [&] {
