@@ -196,6 +196,54 @@ TEST(Faults, LeavingAtEveryKindOfWaitEndsTheCallCleanly) {
   }
 }
 
+// A local call, the sysop in the shell (Home, then Alt+D at the console,
+// which is this pseudo-terminal) running a program of its own, and SIGTERM
+// to the door: the program and the shell end with the call, the call ends
+// as a carrier loss, and the terminal is left in its ordinary modes.
+TEST(Faults, SigtermWhileTheSysopsShellRunsOnALocalCall) {
+  DemoBbs bbs;
+  bbs.change_caller([](bbs::Caller& caller) { caller.local_call = true; });
+  Launch l = direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", false);
+  l.env.push_back("COMSPEC=");
+  l.env.push_back("SHELL=/bin/sh");
+  Driven door(l);
+  ASSERT_TRUE(door.wait_for("ENTER=Y", 20000) || door.wait_for("(D/R/C", 20000))
+      << tail(door.output());
+  // Home once (each press switches the window), then Alt+D.
+  std::size_t from = door.output().size();
+  door.send("\x1b[H");
+  ASSERT_TRUE(door.wait_for("Window", 20000, from)) << tail(door.output());
+  from = door.output().size();
+  door.send(std::string("\x1b") + "d");
+  ASSERT_TRUE(door.wait_for("EXIT", 20000, from)) << tail(door.output());
+  std::vector<pid_t> shells;
+  for (int i = 0; i < 400 && shells.empty(); ++i) {
+    shells = descendants_named(door.pid(), "sh");
+    door.drain(25);
+  }
+  ASSERT_FALSE(shells.empty()) << tail(door.output());
+  std::vector<pid_t> programs;
+  for (int i = 0; i < 40 && programs.empty(); ++i) {
+    if (i % 8 == 0) door.send("sleep 1000\r");
+    for (int j = 0; j < 25 && programs.empty(); ++j) {
+      programs = descendants_named(door.pid(), "sleep");
+      door.drain(20);
+    }
+  }
+  ASSERT_FALSE(programs.empty()) << tail(door.output());
+  programs.insert(programs.end(), shells.begin(), shells.end());
+  kill(door.pid(), SIGTERM);
+  EXPECT_EQ(door.wait_exit(30000), 0);
+  for (pid_t p : programs) {
+    for (int i = 0; i < 100 && process_running(p); ++i) door.drain(50);
+    EXPECT_FALSE(process_running(p)) << "program " << p << " still runs";
+  }
+  EXPECT_TRUE(door.line_is_sane());
+  bbs.expect_clean_end(kDropped);
+  const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+  EXPECT_NE(log.find("      Sysop drop to dos at "), std::string::npos) << log;
+}
+
 // An archiver that cannot be found: the listing at the start of the call is
 // no listing (the archive is not available). A test whose archiver dies in
 // the middle of its run is told as not tested, and the menu goes on.
