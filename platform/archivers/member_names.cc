@@ -228,13 +228,17 @@ const Member* find_member(const std::vector<Member>& members, std::string_view d
   return nullptr;
 }
 
+bool has_own_name(const Member& m, std::string_view dos_name) {
+  if (m.is_dir) return false;
+  const std::string_view own = base_name(m.stored_name);
+  return dos::same_ignoring_case(own, dos_name) && is_valid_dos_name(own);
+}
+
 Member* find_member_by_own_name(std::vector<Member>& members, std::string_view dos_name) {
   if (!is_valid_dos_name(dos_name)) return nullptr;
   for (Member& m : members) {
-    if (m.is_dir) continue;
-    const std::string_view own = base_name(m.stored_name);
-    if (dos::same_ignoring_case(own, dos_name) && is_valid_dos_name(own)) {
-      m.dos_name.assign(own);
+    if (has_own_name(m, dos_name)) {
+      m.dos_name.assign(base_name(m.stored_name));
       return &m;
     }
   }

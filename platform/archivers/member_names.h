@@ -88,6 +88,9 @@ const Member* find_member(const std::vector<Member>& members, std::string_view d
 // when no member has that file name: the name may be an alias, and only
 // assign_dos_names and find_member can tell.
 Member* find_member_by_own_name(std::vector<Member>& members, std::string_view dos_name);
+// True when the member is no folder and its own file name is `dos_name`, a
+// valid DOS name, in any case: the first such member shows that name.
+bool has_own_name(const Member& m, std::string_view dos_name);
 
 // An upper-case 8.3 name for a file to be stored under `name`: the name
 // itself, upper-cased, when it is valid (a member of that name is then

@@ -249,5 +249,65 @@ TEST(Readers, SurviveRandomCutAndDamagedBytes) {
   }
 }
 
+TEST(Readers, ZipPickGivesTheMemberAsTheWholeReadGivesIt) {
+  // One member picked from the directory alone is the member read_zip gives,
+  // field for field, or the pick says it cannot tell: on intact archives
+  // (where it always can), behind a prefix, with entries pointing into one
+  // another's bytes and with bytes changed at random.
+  const std::vector<Entry> entries = {{"A.TXT", std::string(300, 'a')},
+                                      {"dir/", ""},
+                                      {"B.TXT", std::string(90000, 'b')},
+                                      {"EMPTY", ""},
+                                      {"C.TXT", "the last one"}};
+  const std::string intact = testing::make_zip(entries);
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = intact;
+    const int kind = round % 4;
+    if (kind == 1) bytes.insert(0, std::string(1 + random() % 40, 'x'));
+    if (kind == 2) {
+      // A directory entry's local header offset moved onto another's start
+      // or into its data.
+      const Catalogue cat = read_zip(view(intact));
+      std::size_t entry = intact.find("PK\x01\x02");
+      for (std::uint32_t skip = random() % 5; skip > 0; --skip) {
+        entry = intact.find("PK\x01\x02", entry + 1);
+      }
+      const Member& target = cat.members[random() % cat.members.size()];
+      std::string offset;
+      put32(offset, static_cast<std::uint32_t>(target.header_offset + random() % 2 * 40));
+      bytes.replace(entry + 42, 4, offset);
+    }
+    if (kind == 3) {
+      for (int flips = 1 + random() % 3; flips > 0; --flips) {
+        bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+      }
+    }
+    const Catalogue whole = read_zip(view(bytes));
+    for (const Entry& e : entries) {
+      const auto wanted = [&e](const Member& m) { return m.stored_name == e.name; };
+      Member picked;
+      const bool quick = pick_zip_member(view(bytes), wanted, picked);
+      if (kind == 0) {
+        EXPECT_EQ(quick, e.name != "dir/") << e.name;  // a folder is never picked
+      }
+      if (!quick) continue;
+      const Member* m = nullptr;
+      for (const Member& x : whole.members) {
+        if (m == nullptr && !x.is_dir && wanted(x)) m = &x;
+      }
+      ASSERT_NE(m, nullptr) << round << " " << e.name;
+      EXPECT_EQ(picked.header_offset, m->header_offset) << round << " " << e.name;
+      EXPECT_EQ(picked.data_offset, m->data_offset) << round << " " << e.name;
+      EXPECT_EQ(picked.packed, m->packed) << round << " " << e.name;
+      EXPECT_EQ(picked.length, m->length) << round << " " << e.name;
+      EXPECT_EQ(picked.crc, m->crc) << round << " " << e.name;
+      EXPECT_EQ(picked.header_ok, m->header_ok) << round << " " << e.name;
+      EXPECT_EQ(picked.truncated, m->truncated) << round << " " << e.name;
+      EXPECT_EQ(picked.method, m->method) << round << " " << e.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace archivers

@@ -112,9 +112,23 @@ struct Opened {
 
 // `named`: every member gets its DOS name (an extraction names them only
 // when it must, see find_wanted).
-void open_archive(Format format, const std::string& host_path, Opened& opened, bool named = true) {
+// `wanted`: the one member an extraction asks for. A ZIP member that shows
+// its own name is then picked from the directory alone (see
+// pick_zip_member) and is the catalogue's only member.
+void open_archive(Format format, const std::string& host_path, Opened& opened, bool named = true,
+                  const std::string* wanted = nullptr) {
   opened.found = opened.file.open(host_path);
   if (!opened.found) return;
+  Member picked;
+  if (format == Format::kZip && wanted != nullptr && is_valid_dos_name(*wanted) &&
+      pick_zip_member(
+          opened.file.bytes(), [wanted](const Member& m) { return has_own_name(m, *wanted); },
+          picked)) {
+    opened.cat.format = Format::kZip;
+    opened.cat.readable = true;
+    opened.cat.members.push_back(std::move(picked));
+    return;
+  }
   switch (format) {
     case Format::kZip:
       opened.cat = read_zip(opened.file.bytes());
@@ -245,7 +259,7 @@ int extract(Personality p, const std::string& argument, const std::string& host,
             const std::vector<std::string>& members, std::string& out) {
   const Format format = format_of(p);
   Opened a;
-  open_archive(format, host, a, false);
+  open_archive(format, host, a, false, members.size() == 1 ? &members[0] : nullptr);
   bool named = false;
   const std::string name = shown_name(argument);
   const std::string prefix = prefix_of(p);

@@ -177,7 +177,8 @@ using OnCount = std::function<void(std::uint64_t)>;
 
 // False, with no member visited, when there is no whole directory.
 bool read_from_directory(Bytes b, bool local_headers, const OnMember& on_member,
-                         const LetGo& let_go, const OnCount& on_count) {
+                         const LetGo& let_go, const OnCount& on_count,
+                         std::uint64_t* shift_found = nullptr) {
   const std::uint64_t end = find_end(b);
   if (end == b.size) return false;
   const unsigned char* p = b.at(end);
@@ -201,6 +202,7 @@ bool read_from_directory(Bytes b, bool local_headers, const OnMember& on_member,
     shift = end - cd_size - cd_offset;
   }
   if (count > 0 && !sig_at(b, cd_offset + shift, kCentralSig)) return false;
+  if (shift_found != nullptr) *shift_found = shift;
   if (!central_whole(b, cd_offset + shift, count, let_go)) return false;
   if (on_count) on_count(count);
   read_central(b, cd_offset + shift, count, shift, local_headers, on_member, let_go);
@@ -291,6 +293,52 @@ Catalogue read_zip(Bytes bytes, const LetGo& let_go) {
 WalkEnd walk_zip(Bytes bytes, const OnMember& on_member, const LetGo& let_go, bool local_headers) {
   if (read_from_directory(bytes, local_headers, on_member, let_go, nullptr)) return {true, false};
   return read_from_local_headers(bytes, on_member, let_go);
+}
+
+bool pick_zip_member(Bytes b, const std::function<bool(const Member&)>& wanted, Member& found) {
+  // Where every member's bytes start, and how many its directory entry says
+  // it has: enough to tell which members could reach into the one picked.
+  struct Span {
+    std::uint64_t offset, packed;
+  };
+  std::vector<Span> spans;
+  std::size_t picked = 0, seen = 0;
+  bool any = false;
+  std::uint64_t shift = 0;
+  const auto visit = [&](const Member& m, std::string_view) {
+    if (!any && !m.is_dir && wanted(m)) {
+      found = m;
+      picked = seen;
+      any = true;
+    }
+    spans.push_back({m.header_offset, m.packed});
+    ++seen;
+  };
+  if (!read_from_directory(b, false, visit, {}, nullptr, &shift) || !any || shift != 0) {
+    return false;
+  }
+  if (!check_local(b, found)) return false;
+  found.truncated = !b.has(found.data_offset, found.packed);
+  // read_zip lets the first of two members whose bytes meet keep them, in
+  // the order of their offsets. A member that starts before the one picked
+  // reaches it only when its local header, its names and its data run past
+  // the picked one's start; only those that could are read, and when one
+  // does (or shares its start), the whole archive decides.
+  constexpr std::uint64_t kMostHeader = kLocalSize + 0xffff + 0xffff;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span& s = spans[i];
+    if (i == picked || s.offset > found.header_offset) continue;
+    if (s.offset == found.header_offset) return false;
+    const std::uint64_t gap = found.header_offset - s.offset;
+    if (gap > kMostHeader && s.packed <= gap - kMostHeader) continue;
+    Member other;
+    other.header_offset = s.offset;
+    other.packed = s.packed;
+    // Without its local header, or with its data past the end, it owns no bytes.
+    if (!check_local(b, other) || !b.has(other.data_offset, other.packed)) continue;
+    if (other.data_offset + other.packed > found.header_offset) return false;
+  }
+  return true;
 }
 
 const char* zip_method_name(const Member& m) {
