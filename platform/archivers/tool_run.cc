@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string_view>
 
 #include "platform/archivers/stop_signals.h"
 #include "platform/dos/spawn.h"
@@ -25,10 +26,28 @@ namespace {
 // the tool starts with (the stand-in's own is put back at once); the tool
 // inherits the stand-in's ignored SIGXFSZ, so a write past it fails instead
 // of killing the tool. Returns the pid or -1.
+// Settings a tool runs with over the stand-in's environment. unzip's
+// messages are the same in every locale and it prints no times when it tests
+// or extracts to its output, so it runs in the C locale and UTC and spares
+// the loading of both at each start. (zip stores local times and keeps the
+// environment.)
+struct ToolSettings {
+  std::string_view tool;
+  std::string_view settings[2];
+};
+constexpr ToolSettings kToolSettings[] = {
+    {"unzip", {"LC_ALL=C", "TZ=UTC0"}},
+};
+
 pid_t spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, std::uint64_t size_limit,
             int pass_fd) {
   dos::SpawnRequest request;
   request.argv = argv;
+  for (const ToolSettings& t : kToolSettings) {
+    if (argv.empty() || argv[0] != t.tool) continue;
+    request.env = dos::environment_with(
+        std::vector<std::string>(std::begin(t.settings), std::end(t.settings)));
+  }
   request.in = dos::Redirect::to_file("/dev/null");
   request.out = dos::Redirect::to_fd(out_fd);
   request.err = err_fd >= 0 ? dos::Redirect::to_fd(err_fd) : dos::Redirect::to_file("/dev/null");
