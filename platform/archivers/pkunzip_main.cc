@@ -15,14 +15,18 @@
 
 namespace {
 
-void write_out(const std::string& text) {
+// Writes `text` to standard output whole; false when it could not (a full
+// disk under a redirected listing, a closed pipe). After one failure
+// nothing more is written: a listing with a hole in it reads as whole.
+bool write_out(const std::string& text, bool& failed) {
   std::size_t done = 0;
-  while (done < text.size()) {
+  while (!failed && done < text.size()) {
     const ssize_t n = ::write(1, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+    if (n <= 0) failed = true;
+    else done += static_cast<std::size_t>(n);
   }
+  return !failed;
 }
 
 }  // namespace
@@ -32,6 +36,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   int status = 1;
+  bool write_failed = false;
   try {
     // Paths are DOS paths on the drives the settings map; when the DOS layer
     // cannot start here, they are taken as host paths.
@@ -50,15 +55,16 @@ int main(int argc, char** argv) {
       }
     };
     status = archivers::run_stand_in(archivers::personality_of(argc > 0 ? argv[0] : ""), args,
-                                     resolve, out, [](std::string& text) {
-                                       write_out(text);
+                                     resolve, out, [&write_failed](std::string& text) {
+                                       write_out(text, write_failed);
                                        text.clear();
                                      });
   } catch (const std::exception& e) {
     out += std::string("error: ") + e.what() + "\r\n";
     status = 1;
   }
-  write_out(out);
+  write_out(out, write_failed);
   archivers::end_by_stop_signal();
-  return status;
+  // Output that did not all arrive is a failure, whatever the work was.
+  return write_failed ? 1 : status;
 }

@@ -1219,5 +1219,37 @@ TEST_F(StandIn, MissingAndGarbageArchivesGiveTheirFailureOutputs) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+// Output that cannot be written (the listing's disk full) is a failure, not
+// a listing that ends early with a clean exit.
+TEST_F(StandIn, OutputThatCannotBeWrittenFailsTheRun) {
+  const fs::path w = work("w");
+  const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
+  const fs::path ice = copy_data("LH1.LZH", "LH1.ICE");
+  const struct {
+    std::vector<std::string> argv;
+  } cases[] = {
+      {{"pkunzip", "-vn", zip.string()}},
+      {{"pkunzip", "-v", zip.string()}},
+      {{"pkunzip", "-t", zip.string()}},
+      {{"ice", "l", ice.string()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv[0] + " " + c.argv[1]);
+    // The same run to a file succeeds.
+    ASSERT_EQ(run(c.argv, w).status, 0);
+    dos::SpawnRequest request;
+    request.argv = c.argv;
+    request.argv[0] = (fs::path(ARKS_BIN_DIR) / c.argv[0]).string();
+    request.dir = w.string();
+    request.in = dos::Redirect::to_file("/dev/null");
+    request.out = dos::Redirect::to_file("/dev/full");
+    const pid_t pid = dos::spawn(request);
+    ASSERT_GE(pid, 0);
+    const int status = dos::wait_for(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+}
+
 }  // namespace
 }  // namespace archivers
