@@ -59,8 +59,13 @@ struct PersonalBbs : DemoBbs {
   std::optional<door::FoundRecord> filespec_record(const std::string& name) const {
     dos::DriveMap drives;
     drives.set('C', root());
+    // The DOS layer moves this process into its drive; come back after, so
+    // that later tests do not run in a folder that is about to go.
+    const std::filesystem::path was = std::filesystem::current_path();
     dos::Dos dos(drives);
-    return door::find_archive_record(dos, "C:\\BBS\\", name);
+    auto found = door::find_archive_record(dos, "C:\\BBS\\", name);
+    std::filesystem::current_path(was);
+    return found;
   }
   std::string log() const { return read_host_file(host("BBS/ARKSCOPE.LOG")); }
 };
