@@ -168,6 +168,11 @@ TEST(ReadCall, TheGridThenMembersOfAZipArchive) {
   for (char d : std::string("1234")) ASSERT_TRUE(caller.key(d, std::string(1, d)));
   ASSERT_TRUE(caller.key('5', "OUT OF RANGE. PLEASE RE-ENTER"));
   EXPECT_EQ(caller.since(from).find("12345"), std::string::npos);  // the fifth is not shown
+  // The prompt comes again before the next number is typed: a key sent while
+  // the door still writes is dropped, and the prompt's own bytes hold a 0
+  // and a 9 that would pass for the echo of one.
+  ASSERT_TRUE(caller.line.wait_for(kNumberPrompt, 30000,
+                                   caller.line.output().rfind("OUT OF RANGE. PLEASE RE-ENTER")));
   ASSERT_TRUE(caller.choose("0999", kPrompt));
   ASSERT_TRUE(caller.key('q', "Thank's for using ARKSCOPE"));
   EXPECT_EQ(caller.line.wait_exit(), 0);
