@@ -140,6 +140,9 @@ inline std::size_t count_of(std::string_view text, std::string_view part) {
 // they are found in the bytes sent with colour on too.
 inline const std::string kMorePrompt = ")   ENTER=Y \xcd\xcd\xcd>";
 inline const std::string kPressReturn = "TO CONTINUE";
+// The member grid's number prompt, and C's question after a transfer.
+inline const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
+inline const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
 
 // The caller at the door, on a socket relayed by `bbshost call` for the BBS
 // at `root`, viewing `archive`.

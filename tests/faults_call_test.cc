@@ -90,9 +90,6 @@ bool type_in(Driven& door, const std::string& keys, const std::string& reaction,
   return true;
 }
 
-const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
-const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
-
 // One step towards a wait: keys, and what shows once the door waits there
 // on a remote line and on the local console (which draws a word at a time,
 // CP437 as UTF-8). `typed`: a key at a time (an entry field), else pressed

@@ -17,8 +17,6 @@
 namespace e2e {
 namespace {
 
-const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
-const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
 const std::string kReturn = "C/R ";
 const std::string kBigLine = "a line of the big member, long enough to fill a disk quickly\r\n";
 constexpr int kBigLines = 8000;  // about 500 KB extracted

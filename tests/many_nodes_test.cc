@@ -266,7 +266,6 @@ TEST(ManyNodes, TwentyCallersDiallingWhileTheServerIsBusyAllGetIn) {
   }
 }
 
-const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
 const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
 const std::string kAnother = "  Do you want to add another file  (Y/N) : ";
 

@@ -19,8 +19,6 @@
 namespace e2e {
 namespace {
 
-const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
-const std::string kQuestion = "  Do you want to add another file  (Y/N) : ";
 const std::string kReturn = "PRESS \x1b[0;1;31;40mC/R ";
 const std::string kRefusal = "This option is temporary disable due to one or more reasons below";
 

@@ -15,7 +15,6 @@ namespace e2e {
 namespace {
 
 const std::string kPrompt = " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ";
-const std::string kNumberPrompt = "main menu \xcd\xcd\xcd\x10 ";
 const std::string kMore = ")   ENTER=Y \xcd\xcd\xcd>";  // the page prompt's last piece
 const std::string kHeading = "               FILE BEING DISPLAY \xcd\xcd\xcd\x10 ";
 const std::string kReturn = "PRESS \x1b[0;1;31;40mC/R ";
