@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "bench/bench_temp_dir.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/test_archives.h"
@@ -36,11 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Options {
-  int reps = 30;
-  std::string bin = ARKS_BIN_DIR;
-  bool keep = false;
-};
+using bench::Options;
 
 struct Ran {
   int status = -1;
@@ -155,24 +152,6 @@ int good_rows(const std::string& out, const std::string& good) {
   return n;
 }
 
-Options parse_options(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--reps" && i + 1 < argc) {
-      o.reps = std::atoi(argv[++i]);
-    } else if (a == "--bin" && i + 1 < argc) {
-      o.bin = argv[++i];
-    } else if (a == "--keep") {
-      o.keep = true;
-    } else {
-      throw std::runtime_error("usage: archiver_bench [--reps N] [--bin DIR] [--keep]");
-    }
-  }
-  if (o.reps < 1) throw std::runtime_error("bad count");
-  return o;
-}
-
 // An LZH archive of level-0 stored members, as `ICE A` writes them.
 std::string lzh_of(const std::vector<archivers::testing::Entry>& entries) {
   std::string members;
@@ -238,7 +217,7 @@ long peak_rss(const std::vector<std::string>& argv, const fs::path& dir, const f
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--peak-rss") return peak_rss_helper(argc, argv);
   try {
-    const Options o = parse_options(argc, argv);
+    const Options o = bench::parse_options(argc, argv, "archiver_bench");
     const std::string pkunzip = (fs::path(o.bin) / "pkunzip").string();
     const std::string ice = (fs::path(o.bin) / "ice").string();
     const std::string pak = (fs::path(o.bin) / "pak").string();

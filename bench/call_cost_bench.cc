@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "platform/archivers/test_archives.h"
 
 namespace {
@@ -42,11 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Options {
-  int reps = 31;
-  std::string bin = ARKS_BIN_DIR;
-  bool keep = false;
-};
+using bench::Options;
 
 void must(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what);
@@ -206,24 +203,6 @@ double listing_alone(const Options& o, const fs::path& root, const std::string& 
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Options parse_options(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--reps" && i + 1 < argc) {
-      o.reps = std::atoi(argv[++i]);
-    } else if (a == "--bin" && i + 1 < argc) {
-      o.bin = argv[++i];
-    } else if (a == "--keep") {
-      o.keep = true;
-    } else {
-      throw std::runtime_error("usage: call_cost_bench [--reps N] [--bin DIR] [--keep]");
-    }
-  }
-  must(o.reps >= 1, "bad count");
-  return o;
-}
-
 // An archive of `count` one-byte members F00001.TXT ... at
 // FILES/GENERAL/<name>: a ZIP, an ARC (the PAK family) or an LZH (ICE) by
 // its extension.
@@ -348,7 +327,7 @@ const Step kSteps[] = {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
-    const Options o = parse_options(argc, argv);
+    const Options o = bench::parse_options(argc, argv, "call_cost_bench", Options{.reps = 31});
     char pattern[] = "/tmp/arks-call-bench-XXXXXX";
     must(::mkdtemp(pattern) != nullptr, "mkdtemp");
     const fs::path root = pattern;
