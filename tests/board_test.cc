@@ -219,11 +219,13 @@ TEST(Board, ASecondRunFollowsTheFilesAndKeepsRecordsItDidNotMake) {
   const auto after = board.records();
   std::vector<std::string> names;
   for (const auto& r : after) names.push_back(r.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"MYFILE01.ZIP", "IMPLODE1.ZIP", "IMPLODE5.ZIP",
+  // Every record where it was; the new archive in the place of the one
+  // that went.
+  EXPECT_EQ(names, (std::vector<std::string>{"IMPLODE1.ZIP", "MYFILE01.ZIP", "IMPLODE5.ZIP",
                                              "GAMES.ICE", "NEW.ICE"}));
-  EXPECT_EQ(after[0].password, "SECRET");
-  EXPECT_EQ(after[0].uploader, "JOHN DOE");
-  EXPECT_EQ(after[1].downloads, 7);
+  EXPECT_EQ(after[1].password, "SECRET");
+  EXPECT_EQ(after[1].uploader, "JOHN DOE");
+  EXPECT_EQ(after[0].downloads, 7);
 }
 
 TEST(Board, BadLinesAreReportedWithTheirNumbersAndNothingIsWritten) {

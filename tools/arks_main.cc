@@ -4,6 +4,7 @@
 // offers the personal archive for download in FILESPEC.DAT. Quiet when it
 // succeeds; one line on standard error and status 1 when it cannot.
 
+#include <csignal>
 #include <iostream>
 
 #include "platform/dos/clock.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: arks [HANDOFF-FILE]   (default: ARKS.DAT in the current directory)\n";
     return bbs::kArksFailed;
   }
+  // A file-size limit is then a failed write, told and undone like a full
+  // disk, instead of the end of the run with part of a record written.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     dos::Dos dos = dos::Dos::at_working_directory(dos::DriveMap::from_environment());
     dos::SystemClock clock;

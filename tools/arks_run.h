@@ -7,15 +7,14 @@
 #include <iosfwd>
 #include <string>
 
+#include "tools/filespec_lock.h"
+
 namespace dos {
 class Clock;
 class Dos;
 }  // namespace dos
 
 namespace bbs {
-
-// How long a run waits for another node to let go of FILESPEC.DAT.
-inline constexpr std::chrono::milliseconds kFilespecPatience{60000};
 
 // Exit statuses of a run.
 inline constexpr int kArksDone = 0;

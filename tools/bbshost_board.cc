@@ -19,7 +19,9 @@
 #include "shared/viewcomp_bat.h"
 #include "tools/bbs_writer.h"
 #include "tools/bbshost_commands.h"
+#include "tools/board_filebase.h"
 #include "tools/board_setup.h"
+#include "tools/filespec_lock.h"
 #include "tools/host_node.h"
 #include "tools/host_records.h"
 
@@ -89,21 +91,25 @@ int bbshost_board(const Args& args) {
   try {
     make_directories(dos, b.bbs_dir);
     make_directories(dos, b.work_path);
+    // FILESPEC.DAT under the lock that arks takes, so that a personal
+    // archive's record written meanwhile is read and kept, never lost.
+    std::vector<AreaFolder> folders;
+    for (std::size_t i = 0; i < setup.folders.size(); ++i)
+      folders.push_back(
+          {files_in(setup.folders[i]), b.myfile_area == std::string(1, area_letter(i))});
     const std::string filespec = b.filespec_dir + door::filespec::kFileName;
-    std::vector<door::FilespecRecord> old;
-    if (dos.exists(filespec)) {
-      const std::string bytes = dos.read_file(filespec);
-      for (std::size_t n = door::filespec::kFirstFileRecord;
-           n <= door::filespec_record_count(bytes); ++n)
-        old.push_back(*door::read_filespec_record(bytes, n));
+    FilebaseUpdate update;
+    auto make = [&](std::string_view old) {
+      update = update_filebase(old, folders);
+      return update.bytes;
+    };
+    if (!replace_filespec(dos, filespec, make, kFilespecPatience)) {
+      std::cerr << "bbshost board: " << filespec << " stayed locked by another program for "
+                << kFilespecPatience.count() / 1000 << " s; nothing written\n";
+      return 1;
     }
-    std::vector<std::vector<FoundFile>> found;
-    for (const std::string& folder : setup.folders) found.push_back(files_in(folder));
-    std::vector<std::string> skipped;
-    b.files = index_files(old, found, &skipped);
 
     dos.write_file(b.bbs_dir + "\\" + shared::configwc::kFileName, encode_configwc(b));
-    dos.write_file(filespec, encode_filespec(b.files));
     for (std::size_t i = 0; i < b.areas.size(); ++i)
       dos.write_file(area_text_path(b, i), b.areas[i].name + "\r\n");
     // The caller's files and the door's own settings are the first call's
@@ -124,16 +130,16 @@ int bbshost_board(const Args& args) {
     written.caller = b.caller;
     for (int node = 1; node <= setup.nodes; ++node) make_node(dos, written, node, false);
 
-    std::size_t ours = 0;
-    for (const auto& r : b.files) ours += r.uploader == kBoardUploader;
+    const std::size_t records = update.bytes.size() / door::filespec::kRecordSize - 1;
     std::cout << "board " << b.bbs_name << " in " << dir << ": " << b.areas.size() << " area"
               << (b.areas.size() == 1 ? "" : "s") << ", " << b.levels.size() << " level"
-              << (b.levels.size() == 1 ? "" : "s") << ", FILESPEC.DAT " << b.files.size()
-              << " record" << (b.files.size() == 1 ? "" : "s") << " (" << ours
-              << " archives found, " << b.files.size() - ours
-              << " kept), node folders NODE1 to NODE" << setup.nodes << "\n";
-    for (const std::string& s : skipped)
-      std::cout << "  not indexed (the name is longer than 8.3): area " << s << "\n";
+              << (b.levels.size() == 1 ? "" : "s") << ", FILESPEC.DAT " << records << " record"
+              << (records == 1 ? "" : "s") << " (" << update.found << " archives found, "
+              << update.kept << " kept"
+              << (update.blank ? ", " + std::to_string(update.blank) + " naming no file" : "")
+              << "), node folders NODE1 to NODE" << setup.nodes << "\n";
+    for (const std::string& note : update.notes)
+      std::cerr << "bbshost board: warning: " << note << "\n";
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost board: " << e.what() << "\n";
     return 1;

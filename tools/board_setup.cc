@@ -43,6 +43,28 @@ std::vector<std::string> fields(const std::string& value, std::size_t parts) {
   return out;
 }
 
+// Where a text holds a control character (a byte below 32, or 127: CR,
+// ESC, TAB and the like), which would reach callers' screens raw; npos
+// when it holds none.
+std::size_t control_at(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string control_named(char c) {
+  static constexpr std::pair<unsigned char, const char*> kNames[] = {
+      {0, "NUL"}, {8, "BS"},   {9, "TAB"},  {12, "FF"},
+      {13, "CR"}, {26, "EOF"}, {27, "ESC"}, {127, "DEL"}};
+  const auto byte = static_cast<unsigned char>(c);
+  std::string named = "byte " + std::to_string(byte);
+  for (const auto& [code, name] : kNames)
+    if (code == byte) named += std::string(" (") + name + ")";
+  return named;
+}
+
 }  // namespace
 
 bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
@@ -66,8 +88,11 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
     const std::string line = trimmed(text.substr(start, end - start));
     start = end + 1;
     ++number;
+    // One message a line: the first thing found wrong with it.
+    bool told = false;
     auto bad = [&](const std::string& why) {
-      problems.push_back("line " + std::to_string(number) + ": " + why);
+      if (!told) problems.push_back("line " + std::to_string(number) + ": " + why);
+      told = true;
     };
     if (line.empty() || line[0] == '#') continue;
     const std::size_t equals = line.find('=');
@@ -79,6 +104,16 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
     const std::string written_key = trimmed(line.substr(0, equals));
     std::string key = ascii_upper(written_key);
     const std::string value = trimmed(line.substr(equals + 1));
+    if (const std::size_t at = control_at(written_key); at != std::string::npos) {
+      bad("the key holds a control character, " + control_named(written_key[at]) +
+          ": a setting is printable text");
+      continue;
+    }
+    if (const std::size_t at = control_at(value); at != std::string::npos) {
+      bad("\"" + written_key + "\" holds a control character, " + control_named(value[at]) +
+          ", at character " + std::to_string(at + 1) +
+          " of its value: what callers are shown is printable text");
+    }
     if (!key.starts_with("LEVEL ") && !seen.insert(key).second) {
       bad("\"" + written_key + "\" is given twice");
       continue;
@@ -195,47 +230,6 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
   b.caller.connection = "LOCAL";
   out = std::move(setup);
   return true;
-}
-
-std::vector<door::FilespecRecord> index_files(
-    const std::vector<door::FilespecRecord>& old,
-    const std::vector<std::vector<FoundFile>>& found_per_area, std::vector<std::string>* skipped) {
-  std::vector<door::FilespecRecord> out;
-  std::set<std::pair<char, std::string>> kept;
-  for (const door::FilespecRecord& r : old) {
-    if (r.uploader == kBoardUploader) continue;
-    out.push_back(r);
-    kept.insert({r.area, ascii_upper(r.name)});
-  }
-  for (std::size_t i = 0; i < found_per_area.size(); ++i) {
-    const char area = area_letter(i);
-    std::vector<FoundFile> files = found_per_area[i];
-    std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
-      return ascii_upper(a.name) < ascii_upper(b.name);
-    });
-    for (const FoundFile& f : files) {
-      if (!is_archive_name(f.name)) continue;
-      const std::string name = ascii_upper(f.name);
-      if (name.size() > 12) {
-        if (skipped) skipped->push_back(std::string(1, area) + ": " + f.name);
-        continue;
-      }
-      if (kept.count({area, name})) continue;
-      door::FilespecRecord r;
-      r.name = name;
-      r.area = area;
-      r.date = f.day;
-      r.size = static_cast<std::int32_t>(std::min<std::int64_t>(f.size, INT32_MAX));
-      r.uploader = kBoardUploader;
-      for (const door::FilespecRecord& before : old) {
-        if (before.uploader == kBoardUploader && before.area == area &&
-            ascii_upper(before.name) == name)
-          r.downloads = before.downloads;
-      }
-      out.push_back(r);
-    }
-  }
-  return out;
 }
 
 }  // namespace bbs

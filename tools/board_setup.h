@@ -42,24 +42,4 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
                        const std::function<bool(const std::string&)>& is_folder, BoardSetup& out,
                        std::string* errors);
 
-// The uploader that marks the FILESPEC.DAT records the set-up makes; a
-// record with another uploader is someone else's and is kept as it is.
-inline constexpr const char* kBoardUploader = "BBSHOST BOARD";
-
-// A file found in an area's folder.
-struct FoundFile {
-  std::string name;  // as the folder has it
-  std::int64_t size = 0;
-  std::int32_t day = 0;  // its modification date as a day count
-};
-
-// The new FILESPEC.DAT records: every record of `old` that the set-up did
-// not make, kept in its order, then one record per archive found in each
-// area (an archive a kept record already names in that area is left to it;
-// a record of ours keeps its download count). Names that do not fit a
-// record (over 12 characters) are skipped and listed in `skipped`.
-std::vector<door::FilespecRecord> index_files(
-    const std::vector<door::FilespecRecord>& old,
-    const std::vector<std::vector<FoundFile>>& found_per_area, std::vector<std::string>* skipped);
-
 }  // namespace bbs

@@ -5,6 +5,7 @@
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/open_file.h"
+#include "tools/filespec_lock.h"
 #include "tools/host_records.h"
 
 namespace bbs {
@@ -32,6 +33,19 @@ std::uint64_t offset_of(std::size_t number) {
   return static_cast<std::uint64_t>(number - 1) * fs::kRecordSize;
 }
 
+// After a failed write (a full disk takes part of a record): the replaced
+// record's bytes back and the file cut to its length before, so that no
+// torn record stays. Best effort: the failure that led here is the one told.
+void put_back(dos::OpenFile& file, std::uint64_t length, std::uint64_t offset,
+              const std::string& before) {
+  try {
+    if (!before.empty()) file.write_at(offset, before);
+    file.truncate(length);
+    file.sync();
+  } catch (const dos::DosError&) {
+  }
+}
+
 }  // namespace
 
 Placement place_record(door::ByteSource& filespec, std::string_view name) {
@@ -49,28 +63,31 @@ Placement place_record(door::ByteSource& filespec, std::string_view name) {
 UpdateResult put_filespec_record(const dos::Dos& dos, std::string_view dos_path,
                                  const door::FilespecRecord& record,
                                  std::chrono::milliseconds patience) {
-  dos::OpenFile file(dos, dos_path, dos::OpenFile::Mode::update);
   UpdateResult result;
-  if (!file.lock(patience)) return result;
+  std::optional<dos::OpenFile> file = lock_filespec(dos, dos_path, patience);
+  if (!file) return result;
 
-  LockedSource source(file);
+  LockedSource source(*file);
   result.placement = place_record(source, record.name);
-  const std::size_t number = result.placement.number;
+  const std::uint64_t offset = offset_of(result.placement.number);
+  const std::uint64_t length = file->length();
 
   std::string bytes(fs::kRecordSize, '\0');
-  if (result.placement.replaces) {
-    file.read_at(offset_of(number), bytes.data(), bytes.size());
-  } else if (file.length() < fs::kRecordSize) {
+  if (result.placement.replaces) file->read_at(offset, bytes.data(), bytes.size());
+  const std::string before = result.placement.replaces ? bytes : std::string();
+  put_filespec_fields(bytes, record);
+  try {
     // No whole header record: the host's record 1 comes first, its missing
     // part as zero bytes.
-    char header[fs::kRecordSize];
-    const std::size_t have = file.read_at(0, header, sizeof header);
-    file.write_at(have, std::string(fs::kRecordSize - have, '\0'));
+    if (length < fs::kRecordSize)
+      file->write_at(length, std::string(fs::kRecordSize - length, '\0'));
+    file->write_at(offset, bytes);
+    file->sync();
+  } catch (const dos::DosError&) {
+    put_back(*file, length, offset, before);
+    throw;
   }
-  put_filespec_fields(bytes, record);
-  file.write_at(offset_of(number), bytes);
-  file.sync();
-  file.unlock();
+  file->unlock();
   result.written = true;
   return result;
 }

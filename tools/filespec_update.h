@@ -1,10 +1,10 @@
 #pragma once
 // Adding or replacing one record of FILESPEC.DAT in place, the way several
-// nodes can do it at once: the whole file is locked while the record's
-// place is found and the record is written (lock, find, write, unlock), so
-// that no record is torn, lost or written twice. The readers of the file
-// (the door, the host) take no lock; a record is always written whole in
-// one write at its own place.
+// nodes can do it at once: the whole file is locked (filespec_lock.h) while
+// the record's place is found and the record is written (lock, find, write,
+// unlock), so that no record is torn, lost or written twice. The readers of
+// the file (the door, the host) take no lock; a record is always written
+// whole in one write at its own place.
 
 #include <chrono>
 #include <cstddef>
@@ -37,9 +37,10 @@ struct UpdateResult {
 // Writes `record` into the existing FILESPEC.DAT at `dos_path`: over the
 // record with its name (keeping the bytes no field describes), or as a new
 // record at the end (after a header record 1 of zero bytes when the file
-// has none). Waits up to `patience` for the lock. dos::DosError when the
-// file is missing (53) or cannot be read or written; nothing is written
-// then, or the one record's write failed.
+// has none). Waits up to `patience` for the lock (lock_filespec, the lock
+// `bbshost board` takes too). dos::DosError when the file is missing (53)
+// or cannot be read or written: the file is then as it was, a write that
+// failed part-way (a full disk) undone and the file cut back to its length.
 UpdateResult put_filespec_record(const dos::Dos& dos, std::string_view dos_path,
                                  const door::FilespecRecord& record,
                                  std::chrono::milliseconds patience);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
@@ -10,6 +12,7 @@
 #include "platform/dos/temp_dir_for_test.h"
 #include "shared/day_count.h"
 #include "tools/arks_run.h"
+#include "tools/filespec_lock.h"
 #include "tools/host_records.h"
 
 namespace bbs {
@@ -184,6 +187,57 @@ TEST_F(FilespecFileTest, AMissingFileIsNotCreatedAndALockedOneIsNotWritten) {
   EXPECT_TRUE(put_filespec_record(*dos_, "C:\\FILESPEC.DAT", personal("MYFILE01.ZIP", 1),
                                   milliseconds(1000))
                   .written);
+}
+
+// How many descriptors of this process have the file at `host_path` open.
+int times_open(const std::string& host_path) {
+  int count = 0;
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(host_path, ec);
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    count += std::filesystem::read_symlink(fd.path(), link_ec) == file;
+  }
+  return count;
+}
+
+TEST_F(FilespecFileTest, AWriterWaitingWhileANewFileTookThePlaceWritesIntoTheNewOne) {
+  tmp_.write("FILESPEC.DAT", encode_filespec({file("OLD.ZIP", 'A', 10)}));
+  const std::string replaced = encode_filespec({file("NEW.ZIP", 'A', 20)});
+  std::optional<dos::OpenFile> holder =
+      lock_filespec(*dos_, "C:\\FILESPEC.DAT", milliseconds(1000));
+  ASSERT_TRUE(holder.has_value());
+  UpdateResult r;
+  std::thread node([&] {
+    dos::Dos own(drives_, 'C');
+    r = put_filespec_record(own, "C:\\FILESPEC.DAT", personal("MYFILE01.ZIP", 5),
+                            milliseconds(20000));
+  });
+  // The whole file replaced under the lock, as bbshost board does, once
+  // the node has the old one open and waits for its lock.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (times_open(tmp_ / "FILESPEC.DAT") < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(1));
+  EXPECT_EQ(times_open(tmp_ / "FILESPEC.DAT"), 2);
+  dos_->write_file("C:\\FILESPEC.DAT", replaced);
+  holder.reset();
+  node.join();
+  ASSERT_TRUE(r.written);
+  EXPECT_EQ(filespec(), replaced + encode_filespec_record(personal("MYFILE01.ZIP", 5)));
+}
+
+TEST_F(FilespecFileTest, TheWholeFileIsReplacedUnderTheLockOrNotAtAll) {
+  auto add = [](std::string_view old) { return std::string(old) + "more"; };
+  // None yet: made.
+  ASSERT_TRUE(replace_filespec(*dos_, "C:\\FILESPEC.DAT", add, milliseconds(1000)));
+  EXPECT_EQ(filespec(), "more");
+  ASSERT_TRUE(replace_filespec(*dos_, "C:\\FILESPEC.DAT", add, milliseconds(1000)));
+  EXPECT_EQ(filespec(), "moremore");
+  // Held by another program past the patience: untouched.
+  dos::OpenFile holder(*dos_, "C:\\FILESPEC.DAT", dos::OpenFile::Mode::update);
+  ASSERT_TRUE(holder.lock(milliseconds(1000)));
+  EXPECT_FALSE(replace_filespec(*dos_, "C:\\FILESPEC.DAT", add, milliseconds(30)));
+  EXPECT_EQ(filespec(), "moremore");
 }
 
 // run_arks in process: what it writes, and what it refuses to touch.

@@ -33,8 +33,9 @@ int try_lock(int fd) {
 
 }  // namespace
 
-OpenFile::OpenFile(const Dos& dos, std::string_view dos_path, Mode mode) : dos_path_(dos_path) {
-  const std::string host = dos.resolve(dos_path);
+OpenFile::OpenFile(const Dos& dos, std::string_view dos_path, Mode mode)
+    : dos_path_(dos_path), host_path_(dos.resolve(dos_path)) {
+  const std::string& host = host_path_;
   // O_NONBLOCK: opening a pipe must not wait for its other end; the type is
   // checked before anything is read or written.
   const int flags = (mode == Mode::update ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
@@ -52,7 +53,10 @@ OpenFile::OpenFile(const Dos& dos, std::string_view dos_path, Mode mode) : dos_p
 OpenFile::~OpenFile() { close(); }
 
 OpenFile::OpenFile(OpenFile&& other) noexcept
-    : fd_(other.fd_), locked_(other.locked_), dos_path_(std::move(other.dos_path_)) {
+    : fd_(other.fd_),
+      locked_(other.locked_),
+      dos_path_(std::move(other.dos_path_)),
+      host_path_(std::move(other.host_path_)) {
   other.fd_ = -1;
   other.locked_ = false;
 }
@@ -63,6 +67,7 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     fd_ = other.fd_;
     locked_ = other.locked_;
     dos_path_ = std::move(other.dos_path_);
+    host_path_ = std::move(other.host_path_);
     other.fd_ = -1;
     other.locked_ = false;
   }
@@ -122,6 +127,20 @@ void OpenFile::sync() {
     if (errno == EINTR) continue;
     throw make_error(errno == ENOSPC || errno == EDQUOT ? kDiskFull : kDeviceIoError, dos_path_);
   }
+}
+
+void OpenFile::truncate(std::uint64_t length) {
+  if (fd_ < 0) throw make_error(kBadFileNameOrNumber, dos_path_);
+  while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) throw make_error(kDeviceIoError, dos_path_);
+  }
+}
+
+bool OpenFile::still_named() const {
+  if (fd_ < 0) return false;
+  struct stat open_one, named;
+  return ::fstat(fd_, &open_one) == 0 && ::stat(host_path_.c_str(), &named) == 0 &&
+         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
 }
 
 bool OpenFile::lock(std::chrono::milliseconds patience) {

@@ -46,6 +46,11 @@ class OpenFile {
   void write_at(std::uint64_t offset, std::string_view bytes);
   // Waits until the written bytes are on the disk.
   void sync();
+  // Cuts the file to `length` bytes (update mode); 57 when it cannot.
+  void truncate(std::uint64_t length);
+  // Whether the DOS path it was opened by still names this file: false
+  // once another program has renamed a new file over it or removed it.
+  bool still_named() const;
 
   // Takes the whole-file write lock (update mode), trying again for up to
   // `patience` while another process holds it. False when it stayed taken.
@@ -60,6 +65,7 @@ class OpenFile {
   int fd_ = -1;
   bool locked_ = false;
   std::string dos_path_;
+  std::string host_path_;
 };
 
 }  // namespace dos

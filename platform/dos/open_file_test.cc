@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/dos/dos.h"
 #include "platform/dos/temp_dir_for_test.h"
 
@@ -74,6 +76,21 @@ TEST_F(OpenFileTest, TheWholeFileLockKeepsASecondHolderOutUntilItGoes) {
   EXPECT_FALSE(first.lock(milliseconds(0)));
   second.close();  // closing lets go too
   EXPECT_TRUE(first.lock(milliseconds(1000)));
+}
+
+TEST_F(OpenFileTest, ItIsCutBackAndTellsWhenANewFileTookItsName) {
+  tmp_.write("F.DAT", "0123456789");
+  OpenFile f(*dos_, "C:\\F.DAT", OpenFile::Mode::update);
+  f.truncate(4);
+  EXPECT_EQ(f.length(), 4u);
+  EXPECT_EQ(tmp_.read("F.DAT"), "0123");
+  EXPECT_TRUE(f.still_named());
+  dos_->write_file("C:\\F.DAT", "new");  // a new file renamed over it
+  EXPECT_FALSE(f.still_named());
+  OpenFile again(*dos_, "C:\\F.DAT", OpenFile::Mode::update);
+  EXPECT_TRUE(again.still_named());
+  std::remove((tmp_ / "F.DAT").c_str());
+  EXPECT_FALSE(again.still_named());
 }
 
 }  // namespace
