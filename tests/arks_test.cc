@@ -2,10 +2,18 @@
 // command shell from the BBS directory as the door runs it, and twenty at
 // once on one FILESPEC.DAT, as twenty nodes ending their calls together.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -201,6 +209,183 @@ TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
     }
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// A full disk under FILESPEC.DAT: a run whose record cannot all be written
+// leaves the file as it was, byte for byte.
+
+// What a child needs to start arks after fork: every string made before.
+struct ArksExec {
+  std::vector<std::string> argv_text, env_text;
+  std::vector<char*> argv, env;
+  std::string dir, err;
+  ArksExec(const std::string& node_dir, const std::vector<std::string>& settings)
+      : argv_text{bin_dir() + "/arks"},
+        env_text(dos::environment_with(settings, {"DOS_DRIVE_"})),
+        dir(node_dir),
+        err(node_dir + "/ARKS.ERR") {
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+  }
+  // In a child: no return. `limit` > 0 sets a file-size limit first.
+  [[noreturn]] void run(rlim_t limit) {
+    if (limit > 0) {
+      const struct rlimit fsize = {limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) ::_exit(126);
+    }
+    ::alarm(60);  // a run that hangs ends
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), env.data());
+    ::_exit(127);
+  }
+};
+
+// The exit code of a child, waited for at most `seconds` (then killed).
+int exit_within(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  return dos::exit_code(dos::wait_for_unless(
+      pid, -1, 100, [&] { return std::chrono::steady_clock::now() > deadline; }));
+}
+
+// FILESPEC.DAT of `records` whole records: record 1 and the host's.
+std::string filespec_of(std::size_t records) {
+  std::vector<door::FilespecRecord> files;
+  for (std::size_t i = 1; i < records; ++i) {
+    door::FilespecRecord r;
+    r.name = "HOST" + std::to_string(i) + ".ZIP";
+    r.uploader = "SOMEONE";
+    r.size = static_cast<std::int32_t>(i);
+    files.push_back(r);
+  }
+  return bbs::encode_filespec(files);
+}
+
+TEST(Arks, AWriteCutShortByAFileSizeLimitLeavesFilespecAsItWas) {
+  struct Case {
+    const char* what;
+    std::string filespec;
+    rlim_t limit;  // where writes stop
+  } cases[] = {
+      // 23 records end 2 bytes short of 4096: 2 of the new record's bytes fit.
+      {"a record added at the end", filespec_of(23), 4096},
+      {"a header record made whole first", "HOST", 100},
+      {"the header fits, its record not", std::string(50, 'h'), 200},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    const std::string root = scratch.path();
+    write_host_file(root + "/BBS/FILESPEC.DAT", c.filespec);
+    write_host_file(root + "/BBS/MYF/MYFILE01.ZIP", "zip");
+    write_host_file(root + "/BBS/ARKS.DAT", handoff("pw", "C:\\BBS\\MYF\\MYFILE01.ZIP", 'E'), 0600);
+    ArksExec exec(root + "/BBS", {"DOS_DRIVE_C=" + root});
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) exec.run(c.limit);
+    EXPECT_EQ(exit_within(pid, 90), 1) << c.what;
+    const std::string told = read_host_file(exec.err);
+    EXPECT_NE(told.find("Disk full"), std::string::npos) << c.what << ": " << told;
+    EXPECT_NE(told.find("MYFILE01.ZIP is not offered for download"), std::string::npos)
+        << c.what << ": " << told;
+    const std::string after = read_host_file(root + "/BBS/FILESPEC.DAT");
+    EXPECT_EQ(after.size(), c.filespec.size()) << c.what;
+    EXPECT_TRUE(after == c.filespec) << c.what << ": the bytes changed";
+  }
+}
+
+// A run of arks on a full tmpfs, in a child of this process. Every path
+// and byte is made before the fork, so that the child only makes system
+// calls.
+struct FullTmpfsRun {
+  std::string mount_point, bbs, filespec_path, archive_path, handoff_path, filler_path, result;
+  std::string filespec, handoff_text;
+  ArksExec exec;
+  FullTmpfsRun(const std::string& scratch, const std::string& bytes)
+      : mount_point(scratch + "/mnt"),
+        bbs(mount_point + "/BBS"),
+        filespec_path(bbs + "/FILESPEC.DAT"),
+        archive_path(bbs + "/MYFILE01.ZIP"),
+        handoff_path(bbs + "/ARKS.DAT"),
+        filler_path(mount_point + "/FILLER"),
+        result(scratch + "/RESULT"),
+        filespec(bytes),
+        handoff_text(handoff("pw", "C:\\BBS\\MYFILE01.ZIP", 'E')),
+        exec(bbs, {"DOS_DRIVE_C=" + mount_point}) {
+    exec.err = scratch + "/ARKS.ERR";  // outside the tmpfs
+  }
+
+  static bool put(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool ok =
+        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) ::close(fd);
+    return ok;
+  }
+  // The child gives up: this machine gives it no mount of its own. The
+  // reason goes to `result`, the exit code is 77.
+  [[noreturn]] void no_mount(const char* why) const {
+    const char* name = ::strerrorname_np(errno);
+    if (put(result, why) && name != nullptr) {
+      const int fd = ::open(result.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (fd >= 0 && ::write(fd, name, std::strlen(name)) > 0) ::close(fd);
+    }
+    ::_exit(77);
+  }
+
+  // In the child: a mount namespace of its own (nothing outlives it), a
+  // tmpfs with drive C on it, every page of it taken, and arks run there.
+  // FILESPEC.DAT's bytes afterwards go to `result`; the exit code is arks's.
+  [[noreturn]] void run() {
+    if (::unshare(CLONE_NEWNS) != 0) no_mount("no mount namespace of its own (unshare): ");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      no_mount("mounts cannot be made private: ");
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=16k") != 0)
+      no_mount("no tmpfs could be mounted: ");
+    if (::mkdir(bbs.c_str(), 0755) != 0 || !put(filespec_path, filespec) ||
+        !put(archive_path, "zip") || !put(handoff_path, handoff_text))
+      ::_exit(125);
+    const int filler = ::open(filler_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    static char page[4096];
+    while (filler >= 0 && ::write(filler, page, sizeof page) > 0) {
+    }
+    if (filler < 0 || errno != ENOSPC) ::_exit(125);
+    ::close(filler);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) ::_exit(125);
+    if (pid == 0) exec.run(0);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int in = ::open(filespec_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(result.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ssize_t n = 0;
+    while (in >= 0 && out >= 0 && (n = ::read(in, page, sizeof page)) > 0) {
+      if (::write(out, page, static_cast<std::size_t>(n)) != n) ::_exit(125);
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 124);
+  }
+};
+
+TEST(Arks, OnAFullTmpfsItSaysSoAndLeavesFilespecByteForByte) {
+  Scratch scratch;
+  const std::string filespec = filespec_of(23);  // 4,094 bytes: 2 short of a page
+  FullTmpfsRun run(scratch.path(), filespec);
+  std::filesystem::create_directories(run.mount_point);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) run.run();
+  const int code = exit_within(pid, 120);
+  if (code == 77) GTEST_SKIP() << read_host_file(run.result);
+  ASSERT_EQ(code, 1) << read_host_file(run.exec.err);
+  const std::string told = read_host_file(run.exec.err);
+  EXPECT_NE(told.find("Disk full"), std::string::npos) << told;
+  EXPECT_NE(told.find("MYFILE01.ZIP is not offered for download"), std::string::npos) << told;
+  const std::string after = read_host_file(run.result);
+  EXPECT_EQ(after.size(), filespec.size());
+  EXPECT_TRUE(after == filespec) << "the bytes changed";
 }
 
 }  // namespace
