@@ -243,13 +243,6 @@ struct ArksExec {
   }
 };
 
-// The exit code of a child, waited for at most `seconds` (then killed).
-int exit_within(pid_t pid, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  return dos::exit_code(dos::wait_for_unless(
-      pid, -1, 100, [&] { return std::chrono::steady_clock::now() > deadline; }));
-}
-
 // FILESPEC.DAT of `records` whole records: record 1 and the host's.
 std::string filespec_of(std::size_t records) {
   std::vector<door::FilespecRecord> files;
@@ -284,7 +277,7 @@ TEST(Arks, AWriteCutShortByAFileSizeLimitLeavesFilespecAsItWas) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) exec.run(c.limit);
-    EXPECT_EQ(exit_within(pid, 90), 1) << c.what;
+    EXPECT_EQ(exit_within(pid, 90000), 1) << c.what;
     const std::string told = read_host_file(exec.err);
     EXPECT_NE(told.find("Disk full"), std::string::npos) << c.what << ": " << told;
     EXPECT_NE(told.find("MYFILE01.ZIP is not offered for download"), std::string::npos)
@@ -377,7 +370,7 @@ TEST(Arks, OnAFullTmpfsItSaysSoAndLeavesFilespecByteForByte) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) run.run();
-  const int code = exit_within(pid, 120);
+  const int code = exit_within(pid, 120000);
   if (code == 77) GTEST_SKIP() << read_host_file(run.result);
   ASSERT_EQ(code, 1) << read_host_file(run.exec.err);
   const std::string told = read_host_file(run.exec.err);

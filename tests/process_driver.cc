@@ -440,6 +440,12 @@ bool process_running(pid_t pid) {
   return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
 }
 
+int exit_within(pid_t pid, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  return dos::exit_code(dos::wait_for_unless(
+      pid, -1, 100, [&] { return std::chrono::steady_clock::now() > deadline; }));
+}
+
 bool terminal_modes_sane(int fd) {
   termios modes{};
   if (tcgetattr(fd, &modes) != 0) return false;

@@ -131,6 +131,10 @@ struct Tmux {
 
 // Whether the process is there and not a zombie, from /proc.
 bool process_running(pid_t pid);
+// Waits for a child this process started, at most `timeout_ms` (then it is
+// killed): its exit code, 128 + the signal that ended it, or -2 when it was
+// killed for taking too long.
+int exit_within(pid_t pid, int timeout_ms);
 // The processes below `pid` (children, their children...) whose command
 // name is `name`, from /proc.
 std::vector<pid_t> descendants_named(pid_t pid, const std::string& name);
