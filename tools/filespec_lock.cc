@@ -25,12 +25,22 @@ std::optional<dos::OpenFile> lock_filespec(const dos::Dos& dos, std::string_view
 bool replace_filespec(dos::Dos& dos, std::string_view dos_path,
                       const std::function<std::string(std::string_view)>& make,
                       std::chrono::milliseconds patience) {
-  if (!dos.exists(dos_path)) dos.append_file(dos_path, "");
+  const bool made = !dos.exists(dos_path);
+  if (made) dos.append_file(dos_path, "");
   std::optional<dos::OpenFile> file = lock_filespec(dos, dos_path, patience);
   if (!file) return false;
   std::string bytes(file->length(), '\0');
   bytes.resize(file->read_at(0, bytes.data(), bytes.size()));
-  dos.write_file(dos_path, make(bytes));
+  try {
+    dos.write_file(dos_path, make(bytes));
+  } catch (const dos::DosError&) {
+    // The empty file made to lock goes again, unless someone wrote into it.
+    try {
+      if (made && file->length() == 0) dos.remove_file(dos_path);
+    } catch (const dos::DosError&) {
+    }
+    throw;
+  }
   return true;  // the lock goes with the old file, after the rename
 }
 

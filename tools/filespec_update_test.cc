@@ -233,6 +233,13 @@ TEST_F(FilespecFileTest, TheWholeFileIsReplacedUnderTheLockOrNotAtAll) {
   EXPECT_EQ(filespec(), "more");
   ASSERT_TRUE(replace_filespec(*dos_, "C:\\FILESPEC.DAT", add, milliseconds(1000)));
   EXPECT_EQ(filespec(), "moremore");
+  // A make that fails leaves the file as it was; none, when there was none.
+  auto fails = [](std::string_view) -> std::string { throw dos::DosError(dos::kDiskFull, "full"); };
+  EXPECT_THROW(replace_filespec(*dos_, "C:\\NEW.DAT", fails, milliseconds(1000)), dos::DosError);
+  EXPECT_FALSE(tmp_.has("NEW.DAT"));
+  EXPECT_THROW(replace_filespec(*dos_, "C:\\FILESPEC.DAT", fails, milliseconds(1000)),
+               dos::DosError);
+  EXPECT_EQ(filespec(), "moremore");
   // Held by another program past the patience: untouched.
   dos::OpenFile holder(*dos_, "C:\\FILESPEC.DAT", dos::OpenFile::Mode::update);
   ASSERT_TRUE(holder.lock(milliseconds(1000)));
