@@ -53,6 +53,40 @@ std::vector<FoundFile> files_in(const std::string& folder) {
   return found;
 }
 
+// FILESPEC.DAT made again from the areas' folders, under the lock that
+// arks takes, so that a personal archive's record written meanwhile is read
+// and kept, never lost. False (told) when another program held the lock.
+bool write_filebase(dos::Dos& dos, const BoardSetup& setup, FilebaseUpdate& update) {
+  const Bbs& b = setup.bbs;
+  std::vector<AreaFolder> folders;
+  for (std::size_t i = 0; i < setup.folders.size(); ++i)
+    folders.push_back(
+        {files_in(setup.folders[i]), b.myfile_area == std::string(1, area_letter(i))});
+  const std::string filespec = b.filespec_dir + door::filespec::kFileName;
+  auto make = [&](std::string_view old) {
+    update = update_filebase(old, folders);
+    return update.bytes;
+  };
+  if (replace_filespec(dos, filespec, make, kFilespecPatience)) return true;
+  std::cerr << "bbshost board: " << filespec << " stayed locked by another program for "
+            << kFilespecPatience.count() / 1000 << " s; nothing written\n";
+  return false;
+}
+
+void print_summary(const Bbs& b, const std::string& dir, const FilebaseUpdate& update, int nodes) {
+  auto plural = [](std::size_t n) { return n == 1 ? "" : "s"; };
+  const std::size_t records = update.bytes.size() / door::filespec::kRecordSize - 1;
+  std::cout << "board " << b.bbs_name << " in " << dir << ": " << b.areas.size() << " area"
+            << plural(b.areas.size()) << ", " << b.levels.size() << " level"
+            << plural(b.levels.size()) << ", FILESPEC.DAT " << records << " record"
+            << plural(records) << " (" << update.found << " archives found, " << update.kept
+            << " kept"
+            << (update.blank ? ", " + std::to_string(update.blank) + " naming no file" : "")
+            << "), node folders NODE1 to NODE" << nodes << "\n";
+  for (const std::string& note : update.notes)
+    std::cerr << "bbshost board: warning: " << note << "\n";
+}
+
 }  // namespace
 
 int bbshost_board(const Args& args) {
@@ -91,23 +125,8 @@ int bbshost_board(const Args& args) {
   try {
     make_directories(dos, b.bbs_dir);
     make_directories(dos, b.work_path);
-    // FILESPEC.DAT under the lock that arks takes, so that a personal
-    // archive's record written meanwhile is read and kept, never lost.
-    std::vector<AreaFolder> folders;
-    for (std::size_t i = 0; i < setup.folders.size(); ++i)
-      folders.push_back(
-          {files_in(setup.folders[i]), b.myfile_area == std::string(1, area_letter(i))});
-    const std::string filespec = b.filespec_dir + door::filespec::kFileName;
     FilebaseUpdate update;
-    auto make = [&](std::string_view old) {
-      update = update_filebase(old, folders);
-      return update.bytes;
-    };
-    if (!replace_filespec(dos, filespec, make, kFilespecPatience)) {
-      std::cerr << "bbshost board: " << filespec << " stayed locked by another program for "
-                << kFilespecPatience.count() / 1000 << " s; nothing written\n";
-      return 1;
-    }
+    if (!write_filebase(dos, setup, update)) return 1;
 
     dos.write_file(b.bbs_dir + "\\" + shared::configwc::kFileName, encode_configwc(b));
     for (std::size_t i = 0; i < b.areas.size(); ++i)
@@ -130,16 +149,7 @@ int bbshost_board(const Args& args) {
     written.caller = b.caller;
     for (int node = 1; node <= setup.nodes; ++node) make_node(dos, written, node, false);
 
-    const std::size_t records = update.bytes.size() / door::filespec::kRecordSize - 1;
-    std::cout << "board " << b.bbs_name << " in " << dir << ": " << b.areas.size() << " area"
-              << (b.areas.size() == 1 ? "" : "s") << ", " << b.levels.size() << " level"
-              << (b.levels.size() == 1 ? "" : "s") << ", FILESPEC.DAT " << records << " record"
-              << (records == 1 ? "" : "s") << " (" << update.found << " archives found, "
-              << update.kept << " kept"
-              << (update.blank ? ", " + std::to_string(update.blank) + " naming no file" : "")
-              << "), node folders NODE1 to NODE" << setup.nodes << "\n";
-    for (const std::string& note : update.notes)
-      std::cerr << "bbshost board: warning: " << note << "\n";
+    print_summary(b, dir, update, setup.nodes);
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost board: " << e.what() << "\n";
     return 1;
