@@ -119,17 +119,17 @@ TEST(Leftovers, AHangUpDuringROfABigMemberLeavesNothingInTmpdir) {
     const std::string src = bbs.host("BIG.TXT");
     big_text(src, 34u << 20);
     const std::string archive = bbs.host(std::string("FILES/GENERAL/") + c.archive);
-    Driven make(program(std::string(c.what) == "PAK"
-                            ? std::vector<std::string>{bin_dir() + "/pak", "u", archive, src}
-                            : std::vector<std::string>{"/usr/bin/zip", "-q", "-0", "-j", archive,
-                                                       src}));
+    Driven make(
+        program(std::string(c.what) == "PAK"
+                    ? std::vector<std::string>{bin_dir() + "/pak", "u", archive, src}
+                    : std::vector<std::string>{"/usr/bin/zip", "-q", "-0", "-j", archive, src}));
     ASSERT_EQ(make.wait_exit(60000), 0) << make.output();
     fs::remove(src);
     // The tool holds what it was given (its descriptor 3) and waits.
     tool(tools, c.tool, "exec /bin/sleep 120");
 
-    DoorCaller caller(node_door(bbs, 1, std::string("C:\\FILES\\GENERAL\\") + c.archive, tools,
-                                temp));
+    DoorCaller caller(
+        node_door(bbs, 1, std::string("C:\\FILES\\GENERAL\\") + c.archive, tools, temp));
     ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
     ASSERT_TRUE(caller.key('r', kNumberPrompt));
     ASSERT_TRUE(caller.choose("1", "Please wait"));
@@ -164,8 +164,7 @@ TEST(Leftovers, ADoorKilledAtEachWaitOfRCAndQThenTheNextCallOnTheNode) {
     // unzip writes part of the member and waits; zip writes part of its
     // temporary archive into the folder it is given (-b) and waits.
     const std::string slow_unzip = "printf 'half of the member'; exec /bin/sleep 120";
-    const std::string slow_zip =
-        "printf 'half an archive' > \"$5/zi123456\"; exec /bin/sleep 120";
+    const std::string slow_zip = "printf 'half an archive' > \"$5/zi123456\"; exec /bin/sleep 120";
     const std::string other_tools = bbs.host("TOOLS2");
     tool(other_tools, "zip", slow_zip);
     if (wait == Wait::r) tool(tools, "unzip", slow_unzip);
@@ -212,8 +211,7 @@ TEST(Leftovers, ADoorKilledAtEachWaitOfRCAndQThenTheNextCallOnTheNode) {
         ASSERT_TRUE(holder->lock(std::chrono::milliseconds(1000)));
         ASSERT_TRUE(caller.key('q', "Returning to"));
         // The demo's ARKS.EXE is a link to `arks`: its process goes by the link's name.
-        ASSERT_FALSE(wait_for_below(caller.line, "ARKS.EXE").empty())
-            << tail(caller.line.output());
+        ASSERT_FALSE(wait_for_below(caller.line, "ARKS.EXE").empty()) << tail(caller.line.output());
       }
       kill_outright(caller.line);
     }
@@ -307,8 +305,9 @@ TEST(Leftovers, AThousandStaleNamesAndRStillWorks) {
     ASSERT_TRUE(caller.key('q', "Returning to"));
     EXPECT_EQ(caller.line.wait_exit(30000), 0);
     bbs.expect_clean_end(kThanks);
-    EXPECT_NE(read_host_file(bbs.host("BBS/ARKSCOPE.LOG")).find("      M0001.TXT could not be extracted: no extraction folder "
-                             "QX!-X000 to QX!-X999 is free in C:\\WORK\r\n"),
+    EXPECT_NE(read_host_file(bbs.host("BBS/ARKSCOPE.LOG"))
+                  .find("      M0001.TXT could not be extracted: no extraction folder "
+                        "QX!-X000 to QX!-X999 is free in C:\\WORK\r\n"),
               std::string::npos)
         << read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
   }

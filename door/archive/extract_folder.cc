@@ -13,7 +13,7 @@ namespace {
 constexpr int kFolders = 1000;
 
 std::string folder_name(int n) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "QX!-X%03d", n);
   return name;
 }

@@ -21,7 +21,8 @@ std::string lock_path(const std::string& folder) { return folder + "/" + kFolder
 // True when `fd` is still the file that `path` names: a sweep may have
 // removed the folder between the open and the lock.
 bool still_named(int fd, const std::string& path) {
-  struct stat by_fd {}, by_name {};
+  struct stat by_fd {
+  }, by_name{};
   return ::fstat(fd, &by_fd) == 0 && ::lstat(path.c_str(), &by_name) == 0 &&
          by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
 }
@@ -48,7 +49,8 @@ void remove_all_of(const std::string& folder) {
 }  // namespace
 
 bool new_archive_folder_name(std::string_view name) {
-  return name.size() == kNewArchivePrefix.size() + 6 && name.substr(0, kNewArchivePrefix.size()) == kNewArchivePrefix;
+  return name.size() == kNewArchivePrefix.size() + 6 &&
+         name.substr(0, kNewArchivePrefix.size()) == kNewArchivePrefix;
 }
 
 OwnedFolder::OwnedFolder(OwnedFolder&& other) noexcept
@@ -89,7 +91,8 @@ bool OwnedFolder::make(const std::string& host_path) {
 }
 
 bool OwnedFolder::make_unique(const std::string& host_dir, std::string_view prefix) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;
   std::mt19937 pick(seed());
   std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
