@@ -212,14 +212,18 @@ TEST(Leftovers, ADoorKilledAtEachWaitOfRCAndQThenTheNextCallOnTheNode) {
         ASSERT_TRUE(caller.key('q', "Returning to"));
         // The demo's ARKS.EXE is a link to `arks`: its process goes by the link's name.
         ASSERT_FALSE(wait_for_below(caller.line, "ARKS.EXE").empty()) << tail(caller.line.output());
+        // ARKS.EXE has read the hand-off and waits for FILESPEC.DAT, which
+        // it cannot get: the hand-off must be gone by then.
+        for (int i = 0; i < 2400 && host_file_exists(bbs.host("BBS/ARKS.DAT")); ++i)
+          caller.line.drain(25);
+        ASSERT_FALSE(wait_for_below(caller.line, "ARKS.EXE").empty()) << "it no longer waits";
       }
       kill_outright(caller.line);
     }
-    const bool handoff_left = host_file_exists(bbs.host("BBS/ARKS.DAT"));
     if (wait == Wait::q) {
-      // ARKS.EXE deletes the hand-off once read, before it waits; one that a
+      // ARKS.EXE deleted the hand-off once read, before it waited; one that a
       // door killed before ARKS.EXE read it left is the next call's.
-      EXPECT_FALSE(handoff_left);
+      EXPECT_FALSE(host_file_exists(bbs.host("BBS/ARKS.DAT")));
       std::ofstream(bbs.host("BBS/ARKS.DAT")) << "left by a door killed before ARKS.EXE ran\r\n";
       holder.reset();
     }
