@@ -157,11 +157,6 @@ TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
     return std::string(name);
   };
   auto node_dir = [&](int node) { return root + "/NODE" + std::to_string(node); };
-  for (int node = 1; node <= kNodes; ++node) {
-    write_host_file(node_dir(node) + "/ARKS.DAT",
-                    handoff("pw" + std::to_string(node), "C:\\BBS\\MYF\\" + name_of(node), 'E'),
-                    0600);
-  }
 
   for (int round = 0; round < kRounds; ++round) {
     // Even rounds start from the host's records alone, so every node adds
@@ -172,6 +167,10 @@ TEST(Arks, TwentyNodesAtOnceNeitherTearNorLoseNorDoubleARecord) {
       const std::int32_t size = 100 + round * kNodes + node;
       write_host_file(root + "/BBS/MYF/" + name_of(node), std::string(size, 'z'));
       size_of[name_of(node)] = size;
+      // Each run deletes the hand-off it has read.
+      write_host_file(node_dir(node) + "/ARKS.DAT",
+                      handoff("pw" + std::to_string(node), "C:\\BBS\\MYF\\" + name_of(node), 'E'),
+                      0600);
     }
     std::vector<pid_t> pids;
     for (int node = 1; node <= kNodes; ++node) pids.push_back(start_arks(root, node_dir(node)));

@@ -34,6 +34,13 @@ int run_arks(dos::Dos& dos, dos::Clock& clock, const std::string& handoff_path,
   const shared::Decoded<Handoff> handoff = parse_handoff(text);
   if (!handoff.ok()) return fail(errors, handoff.error + kUntouched);
   const Handoff& h = handoff.value;
+  // Read, the caller's password has no more business on the disk: gone now,
+  // it cannot outlast the call if the door is killed while this run waits.
+  try {
+    dos.remove_file(handoff_path);
+  } catch (const dos::DosError&) {
+    // The door deletes it afterwards too.
+  }
 
   const auto today = shared::parse_date(clock.date_text());
   if (!today)

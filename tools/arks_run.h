@@ -25,8 +25,10 @@ inline constexpr int kArksFailed = 1;
 // archive or a missing FILESPEC.DAT is reported on `errors`, in one line
 // naming the file and what is wrong, and FILESPEC.DAT is not touched; so
 // is a FILESPEC.DAT that stays locked longer than `patience`. The password
-// is never written anywhere but into its record. The hand-off file is left
-// where it is: the door deletes it.
+// is never written anywhere but into its record. A hand-off read whole is
+// deleted at once, before FILESPEC.DAT is waited for, so the password never
+// outlasts the call, whatever becomes of the door meanwhile (the door
+// deletes it afterwards too); a file that is no hand-off is left alone.
 int run_arks(dos::Dos& dos, dos::Clock& clock, const std::string& handoff_path,
              std::ostream& errors, std::chrono::milliseconds patience = kFilespecPatience);
 

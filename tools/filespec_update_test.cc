@@ -282,10 +282,11 @@ TEST_F(ArksRunTest, TheArchiveIsOfferedWithItsSizeTodayAndThePassword) {
   EXPECT_EQ(r.size, 1234);
   EXPECT_EQ(shared::day_to_date(r.date), "12-25-2026");
   EXPECT_EQ(r.uploader, "JOHN SYSOP");
-  EXPECT_TRUE(tmp_.has("BBS/ARKS.DAT")) << "the door deletes the hand-off, not arks";
+  EXPECT_FALSE(tmp_.has("BBS/ARKS.DAT")) << "the password stays on the disk no longer than read";
 
   // The next call's archive replaces it: still one record.
   tmp_.write("BBS/MYF/MYFILE01.ZIP", std::string(99, 'z'));
+  write_handoff();
   ASSERT_EQ(run(errors), kArksDone) << errors;
   const std::string again = tmp_.read("BBS/FILESPEC.DAT");
   ASSERT_EQ(again.size(), 3 * fs::kRecordSize);
@@ -323,6 +324,11 @@ TEST_F(ArksRunTest, FailuresAreToldInOneLineAndLeaveFilespecAsItWas) {
     EXPECT_EQ(errors.find(kPassword), std::string::npos) << c.what;
     EXPECT_EQ(tmp_.read("BBS/FILESPEC.DAT"), before) << c.what;
   }
+  // A file that is no hand-off is not arks's to delete.
+  write_handoff("5");
+  std::string bad;
+  EXPECT_EQ(run(bad), kArksFailed);
+  EXPECT_TRUE(tmp_.has("BBS/ARKS.DAT"));
 
   // FILESPEC.DAT itself missing, or held by another node past the patience.
   std::remove((tmp_ / "BBS/FILESPEC.DAT").c_str());
@@ -336,8 +342,10 @@ TEST_F(ArksRunTest, FailuresAreToldInOneLineAndLeaveFilespecAsItWas) {
   tmp_.write("BBS/FILESPEC.DAT", before);
   dos::OpenFile holder(*dos_, "C:\\BBS\\FILESPEC.DAT", dos::OpenFile::Mode::update);
   ASSERT_TRUE(holder.lock(milliseconds(1000)));
+  write_handoff();
   EXPECT_EQ(run(errors, milliseconds(30)), kArksFailed);
   EXPECT_NE(errors.find("stayed locked"), std::string::npos) << errors;
+  EXPECT_FALSE(tmp_.has("BBS/ARKS.DAT")) << "gone before the wait for FILESPEC.DAT";
   EXPECT_EQ(errors.find(kPassword), std::string::npos);
   EXPECT_EQ(tmp_.read("BBS/FILESPEC.DAT"), before);
 }

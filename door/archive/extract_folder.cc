@@ -1,8 +1,11 @@
 #include "door/archive/extract_folder.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "door/archive/scratch_check.h"
+#include "platform/dos/error_map.h"
 
 namespace door {
 namespace {
@@ -10,7 +13,7 @@ namespace {
 constexpr int kFolders = 1000;
 
 std::string folder_name(int n) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "QX!-X%03d", n);
   return name;
 }
@@ -38,6 +41,16 @@ class DirectoryBack {
   std::string saved_;
 };
 
+// QX!-X000 to QX!-X999, in any case.
+bool extract_folder_name(std::string_view name) {
+  if (name.size() != 8) return false;
+  for (std::size_t i = 0; i < 5; ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "QX!-X"[i]) return false;
+  for (std::size_t i = 5; i < 8; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
 bool plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of("\\/:") == std::string_view::npos;
@@ -57,25 +70,25 @@ ExtractFolder::ExtractFolder(dos::Dos& dos, dos::ProgramRunner& runner)
   for (int n = 0; n < kFolders; ++n) {
     const std::string path = join(here, folder_name(n));
     if (dos.exists(path)) continue;
-    try {
-      dos.make_directory(path);
-    } catch (const dos::DosError& e) {
-      if (e.number() == dos::kPathFileAccessError && dos.exists(path)) continue;  // taken meanwhile
-      throw;
+    const std::string host = dos.resolve(path);
+    if (owned_.make(host)) {
+      path_ = path;
+      return;
     }
-    path_ = path;
-    return;
+    if (errno == EEXIST) continue;  // taken meanwhile
+    throw dos::error_from_errno(errno, path, host);
   }
-  throw dos::DosError(dos::kPathFileAccessError, "no extraction folder is free in " + here);
+  throw NoFreeFolder(dos::kPathFileAccessError, "no extraction folder " + folder_name(0) + " to " +
+                                                    folder_name(kFolders - 1) + " is free in " +
+                                                    here);
 }
 
-ExtractFolder::~ExtractFolder() {
+// The folder and what is in it go with the folder's lock (OwnedFolder).
+ExtractFolder::~ExtractFolder() = default;
+
+void remove_dead_extract_folders(const dos::Dos& dos) {
   try {
-    dos_.delete_matching(join(path_, "*.*"));
-  } catch (const dos::DosError&) {
-  }
-  try {
-    dos_.remove_directory(path_);
+    dos::remove_dead_folders(dos.resolve(dos.current_directory()), extract_folder_name);
   } catch (const dos::DosError&) {
   }
 }
@@ -124,6 +137,8 @@ std::string make_extract_folder(std::optional<ExtractFolder>& folder, dos::Dos& 
   try {
     folder.emplace(dos, runner);
     return "";
+  } catch (const NoFreeFolder& e) {
+    return e.what();
   } catch (const dos::DosError&) {
     std::string problem = scratch_folder_problem(dos);
     if (problem.empty()) throw;

@@ -10,13 +10,18 @@
 //
 // Menus R and C make one for the time they run; the folder and what is in
 // it go when the menu returns, and also when the call ends in the middle
-// (the destructor runs while the call's end unwinds).
+// (the destructor runs while the call's end unwinds). The door holds the
+// folder's lock (dos::OwnedFolder) while it has it, so a door killed
+// outright leaves a folder whose lock is free, which the next call's
+// start-up removes (remove_dead_extract_folders), and a live door's folder
+// is never taken from it.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/owned_folder.h"
 #include "platform/dos/runner.h"
 
 namespace door {
@@ -26,7 +31,8 @@ class ExtractFolder {
   // Makes the folder below the current directory (the work directory): the
   // first of QX!-X000 to QX!-X999 that does not exist yet. Making a
   // directory fails when it exists, so two calls that share a work
-  // directory never share a folder. DosError when none can be made.
+  // directory never share a folder. NoFreeFolder when every name is taken,
+  // DosError when the folder cannot be made.
   ExtractFolder(dos::Dos& dos, dos::ProgramRunner& runner);
   ExtractFolder(const ExtractFolder&) = delete;
   ExtractFolder& operator=(const ExtractFolder&) = delete;
@@ -74,12 +80,26 @@ class ExtractFolder {
   dos::Dos& dos_;
   dos::ProgramRunner& runner_;
   std::string path_;
+  dos::OwnedFolder owned_;
 };
+
+// Every name QX!-X000 to QX!-X999 is taken (by live doors, or by entries
+// that are no dead door's folder).
+class NoFreeFolder : public dos::DosError {
+ public:
+  using dos::DosError::DosError;
+};
+
+// Removes the extraction folders in the current directory (the work
+// directory) whose doors have ended, with what they left in them; a live
+// door's folder stays. Never fails.
+void remove_dead_extract_folders(const dos::Dos& dos);
 
 // Makes the call's extraction folder in `folder` unless it is there: "" when
 // it is; the work folder's problem (scratch_folder_problem) when the work
-// folder is full or read-only and none can be made. Any other failure is
-// the DosError it was.
+// folder is full or read-only and none can be made, or that no name is
+// free ("no extraction folder QX!-X000 to QX!-X999 is free in C:\WORK").
+// Any other failure is the DosError it was.
 std::string make_extract_folder(std::optional<ExtractFolder>& folder, dos::Dos& dos,
                                 dos::ProgramRunner& runner);
 

@@ -91,4 +91,16 @@ inline std::string notice_path(const CallRecord& call) {
   return home + (home.back() == '\\' ? "" : "\\") + kNoticeName;
 }
 
+// The hand-off for the companion ARKS.EXE: ARKS.DAT in the BBS directory,
+// written at the end of a call that made a personal archive. It holds the
+// caller's password.
+inline constexpr const char* kHandoffName = "ARKS.DAT";
+
+// The hand-off's DOS path in bbs_dir ("" when bbs_dir is not known yet).
+inline std::string handoff_path(const CallRecord& call) {
+  const std::string& home = call.bbs_dir;
+  if (home.empty()) return "";
+  return home + (home.back() == '\\' ? "" : "\\") + kHandoffName;
+}
+
 }  // namespace door

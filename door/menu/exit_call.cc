@@ -9,7 +9,6 @@
 namespace door {
 namespace {
 
-constexpr const char* kHandoffName = "ARKS.DAT";
 constexpr const char* kCompanion = "ARKS.EXE";
 
 void log_line(Call& call, std::string_view text) {

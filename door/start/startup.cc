@@ -2,6 +2,7 @@
 
 #include "door/start/call_signals.h"
 #include "door/start/host_files.h"
+#include "door/start/leftovers.h"
 #include "door/start/startup_rules.h"
 #include "door/terminal/terminal.h"
 #include "platform/comm/port.h"
@@ -43,6 +44,8 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
     if (!notice_path(call).empty()) dos.write_file(notice_path(call), "");
   } catch (const dos::DosError&) {
   }
+  // So is a hand-off it left, with its caller's password.
+  remove_dead_handoff(dos, call);
 
   // A log that cannot be opened or written leaves the error trap nowhere to
   // report: the call ends as one that cannot start, said locally.
@@ -131,6 +134,10 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
       }
     }
   });
+
+  // In the work directory and beside the personal archives: what doors and
+  // archivers that were killed left, never a live one's.
+  remove_dead_folders_of_calls(dos, call);
 
   if (call.personal_on() && personal_base_has_name(call.myfile_path)) {
     guard.run(Step::delete_old_myfile, [&] {

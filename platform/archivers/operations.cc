@@ -50,18 +50,6 @@ bool is_stored(Format f, const Member& m) {
   return false;
 }
 
-const char* suffix_of(Format f) {
-  switch (f) {
-    case Format::kZip:
-      return ".zip";
-    case Format::kLzh:
-      return ".lzh";
-    case Format::kArc:
-      return ".arc";
-  }
-  return "";
-}
-
 // A member that can go to a tool, or the condition it has without one.
 bool precheck(const Catalogue& cat, const Member& m, Condition& condition) {
   if (m.truncated || (cat.format == Format::kZip && (!m.header_ok || claims_too_much(m)))) {
@@ -285,8 +273,7 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
   }
   if (testable.empty() || stop_signal() != 0) return rows;
   TempFile copy;
-  if (!copy.write(bytes, repack(cat.format, testable), suffix_of(cat.format),
-                  cat.format != Format::kArc)) {
+  if (!copy.write(bytes, repack(cat.format, testable))) {
     return rows;
   }
   std::vector<Condition> found(testable.size(), Condition::kNotTested);
@@ -437,8 +424,7 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     // more (a forged length) stops there, whatever the disk holds.
     TempFile copy;
     std::vector<std::string> argv;
-    if (!copy.write(bytes, repack(cat.format, {&m}), suffix_of(cat.format),
-                    cat.format != Format::kArc)) {
+    if (!copy.write(bytes, repack(cat.format, {&m}))) {
       copied = false;
     } else if (cat.format == Format::kZip) {
       argv = {"unzip", "-p", "-qq", copy.path(), repacked_name(1)};

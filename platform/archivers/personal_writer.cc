@@ -1,6 +1,5 @@
 #include "platform/archivers/personal_writer.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "platform/archivers/stop_signals.h"
 #include "platform/archivers/tool_run.h"
 #include "platform/dos/ascii.h"
+#include "platform/dos/owned_folder.h"
 
 namespace archivers {
 
@@ -97,10 +97,30 @@ std::string arc_member(const std::string& name, const std::string& data, std::ui
   return out + data;
 }
 
-// Writes the bytes to a new file beside `path` and renames it over `path`.
+// The folder of a process's own beside the archive, holding the new
+// archive until it is renamed into place (the rename stays on one file
+// system and so stays whole). It goes with whatever is in it: zip leaves
+// its temporary archive behind when a signal ends it or it fails on a full
+// disk. The folder's lock (dos::OwnedFolder) tells a later call that a
+// stand-in killed outright left it, and that call removes it.
+dos::OwnedFolder scratch_beside(const std::string& archive_path) {
+  const std::size_t cut = archive_path.find_last_of('/');
+  dos::OwnedFolder folder;
+  folder.make_unique(cut == std::string::npos ? std::string(".") : archive_path.substr(0, cut),
+                     dos::kNewArchivePrefix);
+  return folder;
+}
+
+// Writes the bytes to a new file in a scratch folder beside `path` and
+// renames it over `path`.
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  const dos::OwnedFolder scratch = scratch_beside(path);
+  if (!scratch.made()) {
+    why = std::string("cannot write beside the archive: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string temp = scratch.path() + "/NEW";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = std::string("cannot write beside the archive: ") + std::strerror(errno);
     return false;
@@ -120,46 +140,9 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   if (ok) ok = fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    why = std::string("cannot write the archive: ") + std::strerror(errno);
-    unlink(temp.c_str());
-  }
+  if (!ok) why = std::string("cannot write the archive: ") + std::strerror(errno);
   return ok;
 }
-
-// A folder of zip's own beside the archive, for the temporary archive that
-// zip writes and renames into place: zip leaves that file behind when a
-// signal ends it (or it fails on a full disk), and this folder goes with
-// whatever is left in it. Beside the archive, the rename stays on one file
-// system and so stays whole.
-class ZipScratch {
- public:
-  explicit ZipScratch(const std::string& archive_path) {
-    const std::size_t cut = archive_path.find_last_of('/');
-    std::string pattern =
-        (cut == std::string::npos ? std::string(".") : archive_path.substr(0, cut)) +
-        "/.arks-zip-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ZipScratch(const ZipScratch&) = delete;
-  ZipScratch& operator=(const ZipScratch&) = delete;
-  ~ZipScratch() {
-    if (path_.empty()) return;
-    if (DIR* dir = opendir(path_.c_str())) {
-      while (const dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") unlink((path_ + "/" + name).c_str());
-      }
-      closedir(dir);
-    }
-    rmdir(path_.c_str());
-  }
-  // Empty when the folder could not be made: zip then works beside the archive.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -229,9 +212,9 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     return outcome;
   }
   outcome.stored_name = std::string(base_name(file_path));
-  const ZipScratch scratch(archive_path);
+  const dos::OwnedFolder scratch = scratch_beside(archive_path);
   std::vector<std::string> argv = {"zip", "-q", "-j", "-nw"};
-  if (!scratch.path().empty()) argv.insert(argv.end(), {"-b", scratch.path()});
+  if (scratch.made()) argv.insert(argv.end(), {"-b", scratch.path()});
   argv.insert(argv.end(), {archive_path, "--", file_path});
   const ToolResult r = run_tool(argv);
   if (!r.started) {

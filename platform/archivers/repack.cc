@@ -278,11 +278,7 @@ Repacked repack(Format format, const std::vector<const Member*>& members) {
 }
 
 TempFile::~TempFile() {
-  if (memfd_ >= 0) {
-    ::close(memfd_);
-  } else if (!path_.empty()) {
-    ::unlink(path_.c_str());
-  }
+  if (fd_ >= 0) ::close(fd_);
 }
 
 namespace {
@@ -310,28 +306,32 @@ bool write_gathered(int fd, std::vector<iovec>& iov) {
 
 }  // namespace
 
-bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& suffix,
-                     bool in_memory) {
+namespace {
+
+// A file in TMPDIR (or /tmp) with no name: made unnamed where the file system
+// can, else named and unlinked at once. -1 when neither works.
+int unnamed_file() {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = folder + "/arks-XXXXXX";
+  fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
+}  // namespace
+
+bool TempFile::write(Bytes from, const Repacked& repacked) {
   // Copies up to this size are made in memory.
   constexpr std::uint64_t kInMemory = 32u << 20;
   std::uint64_t size = 0;
   for (const Repacked::Piece& p : repacked.pieces) size += p.length;
-  int fd = -1;
-  if (in_memory && size <= kInMemory) {
-    fd = memfd_create("arks-copy", MFD_CLOEXEC);
-    if (fd >= 0) {
-      memfd_ = fd;
-      path_ = "/dev/fd/3";
-    }
-  }
-  if (fd < 0) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/arks-XXXXXX" + suffix;
-    fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-    if (fd < 0) return false;
-    path_ = pattern;
-  }
+  if (size <= kInMemory) fd_ = memfd_create("arks-copy", MFD_CLOEXEC);
+  if (fd_ < 0) fd_ = unnamed_file();
+  if (fd_ < 0) return false;
+  path_ = "/dev/fd/3";
   // The headers and the members' data, the data straight from the mapped
   // archive (never copied into memory of our own), gathered into a few
   // calls however many members there are. A piece of a gigabyte or more is
@@ -351,9 +351,7 @@ bool TempFile::write(Bytes from, const Repacked& repacked, const std::string& su
       iov.push_back({const_cast<char*>(data + done), static_cast<std::size_t>(n)});
     }
   }
-  const bool ok = write_gathered(fd, iov);
-  if (memfd_ >= 0) return ok;
-  return ::close(fd) == 0 && ok;
+  return write_gathered(fd_, iov);
 }
 
 }  // namespace archivers

@@ -48,9 +48,12 @@ Repacked repack_zip_marked(const std::vector<const Member*>& members, const std:
 // `marker` followed by n in twelve digits.
 std::string marker_text(const std::string& marker, std::size_t n);
 
-// The copy a tool is run on: a file in memory when it is small (no file
-// system work to make and remove it), else a file in TMPDIR (or /tmp);
-// removed when the object goes.
+// The copy a tool is run on, given to the tool as its descriptor 3 and
+// named "/dev/fd/3": a file in memory when it is small (no file system work
+// to make and remove it), else a file in TMPDIR (or /tmp) that has no name
+// there (O_TMPFILE, or unlinked as soon as it is made). Either way it goes
+// with the last process that holds it, the stand-in or its tool, however
+// they end: a stand-in killed outright (SIGKILL) leaves nothing behind.
 class TempFile {
  public:
   TempFile() = default;
@@ -58,17 +61,14 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile();
   // Writes the copy, its data taken from `from` (the original archive).
-  // A copy on disk gets a name ending in `suffix`; `in_memory` false keeps
-  // it there whatever its size (for a tool that goes by the name).
-  bool write(Bytes from, const Repacked& copy, const std::string& suffix, bool in_memory = true);
-  // The name to give the tool: the file's path, or "/dev/fd/3" for a copy
-  // in memory, which the tool is then to get as descriptor 3 (pass_fd()).
+  bool write(Bytes from, const Repacked& copy);
+  // The name to give the tool, with pass_fd() as its descriptor 3.
   const std::string& path() const { return path_; }
-  int pass_fd() const { return memfd_; }  // -1 for a copy on disk
+  int pass_fd() const { return fd_; }
 
  private:
   std::string path_;
-  int memfd_ = -1;
+  int fd_ = -1;
 };
 
 }  // namespace archivers

@@ -169,7 +169,7 @@ bool run_unzip(Bytes bytes, const std::vector<const Member*>& members, std::size
   const std::vector<const Member*> part(members.begin() + static_cast<std::ptrdiff_t>(first),
                                         members.begin() + static_cast<std::ptrdiff_t>(end));
   TempFile copy;
-  if (!copy.write(bytes, repack_zip_marked(part, marker), ".zip")) return false;
+  if (!copy.write(bytes, repack_zip_marked(part, marker))) return false;
   bool ran = false;
   run_tool_streaming(
       {"unzip", "-p", "-qq", copy.path()},

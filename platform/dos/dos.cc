@@ -324,16 +324,33 @@ void Dos::write_file(std::string_view dos_path, std::string_view bytes, bool own
   if (name.find_first_of("*?") != std::string::npos) throw make_error(kBadFileName, dos_path);
   if (is_directory(host)) throw make_error(kPathFileAccessError, dos_path);
   std::string dir = parent_dir(host);
+  const mode_t mode = owner_only ? 0600 : 0666;
+  // The new bytes go into a file with no name until they are whole and on
+  // the disk, so a process killed meanwhile leaves nothing (a file holding a
+  // secret included); it is then named for the rename alone. Where the
+  // file system has no unnamed files, a named one takes the bytes.
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const bool unnamed = fd >= 0;
   std::string temp;
-  int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir + "/.~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) throw error_from_errno(errno, dos_path, host);
   bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
   int err = errno;
+  if (ok && unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    ok = false;
+    for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+      temp = dir + "/.~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+      ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      err = errno;
+      if (!ok && err != EEXIST) break;
+    }
+    if (!ok) temp.clear();
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
@@ -343,7 +360,7 @@ void Dos::write_file(std::string_view dos_path, std::string_view bytes, bool own
     err = errno;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     throw error_from_errno(err, dos_path, host);
   }
   forget_listings();

@@ -1,11 +1,14 @@
 #include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dos/temp_dir_for_test.h"
 
@@ -182,6 +185,42 @@ TEST_F(DosTest, WriteReplacesWholeAndLeavesNoTemporaryFile) {
   // A directory in the way is refused, and left as it was.
   EXPECT_EQ(error_of([&] { d.write_file("C:\\BBS", "x"); }), kPathFileAccessError);
   EXPECT_TRUE(std::filesystem::is_directory(tmp_ / "bbs"));
+}
+
+// How many bytes the process has written so far (wchar of /proc/PID/io).
+long long bytes_written_by(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.rfind("wchar:", 0) == 0) return std::stoll(line.substr(6));
+  return -1;
+}
+
+// A writer killed outright half-way through its bytes leaves no file with
+// a part of them (a hand-off's secret, say), named or not: the bytes had no
+// name yet.
+TEST_F(DosTest, AWriterKilledHalfWayLeavesNoFile) {
+  const std::string bytes(256u << 20, 's');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Dos d(drives_);
+    d.change_directory("\\WORK");
+    d.write_file("ARKS.DAT", bytes, true);
+    ::_exit(0);
+  }
+  for (int i = 0; i < 60000 && bytes_written_by(child) < (16 << 20); ++i) ::usleep(1000);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(tmp_ / "work"))
+    names.push_back(e.path().filename().string());
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(names, std::vector<std::string>{});
+  } else {  // the machine wrote it all before the kill: it is whole
+    EXPECT_EQ(names, std::vector<std::string>{"ARKS.DAT"});
+    EXPECT_EQ(std::filesystem::file_size(tmp_ / "work/ARKS.DAT"), bytes.size());
+  }
 }
 
 TEST_F(DosTest, DeleteMatchingRemovesExactlyTheMatchingFiles) {
