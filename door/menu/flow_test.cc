@@ -168,6 +168,24 @@ TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
   }
 }
 
+// Time that has run out before the prompt (a drop file's 0 minutes, the
+// front drawn past the limit) ends the call at once: no prompt and no
+// negative count go out, only the expiry.
+TEST(Flow, TimeGoneByThePromptEndsTheCallWithoutANegativeCount) {
+  for (double seconds_left : {0.0, -1.0, -61.0}) {
+    Rig rig;
+    rig.bbs.caller.colour = false;
+    rig.seconds_left(seconds_left);
+    rig.ft.clock.now += 0.5;  // the start-up's own moment
+    rig.keys(0, "Q");
+    rig.run();
+    const std::string text = " Time expired, returning to THE DEMO BBS";
+    EXPECT_EQ(rig.sent().find(" minute(s) left"), std::string::npos) << seconds_left;
+    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text)) << seconds_left;
+    EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << seconds_left;
+  }
+}
+
 TEST(Flow, TimeWarningsAboveThePrompt) {
   struct Case {
     double seconds_left;
@@ -177,7 +195,6 @@ TEST(Flow, TimeWarningsAboveThePrompt) {
       {150, " TWO MINUTES BEFORE ARKSCOPE EXPIRE !", " 2"},
       {90, " ONE MINUTE BEFORE ARKSCOPE EXPIRE !", " 1"},
       {59, " ARKSCOPE WILL EXPIRE IN LESS THAN A MINUTE !!!", " 0"},
-      {-1, "", "-1"},
       {200, "", " 3"},
   };
   for (const Case& c : cases) {
