@@ -42,7 +42,8 @@ std::optional<FoundRecord> AreaWalk::next() {
 }
 
 // The text fields are as an uploader typed them: a control byte in them
-// (ESC, CR, LF) would reach every caller's terminal raw, so each is "_".
+// (ESC, CR, LF, or the 8-bit 155 that is ESC [ to some terminals) would
+// reach every caller's terminal raw, so each is "_".
 AreaEntry area_entry(const FilespecRecord& r) {
   AreaEntry e;
   e.name = dos::controls_shown_as(fit(r.name, kEntryNameWidth));
