@@ -77,6 +77,22 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
   EXPECT_EQ(node.caller.connection, "38400");
 }
 
+// A drop file with 0 minutes left: the caller is told the time is up, and
+// never shown a negative count of minutes (the time is gone by the prompt).
+TEST(Door32, NoMinutesLeftEndTheCallWithoutANegativeCount) {
+  Door32Board board;
+  std::vector<std::string> lines = drop_lines("3", "10", "3");
+  lines[8] = "0";
+  Driven call(board.door32(board.write_drop(lines)));
+  ASSERT_TRUE(call.wait_for(" Time expired, returning to THE DEMO BOARD", 20000)) << call.output();
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
+  const std::size_t prompt = call.output().find(" minute(s) left");
+  if (prompt != std::string::npos) {  // the start took less than a second: " 0"
+    EXPECT_NE(call.output().substr(prompt - 20, 20).find(" 0\x1b"), std::string::npos)
+        << call.output();
+  }
+}
+
 // A board whose callers arrive on UTF-8 terminals: --charset utf8 gives the
 // door's line the UTF-8 setting; the door itself still writes CP437.
 TEST(Door32, CharsetUtf8TurnsTheDoorsBytesIntoUtf8) {
