@@ -156,7 +156,10 @@ TEST(Door32, AMalformedDropFileStartsNothing) {
       {"node 0", drop_lines("3", "10", "0"),
        "DOOR32.SYS line 11 (node number): \"0\" is not from 1 to 99"},
       {"a real name with a screen clear and a title",
-       {"2", "3", "38400", "Mystic", "7", "\x1b[2J\x1b]0;PWN\x07" "EVIL", "ada", "10", "45", "1", "3"},
+       {"2", "3", "38400", "Mystic", "7",
+        "\x1b[2J\x1b]0;PWN\x07"
+        "EVIL",
+        "ada", "10", "45", "1", "3"},
        "DOOR32.SYS line 6 (real name): \"\\x1B[2J\\x1B]0;PWN\\x07EVIL\" holds a control byte at "
        "character 1"},
       {"a real name with CRs that would make lines of CALLINFO.BBS",

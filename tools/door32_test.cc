@@ -110,8 +110,7 @@ TEST(Door32Parse, AControlByteInAnyLineRefusesTheFile) {
   Door32 d;
   std::string error;
   ASSERT_TRUE(parse_door32(
-      "2\r\n3\r\n38400\r\nBBS \t\r\n1\r\nJ\x81rgen\r\r\n\r\n10\r\n60\r\n1\r\n1\r\n", d,
-      &error))
+      "2\r\n3\r\n38400\r\nBBS \t\r\n1\r\nJ\x81rgen\r\r\n\r\n10\r\n60\r\n1\r\n1\r\n", d, &error))
       << error;
   EXPECT_EQ(d.bbs_id, "BBS");
   EXPECT_EQ(d.real_name, "J\x81rgen");
@@ -120,8 +119,10 @@ TEST(Door32Parse, AControlByteInAnyLineRefusesTheFile) {
 TEST(Door32Parse, AMessageQuotesTheLineWithoutItsRawBytes) {
   Door32 d;
   std::string error;
-  EXPECT_FALSE(parse_door32(
-      "2\r\n3\r\n38400\r\nBBS\r\n1\r\nAnn\r\nann\r\n1\x9b" "0\r\n60\r\n1\r\n1\r\n", d, &error));
+  EXPECT_FALSE(
+      parse_door32("2\r\n3\r\n38400\r\nBBS\r\n1\r\nAnn\r\nann\r\n1\x9b"
+                   "0\r\n60\r\n1\r\n1\r\n",
+                   d, &error));
   EXPECT_NE(error.find("line 8 (security level): \"1\\x9B0\" is not a number"), std::string::npos)
       << error;
 }

@@ -112,18 +112,29 @@ TEST(AreaListing, ControlBytesAnUploaderTypedAreShownAsUnderscores) {
   EXPECT_EQ(e.description2, "two__lines_");
   // The 8-bit controls too (155 is ESC [ to a terminal that reads them, 157
   // a title, 133 a new line), as R masks them: in every field L shows.
-  r.name = "A\x9b" "2J.ZIP";
-  r.uploader = "\x9b" "2J\x9d" "0;X\x9c";
+  r.name =
+      "A\x9b"
+      "2J.ZIP";
+  r.uploader =
+      "\x9b"
+      "2J\x9d"
+      "0;X\x9c";
   r.description1 = "\x85\x80\x9f";
-  r.description2 = "\x9b" "5m";
+  r.description2 =
+      "\x9b"
+      "5m";
   const AreaEntry c1 = area_entry(r);
   EXPECT_EQ(c1.name, "A_2J.ZIP    ");
   EXPECT_EQ(c1.uploader, "_2J_0;X_           ");
   EXPECT_EQ(c1.description1, "___");
   EXPECT_EQ(c1.description2, "_5m");
   // The code page's characters from 160 on (letters, graphics) stay.
-  r.description1 = "ma\xa4" "ana \xb0\xdb\xe1";
-  EXPECT_EQ(area_entry(r).description1, "ma\xa4" "ana \xb0\xdb\xe1");
+  r.description1 =
+      "ma\xa4"
+      "ana \xb0\xdb\xe1";
+  EXPECT_EQ(area_entry(r).description1,
+            "ma\xa4"
+            "ana \xb0\xdb\xe1");
 }
 
 TEST(AreaListing, ThePageCounterPausesWhereTheListingDoes) {

@@ -100,7 +100,9 @@ void clean_up(Call& call) {
     // Without this call's ARKS.DAT the companion would read nothing, or an
     // earlier call's that a killed door left behind.
     if (handed_off)
-      end_step(call, Step::run_companion, [&] { call.runner.run(dos::Command{kCompanion, {}, ""}); });
+      end_step(call, Step::run_companion, [&] {
+        call.runner.run(dos::Command{kCompanion, {}, ""});
+      });
     end_step(call, Step::delete_handoff, [&] { dos.remove_file(kHandoffName); });
   }
   end_step(call, Step::close_port, [&] {

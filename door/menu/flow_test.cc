@@ -2,11 +2,10 @@
 // fake terminal (scripted caller, fake clock), a DOS drive in a temporary
 // directory and a runner that plays the archiver.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,11 +13,11 @@
 #include <sstream>
 
 #include "door/archive/archive_check.h"
-#include "door/sysop/hot_keys.h"
 #include "door/menu/door.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"
 #include "door/start/startup.h"
+#include "door/sysop/hot_keys.h"
 #include "door/terminal/call_fakes.h"
 #include "shared/day_count.h"
 #include "tools/bbs_writer.h"

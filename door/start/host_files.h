@@ -27,8 +27,8 @@ namespace door {
 void apply_configwc(const ConfigwcValues& values, CallRecord& record);
 
 // The caller's name (its terminal control bytes as "_"), level, local
-// display (1 only for a stored 1) and time_end. `today` is the clock's date; when it is unknown, time_end is
-// the stored time.
+// display (1 only for a stored 1) and time_end. `today` is the clock's date; when it is unknown,
+// time_end is the stored time.
 void apply_nodeinfo(const NodeInfoValues& values, const std::optional<shared::CalendarDate>& today,
                     CallRecord& record);
 

@@ -115,7 +115,9 @@ TEST(HostFiles, BuilderOutputReadsBackFieldByField) {
 TEST(HostFiles, TheNamesShownAndLoggedHaveNoControlBytes) {
   bbs::Bbs b = sample_bbs();
   b.sysop_first_name = "JA\x1b[2JNE";
-  b.sysop_last_name = "SY\x9b" "5mSOP";
+  b.sysop_last_name =
+      "SY\x9b"
+      "5mSOP";
   b.bbs_name = "THE\x1b]0;PWN\x07 BOARD \xb0\xa4";
   b.areas[0].name = "Gen\reral\x7f";
   b.areas[1].name = "Ga\x85mes";

@@ -24,7 +24,9 @@ TEST(Ascii, TerminalControlsAreShownAsTheGivenCharacter) {
     const bool control = c < 32 || (c >= 127 && c < 160);
     EXPECT_EQ(is_terminal_control(static_cast<char>(c)), control) << c;
   }
-  EXPECT_EQ(controls_shown_as("A\x1b[2J\r\n\x7f\x9b" "5m\x9d" "0;T\x07 \xa4\xb0 ok"),
+  EXPECT_EQ(controls_shown_as("A\x1b[2J\r\n\x7f\x9b"
+                              "5m\x9d"
+                              "0;T\x07 \xa4\xb0 ok"),
             "A_[2J____5m_0;T_ \xa4\xb0 ok");
   EXPECT_EQ(controls_shown_as("\x85\x80", '.'), "..");
 }
