@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -219,9 +220,12 @@ const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
 }
 
 // How often `needle` is in the writable memory of process `pid` (its data,
-// heap, stacks and anonymous maps), read through /proc as a core dump
-// would hold it; -1 when the memory cannot be read at all.
+// heap, stacks and anonymous maps), read through /proc a piece at a time as
+// a core dump would hold it; -1 when the memory cannot be read at all. Maps
+// of 1 GiB or more (a sanitizer's shadow) are passed over.
 int copies_in_memory(pid_t pid, const std::string& needle) {
+  constexpr unsigned long kPiece = 1 << 20;
+  constexpr unsigned long kLargest = 1UL << 30;
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
   if (!maps || mem < 0) return -1;
@@ -232,15 +236,20 @@ int copies_in_memory(pid_t pid, const std::string& needle) {
     unsigned long from = 0, to = 0;
     char perms[5] = {};
     if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3) continue;
-    if (perms[0] != 'r' || perms[1] != 'w') continue;
-    std::string bytes(to - from, '\0');
-    const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(from));
-    if (got <= 0) continue;
-    read_any = true;
-    bytes.resize(static_cast<std::size_t>(got));
-    for (std::size_t at = bytes.find(needle); at != std::string::npos;
-         at = bytes.find(needle, at + 1))
-      ++copies;
+    if (perms[0] != 'r' || perms[1] != 'w' || to - from >= kLargest) continue;
+    // Pieces that overlap by the needle's length less one, so that a copy
+    // across two pieces is counted once.
+    for (unsigned long at = from; at < to;) {
+      std::string bytes(std::min(kPiece, to - at), '\0');
+      const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(at));
+      if (got <= 0) break;
+      read_any = true;
+      bytes.resize(static_cast<std::size_t>(got));
+      for (std::size_t i = bytes.find(needle); i != std::string::npos; i = bytes.find(needle, i + 1))
+        ++copies;
+      if (at + bytes.size() >= to || bytes.size() < needle.size()) break;
+      at += bytes.size() - (needle.size() - 1);
+    }
   }
   ::close(mem);
   return read_any ? copies : -1;
