@@ -1,6 +1,7 @@
 #include "door/filebase/area_listing.h"
 
 #include "platform/dos/ascii.h"
+#include "platform/dos/wipe.h"
 #include "shared/day_count.h"
 
 namespace door {
@@ -33,12 +34,18 @@ std::string make_display_set() {
 }  // namespace
 
 std::optional<FoundRecord> AreaWalk::next() {
+  std::optional<FoundRecord> found;
   while (auto raw = reader_.next()) {
     if (raw->bytes[filespec::kArea.offset] == letter_) {
-      return FoundRecord{raw->number, decode_filespec_record(raw->bytes)};
+      found.emplace();
+      found->number = raw->number;
+      decode_filespec_record(raw->bytes, found->record);
+      // The listing shows no password: the record keeps none.
+      dos::wipe_text(found->record.password);
+      return found;
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 // The text fields are as an uploader typed them: a control byte in them

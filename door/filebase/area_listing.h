@@ -30,7 +30,9 @@ namespace door {
 class AreaWalk {
  public:
   AreaWalk(ByteSource& filespec, char area_letter) : reader_(filespec), letter_(area_letter) {}
-  // The next record of the area, decoded; nothing at the end of the file.
+  // The next record of the area, decoded but for its password (empty, its
+  // copy overwritten: the listing never shows it); nothing at the end of
+  // the file.
   std::optional<FoundRecord> next();
 
  private:

@@ -51,6 +51,17 @@ TEST(AreaListing, TheWalkGivesTheAreasRecordsInFileOrderAndNothingElse) {
   int shown = 0;
   while (walk.next()) ++shown;
   EXPECT_EQ(shown, 2);
+  // The listing shows no password, and its records carry none.
+  FilespecRecord secret = in_area("PW.ZIP", 'P');
+  secret.password = "OPENUP";
+  secret.uploader = "SAM";
+  const std::string with_password = bbs::encode_filespec({secret});
+  MemorySource source(with_password);
+  AreaWalk protected_walk(source, 'P');
+  const auto found = protected_walk.next();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->record.uploader, "SAM");
+  EXPECT_EQ(found->record.password, "");
 }
 
 TEST(AreaListing, AnEntrysFieldsAreCutPaddedAndAlignedSoTheDescriptionsStartInColumn40) {
