@@ -12,14 +12,18 @@ void ensure_size(std::string& record, std::size_t end) {
 
 }  // namespace
 
-std::string get_text(std::string_view record, TextField field) {
+std::string_view text_view(std::string_view record, TextField field) {
   if (field.offset >= record.size() || field.width == 0) return {};
   std::size_t length = static_cast<unsigned char>(record[field.offset]);
   length = std::min(length, field.capacity());
   std::size_t start = field.offset + 1;
   if (start >= record.size()) return {};
   length = std::min(length, record.size() - start);
-  return std::string(record.substr(start, length));
+  return record.substr(start, length);
+}
+
+std::string get_text(std::string_view record, TextField field) {
+  return std::string(text_view(record, field));
 }
 
 std::int32_t get_int(std::string_view record, IntField field) {

@@ -55,6 +55,9 @@ struct IntSlots {
 // as 0). A length byte larger than the field gives the text up to the
 // field's end.
 std::string get_text(std::string_view record, TextField field);
+// The same text as a view into `record`, copied nowhere (a password that
+// must leave no copy behind).
+std::string_view text_view(std::string_view record, TextField field);
 std::int32_t get_int(std::string_view record, IntField field);
 
 // Encoding writes inside `record` only, growing it with zero bytes when it

@@ -221,11 +221,8 @@ TEST(Call, TimeExpiredAtTheFirstKeyWait) {
   Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
   const std::string text = " Time expired, returning to " + kBbsName;
   EXPECT_TRUE(door.wait_for("\r\n\r\n" + text)) << door.output();
-  const std::size_t unit = door.output().find("\x1b[0;1;33;40m minute(s) left");
-  ASSERT_NE(unit, std::string::npos);
-  const auto minutes = number_before(door.output(), unit);
-  ASSERT_TRUE(minutes.has_value());
-  EXPECT_LT(*minutes, 0);
+  // The time gone by the prompt: the call ends there, no negative count shown.
+  EXPECT_EQ(door.output().find(" minute(s) left"), std::string::npos) << door.output();
   EXPECT_EQ(door.wait_exit(), 0);
   bbs.expect_clean_end(text);
 }

@@ -77,6 +77,22 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
   EXPECT_EQ(node.caller.connection, "38400");
 }
 
+// A drop file with 0 minutes left: the caller is told the time is up, and
+// never shown a negative count of minutes (the time is gone by the prompt).
+TEST(Door32, NoMinutesLeftEndTheCallWithoutANegativeCount) {
+  Door32Board board;
+  std::vector<std::string> lines = drop_lines("3", "10", "3");
+  lines[8] = "0";
+  Driven call(board.door32(board.write_drop(lines)));
+  ASSERT_TRUE(call.wait_for(" Time expired, returning to THE DEMO BOARD", 20000)) << call.output();
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
+  const std::size_t prompt = call.output().find(" minute(s) left");
+  if (prompt != std::string::npos) {  // the start took less than a second: " 0"
+    EXPECT_NE(call.output().substr(prompt - 20, 20).find(" 0\x1b"), std::string::npos)
+        << call.output();
+  }
+}
+
 // A board whose callers arrive on UTF-8 terminals: --charset utf8 gives the
 // door's line the UTF-8 setting; the door itself still writes CP437.
 TEST(Door32, CharsetUtf8TurnsTheDoorsBytesIntoUtf8) {
@@ -139,6 +155,22 @@ TEST(Door32, AMalformedDropFileStartsNothing) {
        "DOOR32.SYS line 8 (security level): \"abc\" is not a number"},
       {"node 0", drop_lines("3", "10", "0"),
        "DOOR32.SYS line 11 (node number): \"0\" is not from 1 to 99"},
+      {"a real name with a screen clear and a title",
+       {"2", "3", "38400", "Mystic", "7",
+        "\x1b[2J\x1b]0;PWN\x07"
+        "EVIL",
+        "ada", "10", "45", "1", "3"},
+       "DOOR32.SYS line 6 (real name): \"\\x1B[2J\\x1B]0;PWN\\x07EVIL\" holds a control byte at "
+       "character 1"},
+      {"a real name with CRs that would make lines of CALLINFO.BBS",
+       {"2", "3", "38400", "Mystic", "7", "EVIL\r5\rGUY", "ada", "10", "45", "1", "3"},
+       "DOOR32.SYS line 6 (real name): \"EVIL\\x0D5\\x0DGUY\" holds a control byte at character 5"},
+      {"an alias with an escape",
+       {"2", "3", "38400", "Mystic", "7", "", "a\x1b[5mda", "10", "45", "1", "3"},
+       "DOOR32.SYS line 7 (alias): \"a\\x1B[5mda\" holds a control byte at character 2"},
+      {"the BBS software with a bell",
+       {"2", "3", "38400", "Mys\x07tic", "7", "Ada", "ada", "10", "45", "1", "3"},
+       "DOOR32.SYS line 4 (BBS software): \"Mys\\x07tic\" holds a control byte at character 4"},
   };
   for (const Row& row : rows) {
     Door32Board board;
@@ -149,6 +181,8 @@ TEST(Door32, AMalformedDropFileStartsNothing) {
     EXPECT_EQ(call.wait_exit(), 1) << row.what;
     EXPECT_NE(call.output().find("bbshost door32: "), std::string::npos) << call.output();
     EXPECT_NE(call.output().find(row.message), std::string::npos) << call.output();
+    EXPECT_EQ(call.output().find('\x07'), std::string::npos) << row.what;
+    EXPECT_EQ(call.output().find("\x1b]"), std::string::npos) << row.what;
     EXPECT_FALSE(std::filesystem::exists(board.root() + "/NODE3")) << row.what;
     EXPECT_TRUE(files_starting_with(board.root() + "/BBS", "ARKSCOPE.LOG").empty()) << row.what;
   }

@@ -5,16 +5,21 @@
 // personal archive downloadable; the test is the caller on the line and
 // then checks what the host was left with.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "door/filebase/archive_lookup.h"
+#include "door/filebase/filespec_record.h"
 #include "shared/day_count.h"
 #include "tests/demo_call.h"
+#include "tools/host_records.h"
 
 namespace e2e {
 namespace {
@@ -212,6 +217,91 @@ const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";
 ::testing::AssertionResult type_name(Caller& caller, const std::string& keys,
                                      const std::string& reaction, char echo = '\0') {
   return caller.type(keys, reaction, echo);
+}
+
+// How often `needle` is in the writable memory of process `pid` (its data,
+// heap, stacks and anonymous maps), read through /proc a piece at a time as
+// a core dump would hold it; -1 when the memory cannot be read at all. Maps
+// of 1 GiB or more (a sanitizer's shadow) are passed over.
+int copies_in_memory(pid_t pid, const std::string& needle) {
+  constexpr unsigned long kPiece = 1 << 20;
+  constexpr unsigned long kLargest = 1UL << 30;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (!maps || mem < 0) return -1;
+  int copies = 0;
+  bool read_any = false;
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3) continue;
+    if (perms[0] != 'r' || perms[1] != 'w' || to - from >= kLargest) continue;
+    // Pieces that overlap by the needle's length less one, so that a copy
+    // across two pieces is counted once.
+    for (unsigned long at = from; at < to;) {
+      std::string bytes(std::min(kPiece, to - at), '\0');
+      const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(at));
+      if (got <= 0) break;
+      read_any = true;
+      bytes.resize(static_cast<std::size_t>(got));
+      for (std::size_t i = bytes.find(needle); i != std::string::npos; i = bytes.find(needle, i + 1))
+        ++copies;
+      if (at + bytes.size() >= to || bytes.size() < needle.size()) break;
+      at += bytes.size() - (needle.size() - 1);
+    }
+  }
+  ::close(mem);
+  return read_any ? copies : -1;
+}
+
+// After a right password at V, the door's memory holds the password in no
+// form: neither as stored in FILESPEC.DAT nor upper-cased (the form it is
+// compared in), for a core dump to show. (The bytes as the caller typed
+// them pass the line's own buffers, which hold whatever the caller types;
+// they are typed here in a case of their own, so as not to be counted.)
+TEST(ChooseArchiveCall, ARightPasswordLeavesNoCopyInTheDoorsMemory) {
+  PersonalBbs bbs;
+  const std::string stored = "Qz7Wk3Pv9";
+  const std::string typed = "qZ7wK3pV9";
+  const std::string upper = "QZ7WK3PV9";
+  {
+    std::string bytes = read_host_file(bbs.host("BBS/FILESPEC.DAT"));
+    bool changed = false;
+    for (std::size_t at = 0; at + door::filespec::kRecordSize <= bytes.size();
+         at += door::filespec::kRecordSize) {
+      std::string record = bytes.substr(at, door::filespec::kRecordSize);
+      door::FilespecRecord r = door::decode_filespec_record(record);
+      if (r.name != "PRIVATE.ZIP") continue;
+      r.password = stored;
+      r.description2 = "Ask the sysop";
+      bbs::put_filespec_fields(record, r);
+      bytes.replace(at, record.size(), record);
+      changed = true;
+    }
+    ASSERT_TRUE(changed);
+    write(bbs.host("BBS/FILESPEC.DAT"), bytes);
+  }
+  Caller caller(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP");
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+  const auto doors = descendants_named(caller.line.pid(), "arkscope");
+  ASSERT_EQ(doors.size(), 1u);
+  if (copies_in_memory(doors[0], "DEMO.ZIP") <= 0)
+    GTEST_SKIP() << "the door's memory cannot be read here";
+  ASSERT_TRUE(caller.key('v', "]ain menu \xcd\xcd\xcd\x10 "));
+  // A wrong one first: refused, back at the name prompt.
+  ASSERT_TRUE(caller.type("PRIVATE.ZIP", "Please enter the password "));
+  ASSERT_TRUE(caller.type("nOtIt", "]ain menu \xcd\xcd\xcd\x10 ", '*'));
+  EXPECT_EQ(copies_in_memory(doors[0], stored), 0);
+  EXPECT_EQ(copies_in_memory(doors[0], upper), 0);
+  EXPECT_EQ(copies_in_memory(doors[0], "NOTIT"), 0);
+  ASSERT_TRUE(caller.type("PRIVATE.ZIP", "Please enter the password "));
+  ASSERT_TRUE(caller.type(typed, kPrompt, '*'));
+  EXPECT_NE(caller.line.output().rfind("PRIVATE.ZIP"), std::string::npos);
+  EXPECT_EQ(copies_in_memory(doors[0], stored), 0);
+  EXPECT_EQ(copies_in_memory(doors[0], upper), 0);
+  ASSERT_TRUE(caller.key('q', "Returning to"));
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
 }
 
 TEST(ChooseArchiveCall, RefusalsThenSwitchesThatMoveEveryMenuToTheNewArchive) {

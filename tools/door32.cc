@@ -22,6 +22,35 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(from, to - from));
 }
 
+// A line as a message quotes it: every byte outside printable ASCII as
+// \xHH, so that what the BBS wrote reaches the sysop's terminal or log as
+// text, never as a control sequence.
+std::string quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127 && c != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out + "\"";
+}
+
+// A control byte (below 32, or 127): ESC, BEL, CR, LF, TAB and the rest,
+// which no name or number holds. The position of the first, from 1.
+std::size_t first_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 32 || byte == 127) return i + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool parse_door32(std::string_view bytes, Door32& out, std::string* error) {
@@ -41,9 +70,16 @@ bool parse_door32(std::string_view bytes, Door32& out, std::string* error) {
   }
   auto bad = [&](int line, const std::string& why) {
     *error = "DOOR32.SYS line " + std::to_string(line) + " (" + std::string(kLineNames[line - 1]) +
-             "): \"" + lines[line - 1] + "\" " + why;
+             "): " + quoted(lines[line - 1]) + " " + why;
     return false;
   };
+  // The names go into the host files and the log and onto the screens: a
+  // control byte in any line (a CR would start a line of CALLINFO.BBS of
+  // its own, an ESC a sequence) refuses the file, naming the line.
+  for (int line = 1; line <= kDoor32Lines; ++line) {
+    if (const std::size_t at = first_control(lines[line - 1]))
+      return bad(line, "holds a control byte at character " + std::to_string(at));
+  }
   // Line `line` as a whole number from `low` to `high`.
   auto number = [&](int line, long low, long high, long& value) {
     const std::string& text = lines[line - 1];

@@ -67,5 +67,65 @@ TEST(Door32Parse, BadValuesNameTheirLine) {
   EXPECT_NE(error.find("has 0 lines"), std::string::npos) << error;
 }
 
+// No line may carry a control byte into the host files, the log or the
+// screens: ESC, BEL, CR (which would start a CALLINFO.BBS line of its own),
+// LF-less tabs, NUL and DEL anywhere in any line refuse the file, the
+// message naming the line and quoting it with the bytes as \xHH.
+TEST(Door32Parse, AControlByteInAnyLineRefusesTheFile) {
+  const std::string good[] = {"2", "3", "38400", "BBS", "1", "Ann", "ann", "10", "60", "1", "1"};
+  const struct {
+    std::string inside;  // put in the middle of the line's good value
+    std::string quoted;  // how the message shows it
+  } bytes[] = {
+      {"\x1b[2J\x1b]0;PWN\x07", "\\x1B[2J\\x1B]0;PWN\\x07"},
+      {"\r5\r", "\\x0D5\\x0D"},
+      {"\t", "\\x09"},
+      {std::string(1, '\0'), "\\x00"},
+      {"\x7f", "\\x7F"},
+      {"\x1a", "\\x1A"},
+  };
+  for (int line = 1; line <= kDoor32Lines; ++line) {
+    for (const auto& b : bytes) {
+      std::string drop;
+      std::string value;
+      for (int i = 0; i < kDoor32Lines; ++i) {
+        std::string v = good[i];
+        if (i + 1 == line) v = v.substr(0, 1) + b.inside + "0" + v.substr(1);
+        if (i + 1 == line) value = v;
+        drop += v + "\r\n";
+      }
+      Door32 d;
+      std::string error;
+      ASSERT_FALSE(parse_door32(drop, d, &error)) << line << " " << b.quoted;
+      const std::string named = "DOOR32.SYS line " + std::to_string(line) + " (";
+      EXPECT_EQ(error.find(named), 0u) << error;
+      EXPECT_NE(error.find("holds a control byte at character 2"), std::string::npos) << error;
+      EXPECT_NE(error.find(b.quoted), std::string::npos) << error;
+      for (char c : error)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 && c != 127) << line << ": " << error;
+    }
+  }
+  // The line ends' own blanks and CRs are no part of the value; bytes above
+  // 127 (CP437 letters, UTF-8) are.
+  Door32 d;
+  std::string error;
+  ASSERT_TRUE(parse_door32(
+      "2\r\n3\r\n38400\r\nBBS \t\r\n1\r\nJ\x81rgen\r\r\n\r\n10\r\n60\r\n1\r\n1\r\n", d, &error))
+      << error;
+  EXPECT_EQ(d.bbs_id, "BBS");
+  EXPECT_EQ(d.real_name, "J\x81rgen");
+}
+
+TEST(Door32Parse, AMessageQuotesTheLineWithoutItsRawBytes) {
+  Door32 d;
+  std::string error;
+  EXPECT_FALSE(
+      parse_door32("2\r\n3\r\n38400\r\nBBS\r\n1\r\nAnn\r\nann\r\n1\x9b"
+                   "0\r\n60\r\n1\r\n1\r\n",
+                   d, &error));
+  EXPECT_NE(error.find("line 8 (security level): \"1\\x9B0\" is not a number"), std::string::npos)
+      << error;
+}
+
 }  // namespace
 }  // namespace bbs

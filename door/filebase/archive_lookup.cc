@@ -50,19 +50,36 @@ NameStep evaluate_name(std::string_view typed, std::string_view archive_name) {
   return NameStep::invalid;
 }
 
-std::optional<FoundRecord> find_archive_record(ByteSource& filespec, std::string_view name) {
+bool find_archive_record(ByteSource& filespec, std::string_view name, FoundRecord& out) {
   FilespecReader reader(filespec);
   const NameMatcher matches(name);
   while (auto raw = reader.next()) {
-    if (matches(raw->bytes)) return FoundRecord{raw->number, decode_filespec_record(raw->bytes)};
+    if (matches(raw->bytes)) {
+      out.number = raw->number;
+      decode_filespec_record(raw->bytes, out.record);
+      return true;
+    }
   }
-  return std::nullopt;
+  return false;
+}
+
+bool find_archive_record(const dos::Dos& dos, std::string_view filespec_dir, std::string_view name,
+                         FoundRecord& out) {
+  FilespecFile file(dos, filespec_path(filespec_dir));
+  return find_archive_record(file, name, out);
+}
+
+std::optional<FoundRecord> find_archive_record(ByteSource& filespec, std::string_view name) {
+  std::optional<FoundRecord> found(std::in_place);
+  if (!find_archive_record(filespec, name, *found)) found.reset();
+  return found;
 }
 
 std::optional<FoundRecord> find_archive_record(const dos::Dos& dos, std::string_view filespec_dir,
                                                std::string_view name) {
-  FilespecFile file(dos, filespec_path(filespec_dir));
-  return find_archive_record(file, name);
+  std::optional<FoundRecord> found(std::in_place);
+  if (!find_archive_record(dos, filespec_dir, name, *found)) found.reset();
+  return found;
 }
 
 std::string refusal_text(Refusal refusal, std::string_view name) {
@@ -86,7 +103,10 @@ AccessVerdict access_verdict(const FilespecRecord& found, std::string_view typed
 }
 
 bool password_matches(std::string_view stored, std::string_view typed) {
-  return dos::ascii_upper(stored) == typed;
+  if (stored.size() != typed.size()) return false;
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    if (dos::ascii_upper(stored[i]) != typed[i]) return false;
+  return true;
 }
 
 }  // namespace door

@@ -57,6 +57,12 @@ std::optional<FoundRecord> find_archive_record(ByteSource& filespec, std::string
 // when it cannot be opened or read (53 when it is missing).
 std::optional<FoundRecord> find_archive_record(const dos::Dos& dos, std::string_view filespec_dir,
                                                std::string_view name);
+// The same into `out`, decoded in place (true when found): the record's
+// password is copied once, into out.record.password, and into nothing that
+// is moved or thrown away. The reader's buffer is overwritten before it goes.
+bool find_archive_record(ByteSource& filespec, std::string_view name, FoundRecord& out);
+bool find_archive_record(const dos::Dos& dos, std::string_view filespec_dir, std::string_view name,
+                         FoundRecord& out);
 
 // The refusals of menu V; each has its text.
 enum class Refusal {
@@ -86,7 +92,8 @@ AccessVerdict access_verdict(const FilespecRecord& found, std::string_view typed
 
 // The stored password, upper-cased, equals the typed one. An empty stored
 // password is matched by an immediate Enter; a stored password holding a
-// character that cannot be typed is never matched.
+// character that cannot be typed is never matched. Compared a character at
+// a time: no upper-cased copy of either is made.
 bool password_matches(std::string_view stored, std::string_view typed);
 
 }  // namespace door

@@ -89,6 +89,18 @@ TEST(ArchiveLookup, OnlyTheFirstRecordOfTheExactNameFromRecordTwoOnIsFound) {
   EXPECT_EQ(last->record.area, 'D');
   EXPECT_EQ(last->record.password, "pw");
   EXPECT_EQ(last->record.status, 7);
+  // Into a record of the caller's own, decoded in place: the same fields,
+  // and nothing changed when the name is not found.
+  FoundRecord into;
+  MemorySource again(bytes, 179);
+  ASSERT_TRUE(find_archive_record(again, "LAST.ZIP", into));
+  EXPECT_EQ(into.number, 6u);
+  EXPECT_EQ(into.record.area, 'D');
+  EXPECT_EQ(into.record.password, "pw");
+  EXPECT_EQ(into.record.size, 3);
+  MemorySource once_more(bytes);
+  EXPECT_FALSE(find_archive_record(once_more, "NOSUCH.ZIP", into));
+  EXPECT_EQ(into.record.password, "pw");
   // A torn last record is no record.
   MemorySource torn(std::string_view(bytes).substr(0, bytes.size() - 1));
   EXPECT_FALSE(find_archive_record(torn, "LAST.ZIP").has_value());

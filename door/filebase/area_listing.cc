@@ -1,6 +1,7 @@
 #include "door/filebase/area_listing.h"
 
 #include "platform/dos/ascii.h"
+#include "platform/dos/wipe.h"
 #include "shared/day_count.h"
 
 namespace door {
@@ -33,16 +34,23 @@ std::string make_display_set() {
 }  // namespace
 
 std::optional<FoundRecord> AreaWalk::next() {
+  std::optional<FoundRecord> found;
   while (auto raw = reader_.next()) {
     if (raw->bytes[filespec::kArea.offset] == letter_) {
-      return FoundRecord{raw->number, decode_filespec_record(raw->bytes)};
+      found.emplace();
+      found->number = raw->number;
+      decode_filespec_record(raw->bytes, found->record);
+      // The listing shows no password: the record keeps none.
+      dos::wipe_text(found->record.password);
+      return found;
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 // The text fields are as an uploader typed them: a control byte in them
-// (ESC, CR, LF) would reach every caller's terminal raw, so each is "_".
+// (ESC, CR, LF, or the 8-bit 155 that is ESC [ to some terminals) would
+// reach every caller's terminal raw, so each is "_".
 AreaEntry area_entry(const FilespecRecord& r) {
   AreaEntry e;
   e.name = dos::controls_shown_as(fit(r.name, kEntryNameWidth));

@@ -30,7 +30,9 @@ namespace door {
 class AreaWalk {
  public:
   AreaWalk(ByteSource& filespec, char area_letter) : reader_(filespec), letter_(area_letter) {}
-  // The next record of the area, decoded; nothing at the end of the file.
+  // The next record of the area, decoded but for its password (empty, its
+  // copy overwritten: the listing never shows it); nothing at the end of
+  // the file.
   std::optional<FoundRecord> next();
 
  private:
@@ -46,10 +48,11 @@ class AreaWalk {
 // and an empty third line. The description lines start in column 40.
 struct AreaEntry {
   std::string name;           // cut or padded with blanks to 12, control bytes as "_"
+                              // (dos::is_terminal_control: below 32, 127 to 159)
   std::string size_pad;       // blanks that right-align the size in 11
   std::string size;           // decimal, no leading blank
   std::string date;           // mm-dd-yyyy
-  std::string description1;   // as stored, control bytes (below 32, and 127) as "_"
+  std::string description1;   // as stored, control bytes as "_"
   std::string downloads_pad;  // blanks that right-align the count in 3 (none from 3 digits)
   std::string downloads;      // decimal
   std::string uploader;       // cut or padded with blanks to 19, control bytes as "_"

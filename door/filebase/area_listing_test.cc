@@ -51,6 +51,17 @@ TEST(AreaListing, TheWalkGivesTheAreasRecordsInFileOrderAndNothingElse) {
   int shown = 0;
   while (walk.next()) ++shown;
   EXPECT_EQ(shown, 2);
+  // The listing shows no password, and its records carry none.
+  FilespecRecord secret = in_area("PW.ZIP", 'P');
+  secret.password = "OPENUP";
+  secret.uploader = "SAM";
+  const std::string with_password = bbs::encode_filespec({secret});
+  MemorySource source(with_password);
+  AreaWalk protected_walk(source, 'P');
+  const auto found = protected_walk.next();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->record.uploader, "SAM");
+  EXPECT_EQ(found->record.password, "");
 }
 
 TEST(AreaListing, AnEntrysFieldsAreCutPaddedAndAlignedSoTheDescriptionsStartInColumn40) {
@@ -110,9 +121,31 @@ TEST(AreaListing, ControlBytesAnUploaderTypedAreShownAsUnderscores) {
   EXPECT_EQ(e.uploader, "EVIL_UPLOADER_     ");
   EXPECT_EQ(e.description1, "clear _[2J_[H screen");
   EXPECT_EQ(e.description2, "two__lines_");
-  // CP437 letters and graphics stay as they are.
-  r.description1 = "caf\x82 \xb0\xdb";
-  EXPECT_EQ(area_entry(r).description1, "caf\x82 \xb0\xdb");
+  // The 8-bit controls too (155 is ESC [ to a terminal that reads them, 157
+  // a title, 133 a new line), as R masks them: in every field L shows.
+  r.name =
+      "A\x9b"
+      "2J.ZIP";
+  r.uploader =
+      "\x9b"
+      "2J\x9d"
+      "0;X\x9c";
+  r.description1 = "\x85\x80\x9f";
+  r.description2 =
+      "\x9b"
+      "5m";
+  const AreaEntry c1 = area_entry(r);
+  EXPECT_EQ(c1.name, "A_2J.ZIP    ");
+  EXPECT_EQ(c1.uploader, "_2J_0;X_           ");
+  EXPECT_EQ(c1.description1, "___");
+  EXPECT_EQ(c1.description2, "_5m");
+  // The code page's characters from 160 on (letters, graphics) stay.
+  r.description1 =
+      "ma\xa4"
+      "ana \xb0\xdb\xe1";
+  EXPECT_EQ(area_entry(r).description1,
+            "ma\xa4"
+            "ana \xb0\xdb\xe1");
 }
 
 TEST(AreaListing, ThePageCounterPausesWhereTheListingDoes) {

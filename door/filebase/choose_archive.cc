@@ -8,6 +8,7 @@
 #include "door/filebase/archive_lookup.h"
 #include "door/filebase/area_screen.h"
 #include "door/terminal/terminal.h"
+#include "platform/dos/wipe.h"
 
 namespace door {
 namespace {
@@ -20,11 +21,18 @@ constexpr int kListStep = 114;
 constexpr int kRollBackStep = 115;
 constexpr int kLogStep = 116;
 
-// Overwrites a secret before its memory is given back.
-void wipe(std::string& secret) {
-  std::fill(secret.begin(), secret.end(), '\0');
-  secret.clear();
-}
+// Overwrites a secret (dos::wipe_text) when the scope ends, however it
+// ends: a hang-up during the password entry ends the call by an exception.
+class WipedAtEnd {
+ public:
+  explicit WipedAtEnd(std::string& secret) : secret_(secret) {}
+  ~WipedAtEnd() { dos::wipe_text(secret_); }
+  WipedAtEnd(const WipedAtEnd&) = delete;
+  WipedAtEnd& operator=(const WipedAtEnd&) = delete;
+
+ private:
+  std::string& secret_;
+};
 
 void show_prompt(Terminal& t) {
   t.new_line();
@@ -52,20 +60,24 @@ void refuse(Call& call, Refusal refusal, std::string_view name) {
 // `limit` characters (false; that last character is not echoed). Keys are
 // upper-cased by the key wait and kept only when in `allowed`; back-space
 // rubs out the last character. Each kept character is echoed as itself, or
-// as `mask` when one is given.
+// as `mask` when one is given. Each key's own texts are overwritten once
+// used, and a rubbed-out character too, so that a password leaves no copy.
 bool read_entry(Terminal& t, std::string& into, std::string_view allowed, std::size_t limit,
                 char mask = '\0') {
   for (;;) {
-    const Key key = t.wait_key();
+    Key key = t.wait_key();
+    const WipedAtEnd key_text(key.text);
     if (key == "\r") return true;
     if (key == "\b") {
       if (!into.empty()) {
+        into.back() = '\0';
         into.pop_back();
         t.erase_back();
       }
       continue;
     }
-    const std::string kept = Terminal::filter_chars(key.text, allowed, "");
+    std::string kept = Terminal::filter_chars(key.text, allowed, "");
+    const WipedAtEnd kept_text(kept);
     if (kept.empty()) continue;
     into += kept;
     if (into.size() >= limit) return false;
@@ -74,18 +86,18 @@ bool read_entry(Terminal& t, std::string& into, std::string_view allowed, std::s
 }
 
 // The password of a protected file, read masked; true when it matches.
-// The typed text is overwritten once compared.
-bool password_accepted(Call& call, const std::string& stored) {
+// The typed text is overwritten once compared, or when the call ends in the
+// middle of it.
+bool password_accepted(Call& call, std::string_view stored) {
   Terminal& t = call.term;
   t.erase_back(kSearchingErase);
   t.print(Colour::yellow, kPasswordProtected, LineEnd::yes);
   t.print(Colour::yellow, kPasswordPrompt);
   std::string typed;
   typed.reserve(kMaxTypedPassword + 8);  // never moved while typed, so no copy is left behind
+  const WipedAtEnd wiped(typed);
   read_entry(t, typed, kPasswordKeys, kMaxTypedPassword, kPasswordMask);
-  const bool match = password_matches(stored, typed);
-  wipe(typed);
-  return match;
+  return password_matches(stored, typed);
 }
 
 void remove_if_there(dos::Dos& dos, std::string_view name) {
@@ -160,11 +172,15 @@ bool look_up(Call& call, const std::string& name) {
   t.new_line();
   t.print(Colour::blink, kSearching);
   t.print(Colour::yellow, "");
-  std::optional<FoundRecord> found;
+  // Decoded in place and never moved, so that the stored password has one
+  // copy, overwritten as soon as it has been compared (or the call ends).
+  FoundRecord found;
+  std::optional<WipedAtEnd> wiped(std::in_place, found.record.password);
   bool searched = false;
+  bool have = false;
   call.guard.run(command_step(kSearchStep), [&] {
     try {
-      found = find_archive_record(call.dos, r.filespec_dir, name);
+      have = find_archive_record(call.dos, r.filespec_dir, name, found);
       searched = true;
     } catch (const dos::DosError&) {
     }
@@ -173,23 +189,22 @@ bool look_up(Call& call, const std::string& name) {
     refuse_text(call, std::string(kFileBaseMissing));
     return false;
   }
-  if (!found) {
+  if (!have) {
     refuse(call, Refusal::not_found, name);
     return false;
   }
-  const AccessVerdict verdict =
-      access_verdict(found->record, name, r.allowed_areas, myfile_name(r));
+  const AccessVerdict verdict = access_verdict(found.record, name, r.allowed_areas, myfile_name(r));
   const bool passed = verdict.kind == AccessVerdict::Kind::accept ||
                       (verdict.kind == AccessVerdict::Kind::ask_password &&
-                       password_accepted(call, found->record.password));
-  wipe(found->record.password);
+                       password_accepted(call, found.record.password));
+  wiped.reset();
   if (!passed) {
     refuse(call,
            verdict.kind == AccessVerdict::Kind::refuse ? verdict.refusal : Refusal::wrong_password,
            name);
     return false;
   }
-  return switch_to(call, name, found->record.area);
+  return switch_to(call, name, found.record.area);
 }
 
 }  // namespace

@@ -354,6 +354,43 @@ TEST(FileAreas, ControlBytesAnUploaderTypedNeverReachTheCaller) {
       << sent;
 }
 
+// The 8-bit controls too (155 is ESC [ to a terminal that reads 8-bit
+// controls, 157 starts a title, 133 a new line), in every field L shows
+// from FILESPEC.DAT: no byte from 128 to 159 reaches the caller.
+TEST(FileAreas, EightBitControlsAnUploaderTypedNeverReachTheCaller) {
+  VRig rig;
+  FilespecRecord r = file(
+      "E\x9b"
+      "1.ZIP",
+      'C');
+  r.description1 =
+      "clear\x9b"
+      "2J\x9b"
+      "Hscreen";
+  r.description2 = "two\x85lines\x9c";
+  r.uploader =
+      "\x9d"
+      "0;title\x9c\x9b"
+      "5m";
+  rig.files({r});
+  rig.tmp.write("BBS/AREA-C.BBS",
+                "text \x9b"
+                "2J\r\n");
+  rig.type("L\rc\r\rM\r");
+  choose_archive(*rig.call);
+  const std::string& sent = rig.sent();
+  for (char c : sent) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte >= 128 && byte < 160) << int(byte);
+  }
+  EXPECT_NE(sent.find("E_1.ZIP"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("clear_2J_Hscreen\r\n"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Up by: _0;title__5m" + std::string(7, ' ') + " | two_lines_\r\n"),
+            std::string::npos)
+      << sent;
+  EXPECT_NE(sent.find("text  2J\r\n"), std::string::npos) << sent;  // the area text: a blank
+}
+
 TEST(FileAreas, AnAreaListingPagesAfterTheAreaText) {
   struct Case {
     int text_lines;

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/open_file.h"
+#include "platform/dos/wipe.h"
 
 namespace door {
 
@@ -47,6 +48,8 @@ NameMatcher::NameMatcher(std::string_view name) {
 FilespecReader::FilespecReader(ByteSource& source)
     : source_(source), buffer_(new char[kBufferRecords * filespec::kRecordSize]) {}
 
+FilespecReader::~FilespecReader() { dos::wipe_bytes(buffer_.get(), used_); }
+
 bool FilespecReader::refill() {
   constexpr std::size_t kSize = kBufferRecords * filespec::kRecordSize;
   for (;;) {
@@ -63,6 +66,7 @@ bool FilespecReader::refill() {
     const std::size_t n = source_.read(buffer_.get() + end_, kSize - end_);
     if (n == 0) at_end_ = true;
     end_ += n;
+    used_ = std::max(used_, end_);
   }
 }
 

@@ -74,6 +74,11 @@ struct RawRecord {
 class FilespecReader {
  public:
   explicit FilespecReader(ByteSource& source);
+  // Overwrites every byte the buffer held (the records' passwords among
+  // them) before it is given back.
+  ~FilespecReader();
+  FilespecReader(const FilespecReader&) = delete;
+  FilespecReader& operator=(const FilespecReader&) = delete;
 
   std::optional<RawRecord> next() {
     if (end_ - pos_ < filespec::kRecordSize && !refill()) return std::nullopt;
@@ -94,6 +99,7 @@ class FilespecReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::size_t used_ = 0;  // the most of the buffer ever filled
   std::size_t number_ = 1;
   bool skipped_header_ = false;
   bool at_end_ = false;

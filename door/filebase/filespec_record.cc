@@ -4,17 +4,21 @@ namespace door {
 
 FilespecRecord decode_filespec_record(std::string_view rec) {
   FilespecRecord r;
-  r.name = shared::get_text(rec, filespec::kName);
-  r.password = shared::get_text(rec, filespec::kPassword);
+  decode_filespec_record(rec, r);
+  return r;
+}
+
+void decode_filespec_record(std::string_view rec, FilespecRecord& r) {
+  r.name.assign(shared::text_view(rec, filespec::kName));
+  r.password.assign(shared::text_view(rec, filespec::kPassword));
   r.date = shared::get_int(rec, filespec::kDate);
-  r.description1 = shared::get_text(rec, filespec::kDescription1);
-  r.description2 = shared::get_text(rec, filespec::kDescription2);
-  r.uploader = shared::get_text(rec, filespec::kUploader);
+  r.description1.assign(shared::text_view(rec, filespec::kDescription1));
+  r.description2.assign(shared::text_view(rec, filespec::kDescription2));
+  r.uploader.assign(shared::text_view(rec, filespec::kUploader));
   r.area = static_cast<char>(shared::get_int(rec, filespec::kArea));
   r.downloads = shared::get_int(rec, filespec::kDownloads);
   r.size = shared::get_int(rec, filespec::kSize);
   r.status = shared::get_int(rec, filespec::kStatus);
-  return r;
 }
 
 std::size_t filespec_record_count(std::string_view bytes) {

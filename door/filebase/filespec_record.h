@@ -50,6 +50,9 @@ struct FilespecRecord {
 
 // Decodes one record's bytes (fewer than 178 decode as far as they go).
 FilespecRecord decode_filespec_record(std::string_view record);
+// The same into `out`, each text copied straight from the bytes into its
+// field: no temporary is left holding the password.
+void decode_filespec_record(std::string_view record, FilespecRecord& out);
 
 // The number of whole records in a file's bytes.
 std::size_t filespec_record_count(std::string_view bytes);

@@ -83,11 +83,25 @@ void clean_up(Call& call) {
   end_step(call, Step::create_notice, [&] { dos.write_file(kNoticeName, ""); });
   if (call.myfile_made != 0) {
     end_step(call, Step::write_notice, [&] { dos.write_file(kNoticeName, notice_text(r)); });
+    bool handed_off = false;
     end_step(call, Step::write_handoff, [&] {
-      // It holds the caller's password for the companion: no one else may read it.
-      dos.write_file(kHandoffName, handoff_text(r), true);
+      try {
+        // It holds the caller's password for the companion: no one else may read it.
+        dos.write_file(kHandoffName, handoff_text(r), true);
+        handed_off = true;
+      } catch (const dos::DosError& e) {
+        // A full disk takes no ARKS.DAT (the write leaves nothing behind):
+        // the call ends as any other, with no trap numbers after the
+        // separator.
+        if (e.number() != dos::kDiskFull) throw;
+      }
     });
-    end_step(call, Step::run_companion, [&] { call.runner.run(dos::Command{kCompanion, {}, ""}); });
+    // Without this call's ARKS.DAT the companion would read nothing, or an
+    // earlier call's that a killed door left behind.
+    if (handed_off)
+      end_step(call, Step::run_companion, [&] {
+        call.runner.run(dos::Command{kCompanion, {}, ""});
+      });
     end_step(call, Step::delete_handoff, [&] { dos.remove_file(kHandoffName); });
   }
   end_step(call, Step::close_port, [&] {

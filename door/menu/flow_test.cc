@@ -2,9 +2,10 @@
 // fake terminal (scripted caller, fake clock), a DOS drive in a temporary
 // directory and a runner that plays the archiver.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,11 +13,11 @@
 #include <sstream>
 
 #include "door/archive/archive_check.h"
-#include "door/sysop/hot_keys.h"
 #include "door/menu/door.h"
 #include "door/menu/exit_call.h"
 #include "door/menu/front.h"
 #include "door/start/startup.h"
+#include "door/sysop/hot_keys.h"
 #include "door/terminal/call_fakes.h"
 #include "shared/day_count.h"
 #include "tools/bbs_writer.h"
@@ -168,6 +169,24 @@ TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
   }
 }
 
+// Time that has run out before the prompt (a drop file's 0 minutes, the
+// front drawn past the limit) ends the call at once: no prompt and no
+// negative count go out, only the expiry.
+TEST(Flow, TimeGoneByThePromptEndsTheCallWithoutANegativeCount) {
+  for (double seconds_left : {0.0, -1.0, -61.0}) {
+    Rig rig;
+    rig.bbs.caller.colour = false;
+    rig.seconds_left(seconds_left);
+    rig.ft.clock.now += 0.5;  // the start-up's own moment
+    rig.keys(0, "Q");
+    rig.run();
+    const std::string text = " Time expired, returning to THE DEMO BBS";
+    EXPECT_EQ(rig.sent().find(" minute(s) left"), std::string::npos) << seconds_left;
+    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text)) << seconds_left;
+    EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << seconds_left;
+  }
+}
+
 TEST(Flow, TimeWarningsAboveThePrompt) {
   struct Case {
     double seconds_left;
@@ -177,7 +196,6 @@ TEST(Flow, TimeWarningsAboveThePrompt) {
       {150, " TWO MINUTES BEFORE ARKSCOPE EXPIRE !", " 2"},
       {90, " ONE MINUTE BEFORE ARKSCOPE EXPIRE !", " 1"},
       {59, " ARKSCOPE WILL EXPIRE IN LESS THAN A MINUTE !!!", " 0"},
-      {-1, "", "-1"},
       {200, "", " 3"},
   };
   for (const Case& c : cases) {
@@ -522,6 +540,39 @@ TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
   EXPECT_TRUE(rig.ft.line->closed());
   EXPECT_FALSE(rig.call->log.is_open());
   EXPECT_TRUE(rig.runner.commands.empty());
+}
+
+// A disk that fills before ARKS.DAT is written (the file-size limit plays
+// the full disk: the same error 61, in a child of its own): nothing is
+// logged after the separator, the companion is not run (an earlier call's
+// ARKS.DAT left behind is removed, not handed to it), and the end goes on.
+// Exit codes: 0 as it should be; 3 something logged; 4 the companion ran;
+// 5 an ARKS.DAT left; 6 the port still open; 7 no notice.
+[[noreturn]] void hand_off_on_a_full_disk() {
+  Rig rig;
+  rig.start();
+  rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
+  rig.call->myfile_made = 1;
+  // ARKS.DAT past the limit, the notice and the log well within it.
+  rig.ft.call.filespec_dir = "C:\\" + std::string(4000, 'F') + "\\";
+  rig.tmp.write("BBS/ARKS.DAT", "AN EARLIER CALL'S HAND-OFF\r\n");
+  const std::string before = rig.log();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  const struct rlimit limit = {2048, 2048};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+  clean_up(*rig.call);
+  if (rig.log() != before) std::_Exit(3);
+  if (!rig.runner.commands.empty()) std::_Exit(4);
+  if (rig.tmp.has("BBS/ARKS.DAT")) std::_Exit(5);
+  if (!rig.ft.line->closed()) std::_Exit(6);
+  if (rig.tmp.read("BBS/VIEWCOMP.DAT").find("(MYFILE01.ZIP)") == std::string::npos) std::_Exit(7);
+  std::_Exit(0);
+}
+
+TEST(CleanUp, AFullDiskAtTheHandOffLogsNothingAfterTheSeparatorAndRunsNoCompanion) {
+  EXPECT_EXIT(hand_off_on_a_full_disk(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CleanUp, AWorkDirectoryGoneByTheEndHoldsNothingToDelete) {

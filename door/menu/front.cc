@@ -31,6 +31,9 @@ Key prompt_once(Call& call) {
   Terminal& t = call.term;
   t.new_line();
   const int minutes = t.minutes_left();
+  // Time that ran out while the front was drawn ends the call here, as the
+  // key wait would a moment later: the prompt never shows a negative count.
+  if (minutes < 0) t.check_time();
   const std::string_view warning = time_warning(minutes);
   if (!warning.empty()) t.print(Colour::red, warning, LineEnd::yes);
   t.print(Colour::cyan, "");

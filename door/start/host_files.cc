@@ -1,16 +1,21 @@
 #include "door/start/host_files.h"
 
+#include "platform/dos/ascii.h"
+
 namespace door {
 
+// The host's names go to the caller's screen, the local one and the log:
+// their terminal control bytes are shown as "_".
 void apply_configwc(const ConfigwcValues& v, CallRecord& r) {
-  r.sysop_first_name = v.sysop_first_name;
-  r.sysop_name = v.sysop_first_name + " " + v.sysop_last_name;
-  r.bbs_name = v.bbs_name;
+  r.sysop_first_name = dos::controls_shown_as(v.sysop_first_name);
+  r.sysop_name = dos::controls_shown_as(v.sysop_first_name + " " + v.sysop_last_name);
+  r.bbs_name = dos::controls_shown_as(v.bbs_name);
   r.area_files_dir = v.area_files_dir;
   r.filespec_dir = v.filespec_dir;
   r.nodeinfo_dir = v.nodeinfo_dir;
   r.area_count = v.area_count;
-  r.area_names = v.area_names;
+  r.area_names.clear();
+  for (const std::string& name : v.area_names) r.area_names.push_back(dos::controls_shown_as(name));
   r.area_paths = v.area_paths;
   r.level_count = v.level_count;
   r.level_numbers = v.level_numbers;
@@ -29,7 +34,7 @@ double derive_time_end(std::int32_t logoff_day, std::int32_t logoff_time,
 
 void apply_nodeinfo(const NodeInfoValues& v, const std::optional<shared::CalendarDate>& today,
                     CallRecord& r) {
-  r.caller_name = v.caller_name;
+  r.caller_name = dos::controls_shown_as(v.caller_name);
   r.security_level = v.security_level;
   r.time_end = today ? derive_time_end(v.logoff_day, v.logoff_time, *today) : v.logoff_time;
   r.local_display = v.local_screen == 1 ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "door/start/startup_rules.h"
 #include "door/terminal/terminal.h"
 #include "platform/comm/port.h"
+#include "platform/dos/ascii.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "shared/arkscope_cfg.h"
@@ -30,7 +31,7 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
   guard.run(Step::read_config, [&] {
     const auto cfg = shared::load_arkscope_cfg(dos);
     if (!cfg.ok()) throw StartupFailure{cfg.error};
-    call.bbs_phone = cfg.value.bbs_phone;
+    call.bbs_phone = dos::controls_shown_as(cfg.value.bbs_phone);  // shown in the banner
     call.bbs_dir = cfg.value.bbs_dir;
     call.work_path = cfg.value.work_path;
     call.myfile_path = cfg.value.myfile_path;

@@ -33,7 +33,7 @@ struct StartupRig : FakeCall {
   PassThroughGuard pass_through;
   dos::AppendLog& start_log() { return call->log; }
 
-  StartupRig() {
+  explicit StartupRig(const std::string& caller_name = "JOHN DOE") {
     // Start-up's own steps, each failure as it was thrown.
     call = std::make_unique<Call>(ft.call, ft.term, *dos, runner, ft.clock, ft.port, pass_through);
     bbs::Bbs b;
@@ -41,7 +41,7 @@ struct StartupRig : FakeCall {
     b.bbs_phone = "555-1234";
     b.areas = {{"General", "C:\\FILES\\", {}}};
     b.levels = {{10, 25, "A"}};
-    b.caller.name = "JOHN DOE";
+    b.caller.name = caller_name;
     b.caller.security_level = 10;
     b.caller.local_call = true;
     b.myfile_path = "C:\\BBS\\MYF\\MYFILE01.";
@@ -112,6 +112,20 @@ TEST(Startup, ControlBytesInTheArchiveNameAreShownAndLoggedAsUnderscores) {
   EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
             "10:00 JOHN DOE Executed Arkscope with A_[2J__B.ZIP on " + rig.ft.clock.date_text() +
                 "\r\n");
+}
+
+// A caller's name that a host wrote with control bytes in it (a screen
+// clear, a window title, CRs, the 8-bit 155): one log line, the bytes as "_".
+TEST(Startup, ControlBytesInTheCallersNameAreLoggedAsUnderscores) {
+  StartupRig rig(
+      "\x1b[2J\x1b]0;PWN\x07"
+      "EVIL\r5\rGUY\x9b"
+      "5m");
+  EXPECT_FALSE(rig.start().has_value());
+  EXPECT_EQ(rig.call->record.caller_name, "_[2J_]0;PWN_EVIL_5_GUY_5m");
+  EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
+            "10:00 _[2J_]0;PWN_EVIL_5_GUY_5m Executed Arkscope with DEMO.ZIP on " +
+                rig.ft.clock.date_text() + "\r\n");
 }
 
 TEST(Startup, TheNoticeOfAnEarlierCallIsEmptiedFirst) {

@@ -110,7 +110,18 @@ TEST(HotKeys, F6WorksWhileTheDisplayIsOffWhicheverWindowIsUp) {
   rig.ft.keyboard.push(testing::kF6);
   rig.ft.term.service_keyboard();
   EXPECT_EQ(rig.ft.call.local_display, 1);
-  // Display on with the caller window: F6 is dead again.
+  // Display on with the caller window: F6 stays live until the status line
+  // is drawn again, so the sysop can turn the display off again at once.
+  rig.ft.keyboard.push(testing::kF6);
+  rig.ft.term.service_keyboard();
+  EXPECT_EQ(rig.ft.call.local_display, 0);
+  EXPECT_EQ(rig.local_row(8).substr(25), "LOCAL SCREEN WRITTING IS OFF");
+  rig.ft.keyboard.push(testing::kF6);
+  rig.ft.term.service_keyboard();
+  EXPECT_EQ(rig.ft.call.local_display, 1);
+  // A redraw with the display on and the caller window: F6 is dead, as the
+  // other sysop keys are there.
+  rig.ft.term.draw_status_line();
   rig.ft.keyboard.push(testing::kF6);
   EXPECT_EQ(rig.ft.term.wait_key().text, testing::kF6.text());
   EXPECT_EQ(rig.ft.call.local_display, 1);

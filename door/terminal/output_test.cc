@@ -167,6 +167,12 @@ TEST(Output, LocalStatusScreen) {
     EXPECT_EQ(f.screen.row_text(17).substr(27, 23), " 2  minute(s) remaining");
     EXPECT_EQ(f.screen.cell(17, 28).attr, colour(14, 0));
     EXPECT_EQ(f.sent(), "");
+
+    // Past the limit (the call is about to end) the count shows 0, never
+    // a negative number.
+    f.call.time_end = f.clock.now - 30;
+    f.term.local_status_screen();
+    EXPECT_EQ(f.screen.row_text(17).substr(27, 23), " 0  minute(s) remaining");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "door/terminal/terminal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "door/terminal/number_text.h"
@@ -193,7 +194,7 @@ void Terminal::local_status_screen() {
   s.write(std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ') +
           "ARKSCOPE IN PROGRESS   [ " + name + " ]");
   s.move_to(17, 28);
-  s.write(local_number(minutes_left()) + " minute(s) remaining");
+  s.write(local_number(std::max(minutes_left(), 0)) + " minute(s) remaining");
   present();
 }
 
@@ -234,8 +235,10 @@ std::optional<console::KeyEvent> Terminal::local_key() {
 
 void Terminal::toggle_local_display() {
   std::swap(parts_.call.local_display, parts_.call.local_display_other);
+  // F6 stays live, whichever way it turned the display: the sysop who has
+  // just brought the display back may turn it off again. The next status
+  // line drawn in the caller window turns it off with the other keys.
   local_status_screen();
-  set_f6_trap();
 }
 
 void Terminal::set_f6_trap() { keys_.set_on(6, status_mode == "N" || !local_on()); }

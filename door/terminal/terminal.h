@@ -189,7 +189,8 @@ class Terminal {
   void draw_status_line();
   // The Home handler: swap status_mode and redraw the status line.
   void switch_status_window();
-  // The F6 handler: swap local_display, then local_status_screen.
+  // The F6 handler: swap local_display, then local_status_screen. Trap 6
+  // stays on, so a second F6 turns the display back at once.
   void toggle_local_display();
   // Reads the local keyboard now: runs the handlers of trapped keys and
   // queues the other keys for wait_key. Called at the check points; handlers
@@ -252,9 +253,9 @@ class Terminal {
   // The colour last set by a printer (keep: none yet), put back after a
   // handler that printed in another, so the interrupted text keeps its own.
   Colour colour_ = Colour::keep;
-  // Whether trap 6 (F6) is on: always while the local display is off, so
-  // the sysop can bring it back whichever window the status line shows;
-  // else only with the sysop window.
+  // Whether trap 6 (F6) is on when the status line is drawn: always while
+  // the local display is off, so the sysop can bring it back whichever
+  // window the status line shows; else only with the sysop window.
   void set_f6_trap();
   ConsoleHandOff hand_off_;
 

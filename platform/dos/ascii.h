@@ -26,14 +26,23 @@ constexpr bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The text with every control byte (below 32, and 127) as `shown`: a name
-// or field from outside (a host file name, an uploader's description) that
-// goes to a caller's terminal or into a log line, where ESC would start a
-// sequence and CR or LF would split the line.
+// A byte some terminal takes as a control: below 32, 127, and 128 to 159
+// (the 8-bit controls: 155 starts a sequence as ESC [ does, 157 a title,
+// 133 a new line on a terminal that reads 8-bit controls, though CP437
+// draws them as letters).
+constexpr bool is_terminal_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 32 || (byte >= 127 && byte < 160);
+}
+
+// The text with every terminal control byte as `shown`: a name or field
+// from outside (a host file name, a BBS or area name, an uploader's
+// description) that goes to a caller's terminal or into a log line, where
+// ESC or 155 would start a sequence and CR or LF would split the line.
 inline std::string controls_shown_as(std::string_view text, char shown = '_') {
   std::string out(text);
   for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = shown;
+    if (is_terminal_control(c)) c = shown;
   }
   return out;
 }

@@ -16,5 +16,20 @@ TEST(Ascii, OnlyAToZChange) {
   EXPECT_FALSE(same_ignoring_case("A.ZIP", "A.ZI"));
 }
 
+// The bytes a terminal takes as controls: C0, DEL and the 8-bit C1 range
+// (155 is ESC [ to a terminal that reads 8-bit controls); from 160 on the
+// code page's letters and graphics are text.
+TEST(Ascii, TerminalControlsAreShownAsTheGivenCharacter) {
+  for (int c = 0; c < 256; ++c) {
+    const bool control = c < 32 || (c >= 127 && c < 160);
+    EXPECT_EQ(is_terminal_control(static_cast<char>(c)), control) << c;
+  }
+  EXPECT_EQ(controls_shown_as("A\x1b[2J\r\n\x7f\x9b"
+                              "5m\x9d"
+                              "0;T\x07 \xa4\xb0 ok"),
+            "A_[2J____5m_0;T_ \xa4\xb0 ok");
+  EXPECT_EQ(controls_shown_as("\x85\x80", '.'), "..");
+}
+
 }  // namespace
 }  // namespace dos
