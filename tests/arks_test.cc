@@ -338,6 +338,9 @@ struct FullTmpfsRun {
     if (::mkdir(bbs.c_str(), 0755) != 0 || !put(filespec_path, filespec) ||
         !put(archive_path, "zip") || !put(handoff_path, handoff_text))
       ::_exit(125);
+    // arks removes the hand-off once read; a second name keeps its page
+    // taken, so the disk is still full when FILESPEC.DAT grows.
+    if (::link(handoff_path.c_str(), (mount_point + "/ARKS.KEEP").c_str()) != 0) ::_exit(125);
     const int filler = ::open(filler_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     static char page[4096];
     while (filler >= 0 && ::write(filler, page, sizeof page) > 0) {
