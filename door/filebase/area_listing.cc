@@ -53,15 +53,15 @@ std::optional<FoundRecord> AreaWalk::next() {
 // reach every caller's terminal raw, so each is "_".
 AreaEntry area_entry(const FilespecRecord& r) {
   AreaEntry e;
-  e.name = dos::controls_shown_as(fit(r.name, kEntryNameWidth));
+  e.name = dos::terminal_controls_shown_as(fit(r.name, kEntryNameWidth));
   e.size = std::to_string(r.size);
   e.size_pad = left_pad(e.size.size(), kEntrySizeWidth);
   e.date = shared::day_to_date(r.date);
-  e.description1 = dos::controls_shown_as(r.description1);
+  e.description1 = dos::terminal_controls_shown_as(r.description1);
   e.downloads = std::to_string(r.downloads);
   e.downloads_pad = left_pad(e.downloads.size(), kEntryDownloadsWidth);
-  e.uploader = dos::controls_shown_as(fit(r.uploader, kEntryUploaderWidth));
-  e.description2 = dos::controls_shown_as(r.description2);
+  e.uploader = dos::terminal_controls_shown_as(fit(r.uploader, kEntryUploaderWidth));
+  e.description2 = dos::terminal_controls_shown_as(r.description2);
   return e;
 }
 

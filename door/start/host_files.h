@@ -22,11 +22,11 @@ namespace door {
 
 // The BBS texts, directories, areas, levels, port and node. sysop_name is
 // first + " " + last. The names the door shows (the sysop's, the BBS's,
-// the areas') have their terminal control bytes (dos::is_terminal_control)
+// the areas') have their control bytes (dos::is_control)
 // as "_".
 void apply_configwc(const ConfigwcValues& values, CallRecord& record);
 
-// The caller's name (its terminal control bytes as "_"), level, local
+// The caller's name (its control bytes as "_"), level, local
 // display (1 only for a stored 1) and time_end. `today` is the clock's date; when it is unknown,
 // time_end is the stored time.
 void apply_nodeinfo(const NodeInfoValues& values, const std::optional<shared::CalendarDate>& today,

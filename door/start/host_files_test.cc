@@ -110,8 +110,8 @@ TEST(HostFiles, BuilderOutputReadsBackFieldByField) {
 }
 
 // The names the door shows and logs come from files any host may write:
-// their terminal control bytes (ESC, BEL, CR, DEL, the 8-bit 155 and the
-// rest of 128 to 159) are "_" in the call record; the rest stays.
+// their control bytes (ESC, BEL, CR, DEL) are "_" in the call record; the
+// rest stays, the CP437 letters from 128 among them.
 TEST(HostFiles, TheNamesShownAndLoggedHaveNoControlBytes) {
   bbs::Bbs b = sample_bbs();
   b.sysop_first_name = "JA\x1b[2JNE";
@@ -124,9 +124,9 @@ TEST(HostFiles, TheNamesShownAndLoggedHaveNoControlBytes) {
   b.caller.name = "EVIL\r5\rGUY\x1b[2J";
   const CallRecord r = decode_all(b);
   EXPECT_EQ(r.sysop_first_name, "JA_[2JNE");
-  EXPECT_EQ(r.sysop_name, "JA_[2JNE SY_5mSOP");
+  EXPECT_EQ(r.sysop_name, "JA_[2JNE SY\x9b" "5mSOP");
   EXPECT_EQ(r.bbs_name, "THE_]0;PWN_ BOARD \xb0\xa4");
-  EXPECT_EQ(r.area_names, (std::vector<std::string>{"Gen_eral_", "Ga_mes", "Personal"}));
+  EXPECT_EQ(r.area_names, (std::vector<std::string>{"Gen_eral_", "Ga\x85mes", "Personal"}));
   EXPECT_EQ(r.caller_name, "EVIL_5_GUY_[2J");
 }
 

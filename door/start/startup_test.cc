@@ -115,16 +115,17 @@ TEST(Startup, ControlBytesInTheArchiveNameAreShownAndLoggedAsUnderscores) {
 }
 
 // A caller's name that a host wrote with control bytes in it (a screen
-// clear, a window title, CRs, the 8-bit 155): one log line, the bytes as "_".
+// clear, a window title, CRs): one log line, the bytes as "_"; a CP437
+// letter from 128 stays.
 TEST(Startup, ControlBytesInTheCallersNameAreLoggedAsUnderscores) {
   StartupRig rig(
       "\x1b[2J\x1b]0;PWN\x07"
       "EVIL\r5\rGUY\x9b"
       "5m");
   EXPECT_FALSE(rig.start().has_value());
-  EXPECT_EQ(rig.call->record.caller_name, "_[2J_]0;PWN_EVIL_5_GUY_5m");
+  EXPECT_EQ(rig.call->record.caller_name, "_[2J_]0;PWN_EVIL_5_GUY\x9b" "5m");
   EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
-            "10:00 _[2J_]0;PWN_EVIL_5_GUY_5m Executed Arkscope with DEMO.ZIP on " +
+            "10:00 _[2J_]0;PWN_EVIL_5_GUY\x9b" "5m Executed Arkscope with DEMO.ZIP on " +
                 rig.ft.clock.date_text() + "\r\n");
 }
 

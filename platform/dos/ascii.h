@@ -26,20 +26,38 @@ constexpr bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A byte some terminal takes as a control: below 32, 127, and 128 to 159
-// (the 8-bit controls: 155 starts a sequence as ESC [ does, 157 a title,
-// 133 a new line on a terminal that reads 8-bit controls, though CP437
-// draws them as letters).
-constexpr bool is_terminal_control(char c) {
+// A control byte: below 32, and 127. CR or LF would split a log line, ESC
+// would start a sequence on the caller's terminal.
+constexpr bool is_control(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte < 32 || (byte >= 127 && byte < 160);
+  return byte < 32 || byte == 127;
 }
 
-// The text with every terminal control byte as `shown`: a name or field
-// from outside (a host file name, a BBS or area name, an uploader's
-// description) that goes to a caller's terminal or into a log line, where
-// ESC or 155 would start a sequence and CR or LF would split the line.
+// A byte some terminal takes as a control: the above and 128 to 159 (the
+// 8-bit controls: 155 starts a sequence as ESC [ does, 157 a title, 133 a
+// new line on a terminal that reads 8-bit controls, though CP437 draws
+// them as letters).
+constexpr bool is_terminal_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return is_control(c) || (byte >= 128 && byte < 160);
+}
+
+// The text with every control byte (is_control) as `shown`: a name from
+// the host's own files (the BBS's, the sysop's, an area's, the caller's,
+// an archive's) that goes to a caller's terminal or into a log line. The
+// CP437 letters from 128 stay: a board's names are written in them.
 inline std::string controls_shown_as(std::string_view text, char shown = '_') {
+  std::string out(text);
+  for (char& c : out) {
+    if (is_control(c)) c = shown;
+  }
+  return out;
+}
+
+// The text with every terminal control byte (is_terminal_control) as
+// `shown`: a field anyone may have written (an uploader's name, a file's
+// description), masked as a text member's unreadable bytes are.
+inline std::string terminal_controls_shown_as(std::string_view text, char shown = '_') {
   std::string out(text);
   for (char& c : out) {
     if (is_terminal_control(c)) c = shown;

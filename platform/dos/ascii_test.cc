@@ -18,17 +18,20 @@ TEST(Ascii, OnlyAToZChange) {
 
 // The bytes a terminal takes as controls: C0, DEL and the 8-bit C1 range
 // (155 is ESC [ to a terminal that reads 8-bit controls); from 160 on the
-// code page's letters and graphics are text.
-TEST(Ascii, TerminalControlsAreShownAsTheGivenCharacter) {
+// code page's letters and graphics are text. The host's own names keep
+// the CP437 letters from 128 (a board called "Caf\x82"); fields anyone
+// may write lose the C1 range too.
+TEST(Ascii, ControlsAreShownAsTheGivenCharacter) {
   for (int c = 0; c < 256; ++c) {
-    const bool control = c < 32 || (c >= 127 && c < 160);
-    EXPECT_EQ(is_terminal_control(static_cast<char>(c)), control) << c;
+    EXPECT_EQ(is_control(static_cast<char>(c)), c < 32 || c == 127) << c;
+    EXPECT_EQ(is_terminal_control(static_cast<char>(c)), c < 32 || (c >= 127 && c < 160)) << c;
   }
-  EXPECT_EQ(controls_shown_as("A\x1b[2J\r\n\x7f\x9b"
-                              "5m\x9d"
-                              "0;T\x07 \xa4\xb0 ok"),
+  EXPECT_EQ(terminal_controls_shown_as("A\x1b[2J\r\n\x7f\x9b"
+                                       "5m\x9d"
+                                       "0;T\x07 \xa4\xb0 ok"),
             "A_[2J____5m_0;T_ \xa4\xb0 ok");
-  EXPECT_EQ(controls_shown_as("\x85\x80", '.'), "..");
+  EXPECT_EQ(terminal_controls_shown_as("\x85\x80", '.'), "..");
+  EXPECT_EQ(controls_shown_as("Caf\x82\x1b[2J\r\x7f \x9b ok"), "Caf\x82_[2J__ \x9b ok");
 }
 
 }  // namespace
