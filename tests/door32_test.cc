@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -135,6 +136,29 @@ bool keep_sending(Driven& call, std::string_view keys, Done done, int timeout_ms
     usleep(every_ms * 1000);
   }
   return done();
+}
+
+// A caller who stops reading at once, on a socket with the kernel's
+// smallest buffers: the door finds the line stalled after DOS_LINE_TIMEOUT,
+// ends the call as a carrier loss, and the BBS gets its node back (bbshost
+// exits) within seconds, not the default half minute or longer.
+TEST(Door32, ACallerWhoStopsReadingFreesTheNodeWithinTheTimeLimit) {
+  Door32Board board;
+  Launch launch = board.door32(board.write_drop(drop_lines("3", "10", "7")));
+  launch.line_buffer = 1;
+  launch.env.push_back("DOS_LINE_TIMEOUT=2");
+  const auto start = std::chrono::steady_clock::now();
+  Driven call(launch);
+  // Not a byte is read until bbshost has exited.
+  for (int waited = 0; waited < 60000 && process_running(call.pid()); waited += 100)
+    usleep(100000);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(process_running(call.pid()));
+  EXPECT_LT(seconds, 25.0);  // the default limit alone is 30 seconds
+  const std::string log = read_host_file(board.root() + "/NODE7/ARKSCOPE.LOG");
+  EXPECT_NE(log.find(" User drop carrier"), std::string::npos) << log;
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
 }
 
 // A local call (comm type 0) whose sysop terminal nobody reads: the pty the
