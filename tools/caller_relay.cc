@@ -1,5 +1,6 @@
 #include "tools/caller_relay.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/comm/charset_link.h"
 #include "platform/dos/write_all.h"
@@ -41,6 +43,14 @@ class RawInput {
   bool active_ = false;
 };
 
+// A descriptor of its own for what `fd` is open on (a terminal, a pipe),
+// non-blocking; `fd` itself when it cannot be had (a socket).
+int private_non_blocking(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int own = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  return own >= 0 ? own : fd;
+}
+
 }  // namespace
 
 int exit_code_of(int status) {
@@ -63,6 +73,9 @@ int relay_call(int line, pid_t child, const RelayOptions& options, bool* screen_
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old_pipe);
 
+  // The screen through a descriptor of the relay's own, non-blocking: the
+  // door's and the terminal's other users keep theirs as they are.
+  const int screen = private_non_blocking(options.out_fd);
   int status = 0;
   bool dropped = false;
   {
@@ -101,7 +114,7 @@ int relay_call(int line, pid_t child, const RelayOptions& options, bool* screen_
         if (got > 0 && screen_open) {
           const std::string_view bytes(buf, static_cast<std::size_t>(got));
           const CallerWrite shown = write_to_caller(
-              options.out_fd,
+              screen,
               options.translate ? comm::cp437_to_terminal(bytes) : std::string(bytes),
               options.write_limit_ms);
           screen_open = shown == CallerWrite::sent;
@@ -138,6 +151,7 @@ int relay_call(int line, pid_t child, const RelayOptions& options, bool* screen_
   sigaction(SIGTERM, &old_term, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGPIPE, &old_pipe, nullptr);
+  if (screen != options.out_fd) close(screen);
   if (screen_dropped) *screen_dropped = dropped;
   return status;
 }

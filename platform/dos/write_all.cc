@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,12 +42,26 @@ bool write_all(int fd, std::string_view bytes) {
 Written write_within(int fd, std::string_view bytes, int timeout_ms, std::size_t* sent) {
   const std::size_t size = bytes.size();
   const long long deadline = now_ms() + std::max(timeout_ms, 0);
-  const int flags = ::fcntl(fd, F_GETFL);
-  const bool made_non_blocking =
-      flags >= 0 && !(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  // A socket is written with MSG_DONTWAIT, so that its flags, which the
+  // descriptor shares with every process that holds it, are never touched;
+  // anything else is made non-blocking for the call.
+  bool socket = true;
+  int flags = -1;
+  bool made_non_blocking = false;
+  auto put = [&](std::string_view part) -> ssize_t {
+    if (socket) {
+      const ssize_t n = ::send(fd, part.data(), part.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n >= 0 || errno != ENOTSOCK) return n;
+      socket = false;
+      flags = ::fcntl(fd, F_GETFL);
+      made_non_blocking =
+          flags >= 0 && !(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    }
+    return ::write(fd, part.data(), part.size());
+  };
   Written result = Written::all;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kChunk));
+    const ssize_t n = put(bytes.substr(0, kChunk));
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;

@@ -22,9 +22,12 @@ enum class Written {
 
 // Writes `bytes` to `fd` within `timeout_ms` in all (0 or less: only what
 // the descriptor takes at once), whether `fd` blocks or not: it waits in
-// poll, never in write, and a blocking descriptor is made non-blocking for
-// the call and put back after it. `sent`, when given, gets how many bytes
-// went out. Async-signal-safe (write, poll, fcntl and clock_gettime only).
+// poll, never in write. A socket is sent to without waiting (MSG_DONTWAIT,
+// and MSG_NOSIGNAL: a gone peer fails the write, no SIGPIPE); another
+// blocking descriptor is made non-blocking for the call and put back after
+// it (its open file's flags are shared: give a private one where others
+// write to it meanwhile). `sent`, when given, gets how many bytes went out.
+// Async-signal-safe (send, write, poll, fcntl and clock_gettime only).
 Written write_within(int fd, std::string_view bytes, int timeout_ms, std::size_t* sent = nullptr);
 
 }  // namespace dos

@@ -66,6 +66,14 @@ TEST(WriteWithin, AReaderThatStopsCostsTheTimeLimitAndNoMore) {
   EXPECT_EQ(sent, 0u);
   ::close(fds[0]);
   ::close(fds[1]);
+
+  // A blocking pipe nobody reads: the same, and it blocks again afterwards.
+  ASSERT_EQ(::pipe(fds), 0);
+  EXPECT_EQ(write_within(fds[1], bytes, 300, &sent), Written::timed_out);
+  EXPECT_GT(sent, 0u);
+  EXPECT_EQ(::fcntl(fds[1], F_GETFL) & O_NONBLOCK, 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST(WriteWithin, AReaderThatReadsGetsEverythingAndAGoneOneFails) {
