@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,7 @@ int usage() {
 struct ServeOptions {
   std::string dir, archive_arg;
   std::optional<comm::Charset> charset;  // forced; none: detected per call
-  int write_limit_ms = 0;                // each of the host's writes to a caller (caller_line.h)
+  int write_limit_ms = 0;                // the host's messages of a call, together (caller_line.h)
 };
 
 std::string clock_text(std::time_t t) {
@@ -108,15 +110,20 @@ volatile sig_atomic_t g_stop_signal = 0;  // set from the signal handler only
 
 void on_stop(int sig) { g_stop_signal = sig; }
 
-// The caller's line of one node as the host writes to it: once a message
-// has not gone out within the limit the line is dropped, and the rest of
-// the host's messages are not sent.
+// The caller's line of one node as the host writes to it: the host's
+// messages of a call share one time limit, and once they have not gone out
+// within it the line is dropped and nothing more is sent.
 class NodeLine {
  public:
-  NodeLine(int fd, int limit_ms) : fd_(fd), limit_ms_(limit_ms) {}
+  NodeLine(int fd, int limit_ms) : fd_(fd), limit_ms_(limit_ms), left_ms_(limit_ms) {}
   void send(const std::string& bytes) {
     if (closed_) return;
-    const CallerWrite result = write_to_caller(fd_, bytes, limit_ms_);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const CallerWrite result = write_to_caller(fd_, bytes, left_ms_);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    left_ms_ = std::max(0, left_ms_ - static_cast<int>(spent));
     closed_ = result != CallerWrite::sent;
     if (result == CallerWrite::dropped) note_ = "line dropped: " + dropped_text(limit_ms_);
   }
@@ -126,6 +133,7 @@ class NodeLine {
  private:
   int fd_;
   int limit_ms_;
+  int left_ms_;  // of limit_ms_, for the messages still to come
   bool closed_ = false;
   std::string note_;
 };
