@@ -150,8 +150,7 @@ TEST(Door32, ACallerWhoStopsReadingFreesTheNodeWithinTheTimeLimit) {
   const auto start = std::chrono::steady_clock::now();
   Driven call(launch);
   // Not a byte is read until bbshost has exited.
-  for (int waited = 0; waited < 60000 && process_running(call.pid()); waited += 100)
-    usleep(100000);
+  for (int waited = 0; waited < 60000 && process_running(call.pid()); waited += 100) usleep(100000);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(process_running(call.pid()));

@@ -114,16 +114,15 @@ int relay_call(int line, pid_t child, const RelayOptions& options, bool* screen_
         if (got > 0 && screen_open) {
           const std::string_view bytes(buf, static_cast<std::size_t>(got));
           const CallerWrite shown = write_to_caller(
-              screen,
-              options.translate ? comm::cp437_to_terminal(bytes) : std::string(bytes),
+              screen, options.translate ? comm::cp437_to_terminal(bytes) : std::string(bytes),
               options.write_limit_ms);
           screen_open = shown == CallerWrite::sent;
           if (!screen_open && input_open) {
             // A caller's screen that takes nothing more: the line is dropped.
             dropped = shown == CallerWrite::dropped;
             if (dropped) {
-              const std::string why = "bbshost: line dropped: " +
-                                      dropped_text(options.write_limit_ms) + "\r\n";
+              const std::string why =
+                  "bbshost: line dropped: " + dropped_text(options.write_limit_ms) + "\r\n";
               dos::write_within(2, why, 1000);  // often the same terminal: not waited for long
             }
             shutdown(line, SHUT_RDWR);

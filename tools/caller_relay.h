@@ -29,8 +29,7 @@ struct RelayOptions {
 // loses them. While in_fd is a terminal it is in raw mode,
 // restored before returning. Returns the child's wait status; `screen_dropped`,
 // when given, says whether the caller's screen was given up.
-int relay_call(int line, pid_t child, const RelayOptions& options,
-               bool* screen_dropped = nullptr);
+int relay_call(int line, pid_t child, const RelayOptions& options, bool* screen_dropped = nullptr);
 
 // Waits for `child` and gives its exit code (128 + signal when killed).
 int exit_code_of(int wait_status);

@@ -161,8 +161,8 @@ int host_door32_command(const std::vector<std::string>& args) {
       const std::string text = dos.read_file(notice);
       if (write_to_caller(drop.handle, utf8 ? comm::cp437_to_terminal(text) : text,
                           write_limit_ms) == CallerWrite::dropped)
-        std::cerr << "bbshost door32: node " << drop.node << ": line dropped: "
-                  << dropped_text(write_limit_ms) << "\n";
+        std::cerr << "bbshost door32: node " << drop.node
+                  << ": line dropped: " << dropped_text(write_limit_ms) << "\n";
     }
   } catch (const dos::DosError&) {
   }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "door/menu/door.h"
 #include "door/call/trap_guard.h"
+#include "door/menu/door.h"
 #include "door/start/call_signals.h"
 #include "door/sysop/local_screen_lost.h"
 #include "door/terminal/terminal.h"
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   }
   // The time limits on a peer that stops reading, named here when set wrong.
   std::string console_warning, line_warning;
-  const int console_limit_ms = dos::time_limit_setting(
-      dos::kConsoleTimeoutSetting, dos::kConsoleTimeoutMs, &console_warning);
+  const int console_limit_ms = dos::time_limit_setting(dos::kConsoleTimeoutSetting,
+                                                       dos::kConsoleTimeoutMs, &console_warning);
   dos::time_limit_setting(dos::kLineTimeoutSetting, dos::kLineTimeoutMs, &line_warning);
   for (const std::string& warning : {console_warning, line_warning})
     if (!warning.empty()) std::cerr << "arkscope: " << warning << "\n";
@@ -148,14 +148,14 @@ int main(int argc, char** argv) {
   if (console) {
     // A sysop's terminal that stops reading is given up, once, in the log;
     // the call goes on for the caller.
-    term.set_display([&console, &call, console_limit_ms, told = false](
-                         const console::Screen& s) mutable {
-      console->show(s);
-      if (console->given_up() && !told) {
-        told = true;
-        door::log_local_screen_lost(call, console_limit_ms);
-      }
-    });
+    term.set_display(
+        [&console, &call, console_limit_ms, told = false](const console::Screen& s) mutable {
+          console->show(s);
+          if (console->given_up() && !told) {
+            told = true;
+            door::log_local_screen_lost(call, console_limit_ms);
+          }
+        });
   }
   runner.attach(call);
   return door::run_door(call, args, std::cerr);

@@ -14,8 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 namespace console {
 namespace {
