@@ -286,6 +286,26 @@ TEST(Call, TheHostReportsANoticeItCannotRead) {
       << caller.output();
 }
 
+// The caller's screen is this terminal, and nobody reads it (the test never
+// does): the relay gives it up after DOS_LINE_TIMEOUT, hangs the door's
+// line up, and bbshost ends instead of waiting on the terminal for good.
+TEST(Call, ACallersScreenThatNobodyReadsIsDroppedAfterTheTimeLimit) {
+  DemoBbs bbs;
+  Launch launch = host_call(bbs, {"DEMO.ZIP"});
+  launch.env.push_back("DOS_LINE_TIMEOUT=2");
+  Driven caller(launch);
+  // E (expert mode on, off) draws the front again each time, until the
+  // terminal holds all it takes.
+  for (int waited = 0; waited < 60000 && process_running(caller.pid()); waited += 300) {
+    caller.send("E");
+    usleep(300000);
+  }
+  EXPECT_FALSE(process_running(caller.pid()));
+  const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+  EXPECT_NE(log.find(" User drop carrier"), std::string::npos) << log;
+  EXPECT_EQ(caller.wait_exit(), 0);
+}
+
 TEST(Call, TheHostWithoutTheDosProgramSaysSo) {
   DemoBbs bbs;
   Scratch alone;  // bbshost by itself, with no dos beside it

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -138,6 +139,74 @@ TEST(Door32, ADoorKilledMidCallLeavesNoEarlierNoticeForTheCaller) {
   kill(doors[0], SIGKILL);
   EXPECT_NE(call.wait_exit(), -1);
   EXPECT_EQ(call.output().find("AN EARLIER CALLER'S NOTICE"), std::string::npos) << call.output();
+}
+
+// Sends `keys` every `every_ms` until `done` holds, for `timeout_ms` at most;
+// whether it came to hold. For a program whose output the test must not read.
+template <class Done>
+bool keep_sending(Driven& call, std::string_view keys, Done done, int timeout_ms = 60000,
+                  int every_ms = 300) {
+  for (int waited = 0; waited < timeout_ms; waited += every_ms) {
+    if (done()) return true;
+    call.send(keys);
+    usleep(every_ms * 1000);
+  }
+  return done();
+}
+
+// A caller who stops reading at once, on a socket with the kernel's
+// smallest buffers: the door finds the line stalled after DOS_LINE_TIMEOUT,
+// ends the call as a carrier loss, and the BBS gets its node back (bbshost
+// exits) within seconds, not the default half minute or longer.
+TEST(Door32, ACallerWhoStopsReadingFreesTheNodeWithinTheTimeLimit) {
+  Door32Board board;
+  Launch launch = board.door32(board.write_drop(drop_lines("3", "10", "7")));
+  launch.line_buffer = 1;
+  launch.env.push_back("DOS_LINE_TIMEOUT=2");
+  const auto start = std::chrono::steady_clock::now();
+  Driven call(launch);
+  // Not a byte is read until bbshost has exited.
+  for (int waited = 0; waited < 60000 && process_running(call.pid()); waited += 100) usleep(100000);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(process_running(call.pid()));
+  EXPECT_LT(seconds, 25.0);  // the default limit alone is 30 seconds
+  const std::string log = read_host_file(board.root() + "/NODE7/ARKSCOPE.LOG");
+  EXPECT_NE(log.find(" User drop carrier"), std::string::npos) << log;
+  EXPECT_EQ(call.wait_exit(), 0) << call.output();
+}
+
+// A local call (comm type 0) whose sysop terminal nobody reads: the pty the
+// door draws on is never read by the test, so it fills. Within
+// DOS_CONSOLE_TIMEOUT the local screen is given up, the log says so, and the
+// call still takes its commands and Q, and ends.
+TEST(Door32, ALocalCallGoesOnWhenNobodyReadsTheSysopsTerminal) {
+  Door32Board board;
+  std::vector<std::string> lines = drop_lines("0", "10", "6");
+  lines[0] = "0";
+  Launch launch = board.door32(board.write_drop(lines));
+  launch.socket_line = false;
+  launch.env.push_back("DOS_CONSOLE_TIMEOUT=1");
+  Driven call(launch);
+  const std::string log_path = board.root() + "/NODE6/ARKSCOPE.LOG";
+  auto log_has = [&](const std::string& text) {
+    return read_host_file(log_path).find(text) != std::string::npos;
+  };
+  // E (expert mode on, off) redraws the front each time, until the terminal
+  // holds all it takes.
+  ASSERT_TRUE(keep_sending(call, "E", [&] { return log_has("      Local screen given up at "); }))
+      << read_host_file(log_path);
+  EXPECT_TRUE(log_has(": the sysop's terminal took nothing for 1 second\r\n"))
+      << read_host_file(log_path);
+  // Every command still works: D lists the archive (it says so in the log).
+  EXPECT_TRUE(keep_sending(call, "D", [&] { return log_has("      Display verbose listing"); }));
+  EXPECT_TRUE(keep_sending(call, "\rQ", [&] { return !process_running(call.pid()); }))
+      << read_host_file(log_path);
+  const std::vector<std::string> logged = board.log_lines("NODE6/ARKSCOPE.LOG");
+  ASSERT_GE(logged.size(), 3u);
+  EXPECT_EQ(logged[logged.size() - 2].substr(5),
+            " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD");
+  EXPECT_EQ(call.wait_exit(), 0);
 }
 
 TEST(Door32, AMalformedDropFileStartsNothing) {

@@ -3,8 +3,12 @@
 // is the caller of today; a client of the test's own answers the probe as a
 // CP437 terminal program would.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,13 +32,15 @@ struct ServedBbs {
   Scratch scratch;
   std::unique_ptr<Driven> server;
   std::string port;
-  explicit ServedBbs(std::vector<std::string> options = {}) {
+  explicit ServedBbs(std::vector<std::string> options = {}, std::vector<std::string> env = {}) {
     Driven init(program({bin_dir() + "/bbshost", "init", scratch.path()}));
     EXPECT_EQ(init.wait_exit(), 0) << init.output();
     std::vector<std::string> argv = {bin_dir() + "/bbshost", "serve",   scratch.path(), "--listen",
                                      "127.0.0.1:0",          "DEMO.ZIP"};
     argv.insert(argv.end(), options.begin(), options.end());
-    server = std::make_unique<Driven>(program(argv));
+    Launch launch = program(argv);
+    launch.env = std::move(env);
+    server = std::make_unique<Driven>(launch);
     port = serve_port(*server);
     EXPECT_FALSE(port.empty()) << server->output();
   }
@@ -229,6 +235,47 @@ TEST(Serve, ANodeFolderThatCannotBeMadeSaysThisBbsIsNotSetUp) {
   EXPECT_NE(caller.output().find("This BBS is not set up.\r\n"), std::string::npos)
       << caller.output();
   EXPECT_TRUE(bbs.server->wait_for("exit not set up")) << bbs.server->output();
+}
+
+// A caller who stops reading and stays connected, on a line of a real
+// network's size (a small receive window, 536-byte segments, so that the
+// server's side holds tens of kilobytes, not megabytes): the door finds the
+// line stalled, and the host's goodbye is not waited for beyond the caller's
+// time limit either. The line is dropped, the sysop's line says so, and the
+// node is free for the next caller while the first is still connected.
+TEST(Serve, ACallerWhoStopsReadingFreesTheNodeWithinTheTimeLimit) {
+  ServedBbs bbs({"--charset", "cp437"}, {"DOS_LINE_TIMEOUT=2"});
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  const int tiny = 1, segment = 536;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
+  setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(std::stoi(bbs.port)));
+  inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  // It never reads; it types E (expert mode on, off), which draws the front
+  // again each time, until the line is full.
+  const std::string dropped = "  line dropped: the caller did not read within 2 seconds\r";
+  bool seen = false;
+  for (int waited = 0; waited < 120000 && !seen; waited += 300) {
+    send(fd, "E", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    seen = bbs.server->wait_for(dropped, 300);
+  }
+  ASSERT_TRUE(seen) << bbs.server->output();
+  const std::string& out = bbs.server->output();
+  const std::size_t line = out.rfind("\n", out.find(dropped)) + 1;
+  EXPECT_EQ(out.substr(line, 17), "node 1  127.0.0.1") << out.substr(line);
+
+  // Once serve has reaped the node host, the next caller gets node 1 again.
+  for (int waited = 0; waited < 20000 && !descendants_named(bbs.server->pid(), "bbshost").empty();
+       waited += 50)
+    usleep(50000);
+  auto next = caller_at_prompt(bbs);
+  EXPECT_NE(next->output().find("MYFILE01.ZIP"), std::string::npos) << next->output();
+  EXPECT_TRUE(next->press("Q", "Goodbye.")) << next->output();
+  close(fd);
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ CallerTerminal decide_charset(int moved, std::string_view type) {
 CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
   ProbeReader reader;
   using Clock = std::chrono::steady_clock;
+  // The probe's few bytes, each write bounded like its waits: a caller who
+  // does not read holds the probe up no longer than one who does not answer.
+  auto send = [&](std::string_view bytes) { dos::write_within(fd, bytes, telnet_ms); };
   // Reads and answers until `done` or the time is up.
   auto read_until = [&](int ms, auto done) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -182,23 +185,22 @@ CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
       if (n <= 0) return;  // the caller hung up: the door will see it too
       std::string replies;
       reader.read(std::string_view(buf, static_cast<std::size_t>(n)), replies);
-      if (!replies.empty()) dos::write_all(fd, replies);
+      if (!replies.empty()) send(replies);
     }
   };
 
   // Character mode and binary first, so that the terminal's reports come at
   // once and the test character's bytes pass whole; then the two questions.
-  dos::write_all(
-      fd, comm::telnet_greeting() + command({kIac, kDo, kTerminalType, kIac, kDo, kWindowSize}));
+  send(comm::telnet_greeting() + command({kIac, kDo, kTerminalType, kIac, kDo, kWindowSize}));
   read_until(telnet_ms, [&] { return reader.telnet_done(); });
 
-  dos::write_all(fd, "\r\x1b[6n" + std::string(kTestCharacter) + "\x1b[6n");
+  send("\r\x1b[6n" + std::string(kTestCharacter) + "\x1b[6n");
   // A client that named its terminal has one that will answer: it gets
   // longer (a loaded machine, a slow line), so that its reports never come
   // after the door has started and reach it as keys.
   const int wait_ms = reader.type().empty() ? report_ms : 3 * report_ms;
   read_until(wait_ms, [&] { return reader.report_cols().size() >= 2; });
-  dos::write_all(fd, "\r\x1b[K");  // the test character goes again
+  send("\r\x1b[K");  // the test character goes again
 
   const auto& cols = reader.report_cols();
   const int moved = cols.size() >= 2 ? cols[1] - cols[0] : -1;

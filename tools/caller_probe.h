@@ -60,7 +60,9 @@ CallerTerminal decide_charset(int moved, std::string_view type);
 
 // Probes the caller on telnet socket `fd`, waiting at most about
 // `telnet_ms` for the telnet answers and `report_ms` for the reports (three
-// times that when the client named its terminal type).
+// times that when the client named its terminal type); each of its writes
+// gets `telnet_ms` at most, and one the caller does not take in that time is
+// left (the door then finds the caller's line as it is).
 CallerTerminal probe_caller(int fd, int telnet_ms = 1500, int report_ms = 2500);
 
 }  // namespace bbs

@@ -14,6 +14,7 @@
 #include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
 #include "tools/bbs_writer.h"
+#include "tools/caller_line.h"
 #include "tools/caller_relay.h"
 #include "tools/host_commands.h"
 #include "tools/host_node.h"
@@ -208,7 +209,8 @@ std::optional<int> run_local_call(DoorStart start) {
 // A caller's call: the door's line is one end of a socket pair, relayed to
 // this terminal. Gives the door's wait status, or nothing when it could not
 // be started.
-std::optional<int> run_remote_call(DoorStart start, const Bbs& bbs, bool translate) {
+std::optional<int> run_remote_call(DoorStart start, const Bbs& bbs, bool translate,
+                                   bool* screen_dropped) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     std::cerr << "bbshost call: socketpair: " << std::strerror(errno) << "\n";
@@ -226,7 +228,8 @@ std::optional<int> run_remote_call(DoorStart start, const Bbs& bbs, bool transla
   }
   RelayOptions options;
   options.translate = translate;
-  const int status = relay_call(sv[0], pid, options);
+  options.write_limit_ms = caller_time_limit_ms("bbshost call");
+  const int status = relay_call(sv[0], pid, options, screen_dropped);
   close(sv[0]);
   return status;
 }
@@ -267,10 +270,13 @@ int host_call_command(const std::vector<std::string>& args) {
   start.archive = archive;
   start.console = options.local;
   if (!options.local) start.console_path = options.console_path;
+  bool screen_dropped = false;
   const std::optional<int> status =
-      options.local ? run_local_call(start) : run_remote_call(start, bbs, options.translate);
+      options.local ? run_local_call(start)
+                    : run_remote_call(start, bbs, options.translate, &screen_dropped);
   if (!status) return 1;
-  show_leftovers(dos, bbs, options.translate);
+  // A screen that took nothing for the caller's time limit gets no report.
+  if (!screen_dropped) show_leftovers(dos, bbs, options.translate);
   return exit_code_of(*status);
 }
 

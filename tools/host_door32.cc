@@ -19,7 +19,7 @@
 #include "platform/comm/charset_link.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/write_all.h"
+#include "tools/caller_line.h"
 #include "tools/caller_relay.h"
 #include "tools/door32.h"
 #include "tools/host_commands.h"
@@ -90,6 +90,7 @@ int host_door32_command(const std::vector<std::string>& args) {
     }
   }
   if (dir.empty() || drop_path.empty()) return usage();
+  const int write_limit_ms = caller_time_limit_ms("bbshost door32");
   char buf[PATH_MAX];
   if (realpath(dir.c_str(), buf)) dir = buf;
 
@@ -152,12 +153,16 @@ int host_door32_command(const std::vector<std::string>& args) {
   }
   if (start.own_group) take_terminal_back(0);
   // The BBS takes the caller back on its own line; the notice the door left
-  // goes to the caller first, as the host's would.
+  // goes to the caller first, as the host's would, within the caller's
+  // time limit: a caller who does not read is dropped, not waited for.
   try {
     const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
     if (drop.comm_type != 0 && dos.exists(notice)) {
       const std::string text = dos.read_file(notice);
-      dos::write_all(drop.handle, utf8 ? comm::cp437_to_terminal(text) : text);
+      if (write_to_caller(drop.handle, utf8 ? comm::cp437_to_terminal(text) : text,
+                          write_limit_ms) == CallerWrite::dropped)
+        std::cerr << "bbshost door32: node " << drop.node
+                  << ": line dropped: " << dropped_text(write_limit_ms) << "\n";
     }
   } catch (const dos::DosError&) {
   }

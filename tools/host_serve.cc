@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 
 #include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
+#include "tools/caller_line.h"
 #include "tools/caller_probe.h"
 #include "tools/caller_relay.h"
 #include "tools/host_commands.h"
@@ -40,6 +43,7 @@ int usage() {
 struct ServeOptions {
   std::string dir, archive_arg;
   std::optional<comm::Charset> charset;  // forced; none: detected per call
+  int write_limit_ms = 0;                // the host's messages of a call, together (caller_line.h)
 };
 
 std::string clock_text(std::time_t t) {
@@ -57,16 +61,18 @@ std::string peer_text(const sockaddr_in& peer) {
 }
 
 // The sysop's line for one call, written whole in one write so that lines
-// of nodes ending together never mix.
+// of nodes ending together never mix; `note` (a dropped line) at its end.
 void report_call(int node, const std::string& peer, std::time_t start, const CallerTerminal& term,
-                 const std::string& exit) {
+                 const std::string& exit, const std::string& note) {
   std::string line = "node " + std::to_string(node) + "  " + peer + "  start " + clock_text(start) +
                      "  end " + clock_text(std::time(nullptr)) + "  exit " + exit + "  " +
                      (term.charset == comm::Charset::utf8 ? "utf8" : "cp437") + " (" +
                      term.decided_by;
   if (!term.type.empty()) line += ", " + term.type;
   if (term.cols > 0) line += ", " + std::to_string(term.cols) + "x" + std::to_string(term.rows);
-  line += ")\n";
+  line += ")";
+  if (!note.empty()) line += "  " + note;
+  line += "\n";
   ssize_t ignored = write(1, line.data(), line.size());
   (void)ignored;
 }
@@ -100,27 +106,43 @@ int listen_on(const std::string& address, int* port_out) {
   return fd;
 }
 
-void send_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 volatile sig_atomic_t g_stop_signal = 0;  // set from the signal handler only
 
 void on_stop(int sig) { g_stop_signal = sig; }
 
+// The caller's line of one node as the host writes to it: the host's
+// messages of a call share one time limit, and once they have not gone out
+// within it the line is dropped and nothing more is sent.
+class NodeLine {
+ public:
+  NodeLine(int fd, int limit_ms) : fd_(fd), limit_ms_(limit_ms), left_ms_(limit_ms) {}
+  void send(const std::string& bytes) {
+    if (closed_) return;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const CallerWrite result = write_to_caller(fd_, bytes, left_ms_);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    left_ms_ = std::max(0, left_ms_ - static_cast<int>(spent));
+    closed_ = result != CallerWrite::sent;
+    if (result == CallerWrite::dropped) note_ = "line dropped: " + dropped_text(limit_ms_);
+  }
+  // What the sysop's line says of it: "" or why it was dropped.
+  const std::string& note() const { return note_; }
+
+ private:
+  int fd_;
+  int limit_ms_;
+  int left_ms_;  // of limit_ms_, for the messages still to come
+  bool closed_ = false;
+  std::string note_;
+};
+
 // Hangs the caller up, gives the sysop the call's line and ends the node.
 [[noreturn]] void end_node(int node, const std::string& peer, std::time_t started,
                            const CallerTerminal& term, const std::string& exit, int conn,
-                           int code) {
-  report_call(node, peer, started, term, exit);
+                           const std::string& note, int code) {
+  report_call(node, peer, started, term, exit, note);
   shutdown(conn, SHUT_RDWR);
   close(conn);
   _exit(code);
@@ -131,9 +153,10 @@ void on_stop(int sig) { g_stop_signal = sig; }
                              const std::string& peer) {
   const std::time_t started = std::time(nullptr);
   CallerTerminal term;
+  NodeLine line(conn, options.write_limit_ms);
   // Each way out of the call gives the sysop its line.
   auto end = [&](const std::string& exit, int code) {
-    end_node(node, peer, started, term, exit, conn, code);
+    end_node(node, peer, started, term, exit, conn, line.note(), code);
   };
   if (options.charset) {
     term.charset = *options.charset;
@@ -153,12 +176,12 @@ void on_stop(int sig) { g_stop_signal = sig; }
   std::string error;
   if (!read_back(dos, kHomeDir, shared_bbs, &error)) {
     std::cerr << "bbshost serve: " << error << "\n";
-    send_all(conn, "This BBS is not set up.\r\n");
+    line.send("This BBS is not set up.\r\n");
     end("not set up", 1);
   }
   if (const std::string problem = remote_port_problem(shared_bbs); !problem.empty()) {
     std::cerr << "bbshost serve: " << problem << "\n";
-    send_all(conn, "This BBS is not set up.\r\n");
+    line.send("This BBS is not set up.\r\n");
     end("not set up", 1);
   }
   give_minutes(shared_bbs.caller, kCallMinutes);
@@ -168,7 +191,7 @@ void on_stop(int sig) { g_stop_signal = sig; }
     bbs = make_node(dos, shared_bbs, node);
   } catch (const dos::DosError& e) {
     std::cerr << "bbshost serve: node " << node << ": " << e.what() << "\n";
-    send_all(conn, "This BBS is not set up.\r\n");
+    line.send("This BBS is not set up.\r\n");
     end("not set up", 1);
   }
 
@@ -193,13 +216,13 @@ void on_stop(int sig) { g_stop_signal = sig; }
   // The host takes the caller back: the notice the door left, if any.
   try {
     const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
-    if (dos.exists(notice)) send_all(conn, for_caller(dos.read_file(notice)));
+    if (dos.exists(notice)) line.send(for_caller(dos.read_file(notice)));
   } catch (const dos::DosError&) {
   }
   // In the terminal's own colours, whatever the door left set (a door
   // killed mid-banner leaves blinking colour on).
-  send_all(conn, "\x1b[0m\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
-  end_node(node, peer, started, term, std::to_string(exit_code_of(status)), conn,
+  line.send("\x1b[0m\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
+  end_node(node, peer, started, term, std::to_string(exit_code_of(status)), conn, line.note(),
            exit_code_of(status));
 }
 
@@ -230,6 +253,7 @@ int host_serve_command(const std::vector<std::string>& args) {
     }
   }
   if (dir.empty() || address.empty()) return usage();
+  options.write_limit_ms = caller_time_limit_ms("bbshost serve");
   char buf[PATH_MAX];
   if (realpath(dir.c_str(), buf)) dir = buf;
 
@@ -287,7 +311,9 @@ int host_serve_command(const std::vector<std::string>& args) {
     int node = 1;
     while (busy.count(node) && node <= kMaxNodes) ++node;
     if (node > kMaxNodes) {
-      send_all(conn, "All nodes are busy. Call again later.\r\n");
+      // Taken at once or not at all: a caller who does not read holds up
+      // no other caller waiting to be answered.
+      write_to_caller(conn, "All nodes are busy. Call again later.\r\n", 0);
       close(conn);
       continue;
     }

@@ -15,15 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "door/menu/door.h"
 #include "door/call/trap_guard.h"
+#include "door/menu/door.h"
 #include "door/start/call_signals.h"
+#include "door/sysop/local_screen_lost.h"
 #include "door/terminal/terminal.h"
 #include "door/terminal/watched_runner.h"
 #include "platform/console/local_console.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runner.h"
+#include "platform/dos/time_limit.h"
 
 namespace {
 
@@ -114,6 +116,14 @@ int main(int argc, char** argv) {
     console = console::LocalConsole::open(console_path, options, &error);
     if (!console) std::cerr << "arkscope: no local console: " << error << "\n";
   }
+  // The time limits on a peer that stops reading, named here when set wrong.
+  std::string console_warning, line_warning;
+  const int console_limit_ms = dos::time_limit_setting(dos::kConsoleTimeoutSetting,
+                                                       dos::kConsoleTimeoutMs, &console_warning);
+  dos::time_limit_setting(dos::kLineTimeoutSetting, dos::kLineTimeoutMs, &line_warning);
+  for (const std::string& warning : {console_warning, line_warning})
+    if (!warning.empty()) std::cerr << "arkscope: " << warning << "\n";
+  if (console) console->give_up_after(console_limit_ms);
   console::NoKeyboard no_keyboard;
   console::Keyboard& keyboard = console ? console->keyboard() : no_keyboard;
 
@@ -126,7 +136,6 @@ int main(int argc, char** argv) {
   guard.on_carrier_lost([&term] { term.carrier_lost(); });
   guard.watch_hang_up(door::call_signal_raised);
   if (console) {
-    term.set_display([&console](const console::Screen& s) { console->show(s); });
     // The drop to DOS hands this terminal to the sysop's shell.
     term.set_console_hand_off(
         {console_path, [&console](const console::Screen& s) { console->suspend_showing(s); },
@@ -136,6 +145,18 @@ int main(int argc, char** argv) {
 
   door::Call call(record, term, dos, runner, clock, port, guard);
   call.has_console = console != nullptr;
+  if (console) {
+    // A sysop's terminal that stops reading is given up, once, in the log;
+    // the call goes on for the caller.
+    term.set_display(
+        [&console, &call, console_limit_ms, told = false](const console::Screen& s) mutable {
+          console->show(s);
+          if (console->given_up() && !told) {
+            told = true;
+            door::log_local_screen_lost(call, console_limit_ms);
+          }
+        });
+  }
   runner.attach(call);
   return door::run_door(call, args, std::cerr);
 }

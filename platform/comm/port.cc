@@ -7,6 +7,7 @@
 #include "platform/comm/fd_link.h"
 #include "platform/comm/hangup.h"
 #include "platform/comm/telnet.h"
+#include "platform/dos/time_limit.h"
 
 namespace comm {
 
@@ -33,23 +34,24 @@ std::optional<std::string> Port::environment(const std::string& name) {
 std::unique_ptr<Link> Port::open_link(const std::string& spec, int word_length, int parity,
                                       std::int32_t speed, int handshake, std::string* error) {
   LineSettings settings{word_length, parity, speed, handshake};
+  const int stall_ms = dos::time_limit_setting(dos::kLineTimeoutSetting, kDefaultStallLimitMs);
   if (auto fd = descriptor_after(spec, "fd:")) {
     if (*fd < 0) {
       if (error) *error = "bad descriptor in " + spec;
       return nullptr;
     }
-    return adopt_fd_link(*fd, settings, kDefaultStallLimitMs, error);
+    return adopt_fd_link(*fd, settings, stall_ms, error);
   }
   if (auto fd = descriptor_after(spec, "telnet:")) {
     if (*fd < 0) {
       if (error) *error = "bad descriptor in " + spec;
       return nullptr;
     }
-    auto inner = adopt_fd_link(*fd, settings, kDefaultStallLimitMs, error);
+    auto inner = adopt_fd_link(*fd, settings, stall_ms, error);
     if (!inner) return nullptr;
     return std::make_unique<TelnetLink>(std::move(inner));
   }
-  return open_tty_link(spec, settings, kDefaultStallLimitMs, error);
+  return open_tty_link(spec, settings, stall_ms, error);
 }
 
 bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, int handshake) {

@@ -88,7 +88,9 @@ class Port {
   // hangs up, or -1.
   int wait_fd() const { return link_ ? link_->wait_fd() : -1; }
 
-  // How DOS_COM<n> is read: the link it names, or null and a message.
+  // How DOS_COM<n> is read: the link it names, or null and a message. Its
+  // peer may take nothing of a send for DOS_LINE_TIMEOUT (dos/time_limit.h)
+  // before that counts as a carrier loss.
   static std::unique_ptr<Link> open_link(const std::string& spec, int word_length, int parity,
                                          std::int32_t speed, int handshake, std::string* error);
 

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,13 +84,29 @@ LocalConsole::~LocalConsole() {
 }
 
 bool LocalConsole::flush(int timeout_ms) {
-  if (pending_.empty()) return true;
+  if (pending_.empty() || given_up_) return true;
+  const std::size_t before = pending_.size();
   if (write_some(fd_, pending_, timeout_ms) == Sent::failed) {
     // The terminal is gone: what it misses is drawn afresh if it comes back.
     pending_.clear();
     renderer_.invalidate();
   }
+  watch_progress(before);
   return pending_.empty();
+}
+
+void LocalConsole::watch_progress(std::size_t before) {
+  if (pending_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  // A frame just begun, or one the terminal took a part of, starts the
+  // wait afresh.
+  if (pending_.size() < before || before == 0) waiting_since_ = now;
+  if (give_up_ms_ <= 0 || now - waiting_since_ < std::chrono::milliseconds(give_up_ms_)) return;
+  given_up_ = true;
+  pending_.clear();
+  // The frames the terminal holds unread go too, so that its settings'
+  // restore at the end still finds room.
+  ::tcflush(fd_, TCOFLUSH);
 }
 
 std::string too_small_notice(int cols, int rows) {
@@ -100,7 +117,7 @@ std::string too_small_notice(int cols, int rows) {
 }
 
 void LocalConsole::show(const Screen& screen) {
-  if (!flush(0)) return;
+  if (given_up_ || !flush(0)) return;
   const unsigned long resizes = TtyMode::resize_count();
   if (resizes != resizes_ || !size_known_) {
     resizes_ = resizes;
@@ -115,14 +132,22 @@ void LocalConsole::show(const Screen& screen) {
       // (the status line painted over row 24); the model goes on meanwhile.
       pending_ = too_small_notice(ws.ws_col, ws.ws_row);
       too_small_ = true;
-      flush(0);
+      flush_new();
       return;
     }
     too_small_ = false;
   }
   if (too_small_) return;
   pending_ = renderer_.frame(screen);
-  flush(0);
+  flush_new();
+}
+
+void LocalConsole::flush_new() {
+  if (write_some(fd_, pending_, 0) == Sent::failed) {
+    pending_.clear();
+    renderer_.invalidate();
+  }
+  watch_progress(0);
 }
 
 void LocalConsole::suspend() {
@@ -133,6 +158,7 @@ void LocalConsole::suspend() {
 
 void LocalConsole::suspend_showing(const Screen& screen) {
   suspend();
+  if (given_up_) return;
   Renderer fresh;
   std::string page = fresh.frame(screen) + "\x1b[0m";
   write_some(fd_, page, kFlushWaitMs);

@@ -8,6 +8,7 @@
 // console the screen model is still kept by whoever owns it; only the
 // mirroring and the local keys are missing.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,13 @@ class LocalConsole {
   // second's wait, so the last screen still reaches a terminal that is only
   // slow.
   bool flush(int timeout_ms);
+  // A terminal that takes nothing of what is kept for `ms` (0: never, the
+  // default) is given up: what it holds unread is thrown away, and nothing
+  // is drawn on it again (show, flush and suspend_showing write nothing;
+  // its keys are still read, and its settings are still put back at the
+  // end). A slow terminal that takes a little at a time is never given up.
+  void give_up_after(int ms) { give_up_ms_ = ms; }
+  bool given_up() const { return given_up_; }
   Keyboard& keyboard() { return keyboard_; }
   int fd() const { return fd_; }
 
@@ -65,6 +73,11 @@ class LocalConsole {
 
  private:
   explicit LocalConsole(int fd) : fd_(fd), keyboard_(fd) {}
+  // Notes whether the terminal took something of pending_ (which held
+  // `before` bytes) and gives it up once it has taken nothing for too long.
+  void watch_progress(std::size_t before);
+  // Sends what the terminal takes now of a frame just put in pending_.
+  void flush_new();
 
   int fd_;
   TtyMode mode_;
@@ -74,6 +87,10 @@ class LocalConsole {
   unsigned long resizes_ = TtyMode::resize_count();  // the resizes already redrawn for
   bool size_known_ = false;  // the terminal's size has been looked at since the last resize
   bool too_small_ = false;   // it is under 80 x 25: only the notice is shown
+  int give_up_ms_ = 0;
+  bool given_up_ = false;
+  // Since when the terminal has taken nothing of pending_.
+  std::chrono::steady_clock::time_point waiting_since_{};
 };
 
 }  // namespace console

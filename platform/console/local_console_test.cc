@@ -11,8 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace console {
 namespace {
@@ -200,6 +203,78 @@ TEST(LocalConsole, ATerminalThatStopsReadingNeverHoldsTheProgram) {
     out += pty.drain();
   }
   EXPECT_NE(out.find("THE LAST SCREEN"), std::string::npos);
+}
+
+// A screen of frame `n`, which changes every cell of the one before: shades
+// (three bytes each in UTF-8), each cell in another colour than its
+// neighbour, some 30 KB of drawing.
+void fill_frame(Screen& s, int n) {
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col)
+      s.put(row, col, std::string(1, static_cast<char>(0xb0 + n % 3)),
+            colour((n + col) % 15 + 1, n % 2));
+}
+
+TEST(LocalConsole, ATerminalThatTakesNothingForTheLimitIsGivenUp) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::string err;
+  auto con = LocalConsole::open(pty.slave_path, {}, &err);
+  ASSERT_TRUE(con) << err;
+  con->give_up_after(300);
+  Screen s;
+  const auto start = std::chrono::steady_clock::now();
+  int frame = 0;
+  while (!con->given_up() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    fill_frame(s, frame++);
+    con->show(s);
+    ::usleep(10000);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(con->given_up());
+  EXPECT_GE(seconds, 0.3);
+  // Nothing is drawn on it any more, even once it reads again.
+  pty.drain();
+  fill_frame(s, frame++);
+  con->show(s);
+  EXPECT_TRUE(con->flush(100));
+  EXPECT_EQ(pty.drain(), "");
+  // Its settings still come back at the end, and at once.
+  const auto end = std::chrono::steady_clock::now();
+  con.reset();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count(), 5.0);
+  EXPECT_TRUE(cooked(pty.settings()));
+}
+
+TEST(LocalConsole, ASlowTerminalIsNeverGivenUp) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  std::string err;
+  auto con = LocalConsole::open(pty.slave_path, {}, &err);
+  ASSERT_TRUE(con) << err;
+  con->give_up_after(1500);
+  // It takes 4 KB every 400 ms: a frame takes it longer than the limit, but
+  // it always takes some well within it.
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char buf[4096];
+    while (!stop) {
+      if (::read(pty.master, buf, sizeof buf) < 0 && errno != EINTR) break;
+      ::usleep(400000);
+    }
+  });
+  Screen s;
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(4); ++frame) {
+    fill_frame(s, frame);
+    con->show(s);
+    ::usleep(10000);
+  }
+  EXPECT_FALSE(con->given_up());
+  stop = true;
+  con.reset();
+  reader.join();
 }
 
 // A resize may cut or clear what the terminal shows (the status line on

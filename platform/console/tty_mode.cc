@@ -48,11 +48,18 @@ struct sigaction g_previous_winch {};
 
 void on_resize(int) { g_resizes.fetch_add(1); }
 
-// Async-signal-safe: tcsetattr and write only.
+// How long the sequences that enter and leave raw mode may wait for a
+// terminal that has stopped reading; past that they are left unsent.
+constexpr int kSequenceWaitMs = 1000;
+
+// Async-signal-safe: tcflush, tcsetattr and write_within only. The settings
+// change at once, not once the output has drained (which a terminal that
+// stopped reading never lets happen); typed-ahead input goes.
 void restore_slot() {
   if (!g_slot.armed.exchange(false)) return;
-  ::tcsetattr(g_slot.fd, TCSAFLUSH, &g_slot.saved);
-  dos::write_all(g_slot.fd, g_slot.alternate ? kLeaveAlt : kLeavePlain);
+  ::tcflush(g_slot.fd, TCIFLUSH);
+  ::tcsetattr(g_slot.fd, TCSANOW, &g_slot.saved);
+  dos::write_within(g_slot.fd, g_slot.alternate ? kLeaveAlt : kLeavePlain, kSequenceWaitMs);
 }
 
 // A crash signal goes on to the handler that was there before ours, when
@@ -126,9 +133,10 @@ void remove_handlers() {
 bool enter(int fd, bool alternate) {
   termios raw = g_slot.saved;
   make_raw(raw);
-  if (::tcsetattr(fd, TCSAFLUSH, &raw) != 0) return false;
+  ::tcflush(fd, TCIFLUSH);
+  if (::tcsetattr(fd, TCSANOW, &raw) != 0) return false;
   g_slot.armed = true;
-  dos::write_all(fd, alternate ? kEnterAlt : kEnterPlain);
+  dos::write_within(fd, alternate ? kEnterAlt : kEnterPlain, kSequenceWaitMs);
   return true;
 }
 

@@ -16,6 +16,10 @@
 // mode; putting it back leaves the alternate screen, shows the cursor and
 // resets the colours.
 //
+// Raw mode and the restore take effect at once, without waiting for output
+// to drain, and their screen sequences wait at most a second for a terminal
+// that has stopped reading: neither ever holds the program for long.
+//
 // The restore must be reachable from a signal handler, so the one active
 // terminal's descriptor and saved settings live in a process-wide slot; only
 // one TtyMode may be active at a time (a second start fails).
