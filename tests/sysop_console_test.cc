@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "tests/process_driver.h"
@@ -264,7 +265,9 @@ TEST(SysopConsole, DropToDosRunsAShellOnTheConsoleAndTheCallResumes) {
   // with no descriptor of the caller's line.
   EXPECT_TRUE(c.pane.wait_query("#{alternate_on}", "0"));
   EXPECT_EQ(c.pane.query("#{cursor_flag}"), "1");
-  c.pane.type("echo $((6*7)) > RESULT; ls -l /proc/$$/fd > FDS; stty -a > STTY");
+  c.pane.type(
+      "read s < /proc/$$/stat; echo \"$s\" > STAT; echo $((6*7)) > RESULT; "
+      "ls -l /proc/$$/fd > FDS; stty -a > STTY");
   c.pane.keys({"Enter"});
   for (int waited = 0; waited < 15000 && read_host_file(c.host("WORK/STTY")).empty(); waited += 100)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -274,6 +277,14 @@ TEST(SysopConsole, DropToDosRunsAShellOnTheConsoleAndTheCallResumes) {
   const std::string stty = read_host_file(c.host("WORK/STTY"));
   EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
   EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+  // A session of its own, with no controlling terminal: neither the door's
+  // (the caller's, where bbshost runs) nor the pane, another session's.
+  const std::string stat = read_host_file(c.host("WORK/STAT"));
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string state, parent, group, session, tty;
+  fields >> state >> parent >> group >> session >> tty;
+  EXPECT_EQ(session, stat.substr(0, stat.find(' '))) << stat;
+  EXPECT_EQ(tty, "0") << stat;
   // Alt+D in the shell is the shell's (a line the shell is given, then
   // killed); the caller hears nothing more meanwhile.
   c.pane.keys({"M-d", "C-u"});

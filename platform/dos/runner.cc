@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -130,6 +132,73 @@ std::vector<std::string> child_environment(const DriveMap& drives) {
       settings.push_back(std::string("DOS_DRIVE_") + c + "=" + drives.host_root(c));
   }
   return environment_with(settings, {"DOS_DRIVE_"});
+}
+
+// How the sysop's terminal goes to the shell.
+struct TerminalHandOver {
+  // The door's own controlling terminal (a local call): the shell gets a
+  // process group of its own in the door's session, made the terminal's
+  // foreground, and `foreground` (the group that had it) gets it back.
+  bool doors_own = false;
+  pid_t foreground = -1;
+  // Else the shell gets a session of its own, never the door's terminal;
+  // this one becomes its controlling terminal when it can: a
+  // pseudo-terminal that no session has. A real line or console never does,
+  // since the end of the shell's session would hang it up for the door too.
+  bool can_be_the_shells = false;
+};
+
+bool is_pseudo_terminal(int fd) {
+  struct stat st;
+  // The kernel's pseudo-terminals (their slave ends): majors 136 to 143.
+  return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && ::major(st.st_rdev) >= 136 &&
+         ::major(st.st_rdev) <= 143;
+}
+
+TerminalHandOver hand_over_for(int tty) {
+  TerminalHandOver h;
+  // tcgetsid answers only for this process's own controlling terminal.
+  h.doors_own = ::tcgetsid(tty) == ::getsid(0);
+  if (h.doors_own) {
+    h.foreground = ::tcgetpgrp(tty);
+  } else {
+    h.can_be_the_shells = is_pseudo_terminal(tty);
+  }
+  return h;
+}
+
+// Makes `group` the foreground of the door's terminal again, or the door's
+// own group when that one is gone; from the background, as the door may be.
+void give_foreground(int tty, pid_t group) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTTOU, &ignore, &old);
+  if (group <= 0 || ::tcsetpgrp(tty, group) != 0) ::tcsetpgrp(tty, ::getpgrp());
+  ::sigaction(SIGTTOU, &old, nullptr);
+}
+
+// Waits for the shell until it ends, the watch stops it or a signal stops
+// it; gives run_interactive's result.
+int wait_for_shell(pid_t pid, const SpawnRunner::Watch& watch) {
+  const auto stop = [&] {
+    if (!watch.stop_interactive || !watch.stop_interactive()) return false;
+    hang_up_descendants(pid, kHangUpGraceMs);
+    return true;
+  };
+  const int status = wait_for_unless(pid, -1, watch.interval_ms, stop, true);
+  if (status == kStoppedStatus) return ProgramRunner::kStopped;
+  if (status != -1 && WIFSTOPPED(status)) {
+    // A stopped shell could only be continued from a shell above it, and
+    // the door is none: it ends as a hang-up ends it, and the sysop is back
+    // in the door.
+    hang_up_descendants(pid, kHangUpGraceMs);
+    ::kill(pid, SIGKILL);
+    wait_for(pid);
+    return 128 + WSTOPSIG(status);
+  }
+  return exit_code(status);
 }
 
 }  // namespace
@@ -265,6 +334,13 @@ int SpawnRunner::run_interactive(const std::string& host_program, const std::str
   request.close_others = true;
   request.unblock_signals = true;
   request.default_signals = true;
+  const TerminalHandOver hand_over = hand_over_for(tty);
+  request.new_session = !hand_over.doors_own;
+  if (hand_over.doors_own) {
+    request.foreground_of = tty;
+  } else if (hand_over.can_be_the_shells) {
+    request.controlling_terminal = terminal;
+  }
 
   // As system() does: while the shell runs, the keyboard's interrupt and
   // quit are the shell's, not the door's.
@@ -275,32 +351,11 @@ int SpawnRunner::run_interactive(const std::string& host_program, const std::str
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
   const pid_t pid = spawn(request);
-  int result = -1;
-  if (pid >= 0 && watch_.stop_interactive) {
-    const auto stop = [&] {
-      if (!watch_.stop_interactive()) return false;
-      hang_up_descendants(pid, kHangUpGraceMs);
-      return true;
-    };
-    const int status = wait_for_unless(pid, -1, watch_.interval_ms, stop);
-    result = status == kStoppedStatus ? kStopped : exit_code(status);
-  } else if (pid >= 0) {
-    result = exit_code(wait_for(pid));
-  }
+  const int result = pid < 0 ? -1 : wait_for_shell(pid, watch_);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
 
-  // A shell with job control makes its own process group the terminal's
-  // foreground; when it left it so, the door takes it back (on its own
-  // controlling terminal only), so that it is not stopped for using it.
-  const pid_t group = ::getpgrp();
-  const pid_t foreground = ::tcgetpgrp(tty);
-  if (foreground > 0 && foreground != group && ::getsid(0) == ::tcgetsid(tty)) {
-    struct sigaction old_ttou {};
-    ::sigaction(SIGTTOU, &ignore, &old_ttou);
-    ::tcsetpgrp(tty, group);
-    ::sigaction(SIGTTOU, &old_ttou, nullptr);
-  }
+  if (hand_over.doors_own) give_foreground(tty, hand_over.foreground);
   ::close(tty);
   return result;
 }

@@ -40,8 +40,16 @@ class ProgramRunner {
   // Runs the host program `host_program` (no arguments) interactively on the
   // terminal device `terminal`: its standard input, output and error are
   // that terminal, in the current DOS directory, and no other descriptor of
-  // the door reaches it. Waits until it ends; the keyboard's interrupt and
-  // quit signals are its own meanwhile. Returns as run() does.
+  // the door reaches it, nor any other terminal. On the door's own
+  // controlling terminal it runs in a process group of its own, the
+  // terminal's foreground, and the group that had the foreground gets it
+  // back however the program ends. On another terminal it runs in a session
+  // of its own, with that terminal as its controlling terminal (its group
+  // in the foreground) when it is a pseudo-terminal that no session has,
+  // else with none. Waits until it ends; the keyboard's interrupt and quit
+  // signals are its own meanwhile. A program that a signal stops is ended
+  // (its own programs hung up, then it is killed) and gives 128 + that
+  // signal. Returns as run() does.
   virtual int run_interactive(const std::string& host_program, const std::string& terminal) = 0;
 };
 

@@ -6,13 +6,18 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/temp_dir_for_test.h"
@@ -238,52 +243,219 @@ TEST_F(RunnerTest, InteractiveShellPrefersAHostComspec) {
   }
 }
 
+// A pseudo-terminal for one test: the test types on its master side, the
+// program under test has the device `name`.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string name;
+  Pty() {
+    char n[128];
+    if (::openpty(&master, &slave, n, nullptr, nullptr) == 0) name = n;
+  }
+  ~Pty() {
+    for (int fd : {master, slave})
+      if (fd >= 0) ::close(fd);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  // Typed ahead: the program reads it as the keyboard's.
+  bool type(const std::string& text) const {
+    return ::write(master, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  // What the program wrote, up to the first 200 ms without more.
+  std::string output() const {
+    std::string out;
+    char buf[4096];
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 200) > 0) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  // The device number as /proc/PID/stat gives a controlling terminal.
+  long proc_number() const {
+    struct stat st {};
+    if (::fstat(slave, &st) != 0) return -1;
+    const long maj = static_cast<long>(major(st.st_rdev));
+    const long min = static_cast<long>(minor(st.st_rdev));
+    return (min & 0xff) | (maj << 8) | ((min & ~0xffL) << 12);
+  }
+};
+
+// What /proc/PID/stat (`text`) says of a process and its terminal.
+struct ProcStat {
+  long pid = -1, pgrp = -1, session = -1, tty = -1, foreground = -1;
+};
+ProcStat parse_stat(const std::string& text) {
+  ProcStat s;
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return s;
+  std::istringstream in(text.substr(name_end + 1));
+  std::string state;
+  long ppid = 0;
+  in >> state >> ppid >> s.pgrp >> s.session >> s.tty >> s.foreground;
+  s.pid = std::stol(text);
+  return s;
+}
+
+// Runs `body` in a child process that leads a session of its own with the
+// device `tty` as its controlling terminal, in the foreground (as a door on
+// a local call has its terminal), and gives the text `body` gave, or why
+// there is none. The child is killed after a minute.
+std::string on_controlling_terminal(const std::string& tty,
+                                    const std::function<std::string()>& body) {
+  int result[2];
+  if (::pipe(result) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(result[0]);
+    std::string text = "no controlling terminal";
+    const int fd = ::setsid() > 0 ? ::open(tty.c_str(), O_RDWR) : -1;
+    if (fd >= 0 && ::tcgetsid(fd) == ::getpid()) text = body();
+    if (::write(result[1], text.data(), text.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  ::close(result[1]);
+  std::string text;
+  char buf[256];
+  pollfd p{result[0], POLLIN, 0};
+  bool ended = false;  // the pipe's end: the child is done
+  for (int waited = 0; waited < 60000 && !ended; waited += 100) {
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(result[0], buf, sizeof buf);
+    ended = n <= 0;
+    if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(result[0]);
+  if (!ended) ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return ended ? text : "timed out after: " + text;
+}
+
+// A shell's line that writes the shell's own /proc/PID/stat to STAT (a
+// builtin, so that the terminal's foreground is the shell's own then).
+const std::string kSaveStat = "read s < /proc/$$/stat; echo \"$s\" > STAT; ";
+
+// In a door whose controlling terminal is `doors` (see
+// on_controlling_terminal): runs /bin/sh on `terminal`, and gives its
+// result and whether the door's group has its terminal's foreground after.
+std::string run_in_door(SpawnRunner& runner, const std::string& terminal,
+                        const std::string& doors) {
+  return on_controlling_terminal(doors, [&] {
+    const int result = runner.run_interactive("/bin/sh", terminal);
+    const int fd = ::open(doors.c_str(), O_RDWR | O_NOCTTY);
+    const bool foreground = ::tcgetpgrp(fd) == ::getpgrp();
+    return std::to_string(result) + (foreground ? " door in the foreground" : " door not");
+  });
+}
+
 // The sysop's shell: on the terminal it is given, in the DOS directory, with
 // nothing of the door's but that terminal (here a line the host passed
-// without close-on-exec, as a socket-handle door gets it).
+// without close-on-exec, as a socket-handle door gets it). The terminal is
+// the shell's controlling terminal, and the shell is its foreground, in a
+// session of its own (not this process's, whatever terminal this one has).
 TEST_F(RunnerTest, AnInteractiveProgramHasTheTerminalAndNoOtherDescriptor) {
-  int master = -1, slave = -1;
-  char name[128];
-  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  Pty pty;
+  ASSERT_FALSE(pty.name.empty());
   int line[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
   Dos d(drives_);
   d.change_directory("C:\\WORK\\SUB");
-  const std::string script =
-      "pwd; for f in /proc/$$/fd/*; do readlink $f; done; echo $((6*7)); exit 3\n";
-  ASSERT_EQ(::write(master, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ASSERT_TRUE(pty.type(
+      kSaveStat + "pwd; for f in /proc/$$/fd/*; do readlink $f; done; echo $((6*7)); exit 3\n"));
   SpawnRunner runner(d);
-  EXPECT_EQ(runner.run_interactive("/bin/sh", name), 3);
-  std::string out;
-  char buf[4096];
-  pollfd p{master, POLLIN, 0};
-  while (::poll(&p, 1, 200) > 0) {
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  EXPECT_EQ(runner.run_interactive("/bin/sh", pty.name), 3);
+  const std::string out = pty.output();
   EXPECT_NE(out.find("\r\n42\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find(real(tmp_ / "work/sub")), std::string::npos) << out;
-  EXPECT_NE(out.find(name), std::string::npos) << out;
+  EXPECT_NE(out.find(pty.name), std::string::npos) << out;
   EXPECT_EQ(out.find("socket:"), std::string::npos) << out;
+  const ProcStat shell = parse_stat(tmp_.read("work/sub/STAT"));
+  EXPECT_EQ(shell.tty, pty.proc_number());
+  EXPECT_EQ(shell.session, shell.pid);
+  EXPECT_EQ(shell.foreground, shell.pgrp);
   EXPECT_EQ(runner.run_interactive("/bin/sh", ""), -1);  // no terminal, no shell
-  for (int fd : {master, slave, line[0], line[1]}) ::close(fd);
+  for (int fd : line) ::close(fd);
+}
+
+// A door with a controlling terminal of its own (the caller's, or the one it
+// was started from) hands the sysop's console, another terminal, to the
+// shell: the shell has that one only, and the door's stays as it was, in
+// the door's hands.
+TEST_F(RunnerTest, AnInteractiveProgramOnAnotherTerminalHasNothingOfTheDoorsOwn) {
+  Pty doors, console;
+  ASSERT_FALSE(doors.name.empty());
+  ASSERT_FALSE(console.name.empty());
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  ASSERT_TRUE(console.type(
+      kSaveStat + "for f in /proc/$$/fd/* /dev/tty; do readlink -f $f; done > FDS; exit 3\n"));
+  SpawnRunner runner(d);
+  EXPECT_EQ(run_in_door(runner, console.name, doors.name), "3 door in the foreground");
+  const ProcStat shell = parse_stat(tmp_.read("work/STAT"));
+  EXPECT_EQ(shell.tty, console.proc_number());
+  EXPECT_EQ(shell.session, shell.pid);
+  EXPECT_EQ(shell.foreground, shell.pgrp);
+  const std::string fds = tmp_.read("work/FDS");
+  EXPECT_NE(fds.find(console.name), std::string::npos) << fds;
+  EXPECT_EQ(fds.find(doors.name), std::string::npos) << fds;
+}
+
+// On the door's own controlling terminal (a local call) the shell is the
+// terminal's foreground, in a process group of its own in the door's
+// session, and the door's group is the foreground again however the shell
+// ends: on its own, stopped by the watch (a program of its in the
+// foreground then), killed, or stopped by a signal (then ended).
+TEST_F(RunnerTest, TheDoorsTerminalIsItsForegroundAgainHoweverTheProgramEnds) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int result;
+  } cases[] = {
+      {"ends", "exit 3\n", 3},
+      {"stopped by the watch", "echo > STOP; sleep 1000\n", ProgramRunner::kStopped},
+      {"killed", "kill -KILL $$\n", 128 + SIGKILL},
+      {"stopped by a signal", "kill -STOP $$\n", 128 + SIGSTOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    ASSERT_FALSE(pty.name.empty());
+    Dos d(drives_);
+    d.change_directory("C:\\WORK");
+    const std::string stop_file = tmp_ / "work/STOP";
+    fs::remove(stop_file);
+    ASSERT_TRUE(pty.type(kSaveStat + c.script));
+    SpawnRunner runner(d);
+    SpawnRunner::Watch watch;
+    watch.stop_interactive = [&] { return fs::exists(stop_file); };
+    watch.interval_ms = 50;
+    runner.set_watch(watch);
+    EXPECT_EQ(run_in_door(runner, pty.name, pty.name),
+              std::to_string(c.result) + " door in the foreground");
+    const ProcStat shell = parse_stat(tmp_.read("work/STAT"));
+    EXPECT_EQ(shell.tty, pty.proc_number());
+    EXPECT_NE(shell.session, shell.pid);  // the door's session
+    EXPECT_EQ(shell.pgrp, shell.pid);
+    EXPECT_EQ(shell.foreground, shell.pgrp);
+  }
 }
 
 // A watched interactive program told to stop: it is killed, and so is
 // everything it started, whether it ends on its hang-up or ignores it (one
 // in the background, the other in the foreground of the shell).
 TEST_F(RunnerTest, AStoppedInteractiveProgramTakesWhatItStartedWithIt) {
-  int master = -1, slave = -1;
-  char name[128];
-  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  Pty pty;
+  ASSERT_FALSE(pty.name.empty());
   Dos d(drives_);
   d.change_directory("C:\\WORK");
   const std::string pids = tmp_ / "work/PIDS";
-  const std::string script =
-      "(trap '' HUP; echo $(sh -c 'echo $PPID') >> PIDS; exec sleep 1000) &\n"
-      "sh -c 'echo $$ >> PIDS; exec sleep 1000'\n";
-  ASSERT_EQ(::write(master, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ASSERT_TRUE(
+      pty.type("(trap '' HUP; echo $(sh -c 'echo $PPID') >> PIDS; exec sleep 1000) &\n"
+               "sh -c 'echo $$ >> PIDS; exec sleep 1000'\n"));
   SpawnRunner runner(d);
   std::vector<pid_t> started;
   SpawnRunner::Watch watch;
@@ -295,7 +467,7 @@ TEST_F(RunnerTest, AStoppedInteractiveProgramTakesWhatItStartedWithIt) {
   };
   watch.interval_ms = 50;
   runner.set_watch(watch);
-  EXPECT_EQ(runner.run_interactive("/bin/sh", name), ProgramRunner::kStopped);
+  EXPECT_EQ(runner.run_interactive("/bin/sh", pty.name), ProgramRunner::kStopped);
   ASSERT_EQ(started.size(), 2u);
   for (pid_t p : started) {
     // Gone, or a zombie its parent (init, or a subreaper) has yet to reap.
@@ -308,7 +480,6 @@ TEST_F(RunnerTest, AStoppedInteractiveProgramTakesWhatItStartedWithIt) {
     }
     EXPECT_TRUE(gone) << "process " << p << " still runs";
   }
-  for (int fd : {master, slave}) ::close(fd);
 }
 
 }  // namespace

@@ -59,10 +59,22 @@ pid_t spawn(const SpawnRequest& request) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!request.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.dir.c_str());
+  if (request.new_session && !request.controlling_terminal.empty()) {
+    // Opened without O_NOCTTY by a session leader that has no terminal yet:
+    // the device becomes its controlling terminal if no session has it. Not
+    // blocking, so that a line without carrier cannot hold the start up;
+    // `in` replaces it.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, request.controlling_terminal.c_str(),
+                                     O_RDWR | O_NONBLOCK, 0);
+  }
   add_redirect(actions, request.in, STDIN_FILENO);
   add_redirect(actions, request.out, STDOUT_FILENO);
   add_redirect(actions, request.err, STDERR_FILENO);
   add_redirect(actions, request.extra, 3);
+  // Done in the child with every signal blocked, so that no SIGTTOU stops it
+  // when this process is not in the foreground.
+  if (!request.new_session && request.foreground_of >= 0)
+    posix_spawn_file_actions_addtcsetpgrp_np(&actions, request.foreground_of);
   if (request.close_others) {
     const bool has_extra = request.extra.fd >= 0 || !request.extra.path.empty();
     posix_spawn_file_actions_addclosefrom_np(&actions, has_extra ? 4 : 3);
@@ -84,6 +96,12 @@ pid_t spawn(const SpawnRequest& request) {
       sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     flags |= POSIX_SPAWN_SETSIGDEF;
+  }
+  if (request.new_session) {
+    flags |= POSIX_SPAWN_SETSID;
+  } else if (request.foreground_of >= 0) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
   }
   posix_spawnattr_setflags(&attr, flags);
 
@@ -107,8 +125,9 @@ int wait_for(pid_t pid) {
   return status;
 }
 
-int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop) {
-  if (!stop) return wait_for(pid);
+int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop,
+                    bool until_stopped) {
+  if (!stop && !until_stopped) return wait_for(pid);
   // A descriptor that becomes readable when the child exits, so that a
   // short run is never held up by the interval; without one (an old
   // kernel) the child is looked at once per interval.
@@ -116,7 +135,7 @@ int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function
   int status = 0;
   int result = 0;
   for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    const pid_t done = ::waitpid(pid, &status, WNOHANG | (until_stopped ? WUNTRACED : 0));
     if (done == pid) {
       result = status;
       break;
@@ -125,7 +144,7 @@ int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function
       result = -1;
       break;
     }
-    if (stop()) {
+    if (stop && stop()) {
       ::kill(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }

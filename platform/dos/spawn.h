@@ -49,6 +49,19 @@ struct SpawnRequest {
   // close-on-exec or not (the sysop's shell gets nothing of the door's but
   // its terminal).
   bool close_others = false;
+  // The child leads a session of its own (setsid), so that no terminal of
+  // this process's session is its controlling terminal.
+  bool new_session = false;
+  // With `new_session`, not "": the terminal device at this path becomes the
+  // child's controlling terminal (and its process group that terminal's
+  // foreground) when no session has it; one that another session has is
+  // never taken, and the child then has none. For that the device is opened
+  // once on the child's standard input, which `in` then replaces.
+  std::string controlling_terminal;
+  // Without `new_session`, when not -1: the child gets a process group of its own, made the
+  // foreground of the terminal on this descriptor (this process's
+  // controlling terminal) before the program starts.
+  int foreground_of = -1;
 };
 
 // Starts the program and does not wait for it: the child's id, or -1 when
@@ -62,9 +75,12 @@ int wait_for(pid_t pid);
 // not -1) becomes readable, when a signal interrupts the wait, and at least
 // every `interval_ms`, and asks `stop` each time: once it says so, the child
 // is killed (SIGKILL, by its id: this process started it) and reaped, and
-// the result is kStoppedStatus. `stop` must not throw.
+// the result is kStoppedStatus. `stop` must not throw. With
+// `until_stopped`, a child that a signal stops ends the wait too: its wait
+// status (WIFSTOPPED) is the result, and it is left as it is, unreaped.
 inline constexpr int kStoppedStatus = -2;
-int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop);
+int wait_for_unless(pid_t pid, int wake_fd, int interval_ms, const std::function<bool()>& stop,
+                    bool until_stopped = false);
 // The processes below `pid` (its children, theirs, and so on), read from
 // /proc: parents before their children. Empty when there are none or /proc
 // cannot tell.
