@@ -16,10 +16,9 @@ std::optional<Charset> parse_charset(std::string_view text) {
 
 bool terminal_control(unsigned char code) {
   switch (code) {
-    case 0:     // nothing
+    case 0:     // no character at all (the PC shows a blank)
     case '\a':  // bell
     case '\b':  // back-space (the rub-out)
-    case '\t':  // a tab in a sysop's text file
     case '\n':
     case '\f':  // the screen clear
     case '\r':

@@ -7,8 +7,8 @@
 // 128 up) becomes its Unicode character in UTF-8 (the local console's
 // table), so the prompts' 16 arrives as a triangle; a form feed becomes a
 // screen clear with the cursor at home; the controls (NUL, bell,
-// back-space, tab, line feed, CR, escape) and the printable ASCII pass as
-// they are. On the way in UTF-8 from the caller becomes
+// back-space, line feed, CR, escape) and the printable ASCII pass as they
+// are. On the way in UTF-8 from the caller becomes
 // CP437, a character with no CP437 form (and a malformed sequence) becoming
 // nothing. The door itself writes and reads CP437 either way.
 

@@ -85,7 +85,7 @@ TEST(Charset, Utf8TurnsTheDoorsCp437IntoTheConsolesCharacters) {
   p.port.port_send(every_byte());
   // The controls a terminal acts on stay; every other code below 32, and
   // 127, is the picture the PC shows for it.
-  const std::string controls = std::string("\0", 1) + "\a\b\t\n\r\x1b";
+  const std::string controls = std::string("\0", 1) + "\a\b\n\r\x1b";
   std::string expected;
   for (int c = 0; c < 256; ++c) {
     if (c == '\f')
