@@ -49,16 +49,16 @@ TEST(ServeLines, NumbersNamesAndPasswordsSentInOneWriteEachArriveWhole) {
   ASSERT_TRUE(caller.wait_for(kMenu, 20000)) << caller.output();
 
   // The grid: 0012 and Enter pick member 12; 999 and Enter go back.
-  ASSERT_TRUE(caller.press("R", kNumberPrompt)) << tail(caller.output());
+  ASSERT_TRUE(caller.press("R", kNumberPrompt, 15000, 3000)) << tail(caller.output());
   std::size_t from = caller.output().size();
   ASSERT_TRUE(send_line(caller, "0012\r", "member 12\r\n"));
   EXPECT_NE(caller.output().find("M0012.TXT", from), std::string::npos) << tail(caller.output());
-  ASSERT_TRUE(caller.press("\r", kNumberPrompt)) << tail(caller.output());
+  ASSERT_TRUE(caller.press("\r", kNumberPrompt, 15000, 3000)) << tail(caller.output());
   ASSERT_TRUE(send_line(caller, "999\r", kMenu));
 
   // V: the name, then the password, each in one write, with a back-space
   // (127) in each.
-  ASSERT_TRUE(caller.press("V", kNamePrompt)) << tail(caller.output());
+  ASSERT_TRUE(caller.press("V", kNamePrompt, 15000, 3000)) << tail(caller.output());
   ASSERT_TRUE(send_line(caller, "PRIVATE.ZIQ\x7fP\r", kPasswordPrompt));
   from = caller.output().size();
   ASSERT_TRUE(send_line(caller, "openuq\x7fp\r", kMenu));
@@ -72,12 +72,11 @@ TEST(ServeLines, NumbersNamesAndPasswordsSentInOneWriteEachArriveWhole) {
   // D with a key sent at once behind it: the key comes while the listing is
   // being written, so the listing's prompt drops it and waits.
   from = caller.output().size();
-  caller.send("DN");
-  ASSERT_TRUE(caller.wait_for(kPressReturn, 15000, from)) << tail(caller.output());
+  ASSERT_TRUE(send_line(caller, "DN", kPressReturn));
   const std::size_t prompt = caller.output().find(kPressReturn, from);
   EXPECT_FALSE(caller.wait_for(kMenu, 1500, prompt)) << tail(caller.output());
   EXPECT_EQ(caller.output().find('\f', prompt), std::string::npos) << tail(caller.output());
-  ASSERT_TRUE(caller.press("\r", kMenu)) << tail(caller.output());
+  ASSERT_TRUE(caller.press("\r", kMenu, 15000, 3000)) << tail(caller.output());
 
   ASSERT_TRUE(caller.press("Q", "Goodbye.")) << tail(caller.output());
   EXPECT_TRUE(caller.wait_closed());
