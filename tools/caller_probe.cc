@@ -162,19 +162,22 @@ CallerTerminal decide_charset(int moved, std::string_view type) {
   return t;
 }
 
-CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
+CallerTerminal probe_caller(int fd, const ProbeTimes& times) {
   ProbeReader reader;
   using Clock = std::chrono::steady_clock;
-  // The probe's few bytes, each write bounded like its waits: a caller who
-  // does not read holds the probe up no longer than one who does not answer.
-  auto send = [&](std::string_view bytes) { dos::write_within(fd, bytes, telnet_ms); };
-  // Reads and answers until `done` or the time is up.
-  auto read_until = [&](int ms, auto done) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  // The probe's few bytes, each write bounded: a caller who does not read
+  // holds the probe up no longer than one who does not answer.
+  auto send = [&](std::string_view bytes) { dos::write_within(fd, bytes, times.write_ms); };
+  bool heard = false;  // the client has sent something (a telnet answer, a report)
+  // Reads and answers until `done` or the time `limit_ms()` gives (from the
+  // start of this wait, asked again after every read) is up.
+  auto read_until = [&](auto limit_ms, auto done) {
+    const auto start = Clock::now();
     char buf[1024];
     while (!done()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const auto left = limit_ms() - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         Clock::now() - start)
+                                         .count();
       if (left <= 0) return;
       pollfd p{fd, POLLIN, 0};
       const int ready = poll(&p, 1, static_cast<int>(left));
@@ -183,6 +186,7 @@ CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
       const ssize_t n = recv(fd, buf, sizeof buf, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;  // the caller hung up: the door will see it too
+      heard = true;
       std::string replies;
       reader.read(std::string_view(buf, static_cast<std::size_t>(n)), replies);
       if (!replies.empty()) send(replies);
@@ -191,15 +195,25 @@ CallerTerminal probe_caller(int fd, int telnet_ms, int report_ms) {
 
   // Character mode and binary first, so that the terminal's reports come at
   // once and the test character's bytes pass whole; then the two questions.
+  // A telnet client answers the greeting at once: one that has said nothing
+  // soon is no telnet client, and one that ignores the two questions is not
+  // waited for long.
   send(comm::telnet_greeting() + command({kIac, kDo, kTerminalType, kIac, kDo, kWindowSize}));
-  read_until(telnet_ms, [&] { return reader.telnet_done(); });
+  read_until([&] { return heard ? times.telnet_ms : times.first_answer_ms; },
+             [&] { return reader.telnet_done(); });
 
   send("\r\x1b[6n" + std::string(kTestCharacter) + "\x1b[6n");
-  // A client that named its terminal has one that will answer: it gets
-  // longer (a loaded machine, a slow line), so that its reports never come
-  // after the door has started and reach it as keys.
-  const int wait_ms = reader.type().empty() ? report_ms : 3 * report_ms;
-  read_until(wait_ms, [&] { return reader.report_cols().size() >= 2; });
+  // A client that has said nothing at all gets a moment for the reports (a
+  // terminal that answers them answers at once); one that speaks gets
+  // longer (a loaded machine, a slow line), and one that named its terminal
+  // longer still, so that its reports never come after the door has
+  // started and reach it as keys. Answers that come late still count.
+  read_until(
+      [&] {
+        if (!heard) return times.silent_report_ms;
+        return reader.type().empty() ? times.report_ms : 3 * times.report_ms;
+      },
+      [&] { return reader.report_cols().size() >= 2; });
   send("\r\x1b[K");  // the test character goes again
 
   const auto& cols = reader.report_cols();

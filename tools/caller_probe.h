@@ -58,11 +58,23 @@ class ProbeReader {
 // test character (-1 when it gave no reports) and named itself `type`.
 CallerTerminal decide_charset(int moved, std::string_view type);
 
-// Probes the caller on telnet socket `fd`, waiting at most about
-// `telnet_ms` for the telnet answers and `report_ms` for the reports (three
-// times that when the client named its terminal type); each of its writes
-// gets `telnet_ms` at most, and one the caller does not take in that time is
-// left (the door then finds the caller's line as it is).
-CallerTerminal probe_caller(int fd, int telnet_ms = 1500, int report_ms = 2500);
+// How long the probe waits, in milliseconds. A client that sends nothing
+// at all (no telnet answer, no report) costs first_answer_ms +
+// silent_report_ms before its door starts; one that answers the greeting
+// but not TERMINAL-TYPE or NAWS gets its cursor requests telnet_ms after
+// connect. Each of the probe's writes gets write_ms at most, and one the
+// caller does not take in that time is left (the door then finds the
+// caller's line as it is).
+struct ProbeTimes {
+  int first_answer_ms = 300;   // for the client's first byte, from connect
+  int telnet_ms = 400;         // for both answers, from connect, once it spoke
+  int silent_report_ms = 300;  // for the reports from a client still silent
+  int report_ms = 2500;        // for them from one that spoke; 3 times that
+                               // when it named its terminal type
+  int write_ms = 1500;         // for each of the probe's own writes
+};
+
+// Probes the caller on telnet socket `fd`.
+CallerTerminal probe_caller(int fd, const ProbeTimes& times = {});
 
 }  // namespace bbs

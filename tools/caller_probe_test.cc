@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace bbs {
 namespace {
@@ -81,6 +88,110 @@ TEST(DecideCharset, TheProbeDecidesAndTheNameOnlyWithoutIt) {
     EXPECT_EQ(t.charset, row.charset) << row.moved << " " << row.type;
     EXPECT_EQ(t.decided_by, row.how) << row.moved << " " << row.type;
   }
+}
+
+// A client on the other end of a socket pair, in a thread of its own: it
+// reads what the host sends until the host's line erase, sends `greeting_answers`
+// once the host has asked its questions (nothing when empty) and the two
+// reports once both cursor requests have come (none when `reports` is
+// false); it notes when the first request came.
+struct ProbedClient {
+  using Clock = std::chrono::steady_clock;
+  int fds[2] = {-1, -1};
+  std::string greeting_answers;
+  bool reports = false;
+  std::string received;
+  Clock::time_point start = Clock::now(), request_at{};  // read once the probe is over
+  std::atomic<bool> requested{false};                     // the first request came
+  std::thread thread;
+
+  ProbedClient(std::string answers, bool answers_reports)
+      : greeting_answers(std::move(answers)), reports(answers_reports) {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    thread = std::thread([this] { run(); });
+  }
+  ~ProbedClient() {
+    shutdown(fds[0], SHUT_RDWR);
+    thread.join();
+    close(fds[0]);
+    close(fds[1]);
+  }
+  int host_fd() const { return fds[0]; }
+  void send(const std::string& bytes) const {
+    EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  void run() {
+    bool answered = false, reported = false;
+    char buf[512];
+    for (pollfd p{fds[1], POLLIN, 0}; poll(&p, 1, 10000) > 0;) {
+      const ssize_t n = read(fds[1], buf, sizeof buf);
+      if (n <= 0) return;
+      received.append(buf, static_cast<std::size_t>(n));
+      if (!answered && received.find("\xff\xfd\x1f") != std::string::npos) {
+        answered = true;
+        if (!greeting_answers.empty()) send(greeting_answers);
+      }
+      const std::size_t first = received.find("\x1b[6n");
+      if (first != std::string::npos && !requested) {
+        request_at = Clock::now();
+        requested = true;
+      }
+      if (reports && !reported && first != std::string::npos &&
+          received.find("\x1b[6n", first + 1) != std::string::npos) {
+        reported = true;
+        send("\x1b[5;1R\x1b[5;2R");
+      }
+      if (received.find("\r\x1b[K") != std::string::npos) return;
+    }
+  }
+  static long ms(Clock::duration d) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  }
+};
+
+// The probe is over soon for a client that says nothing at all (a raw
+// socket program, a telnet client that ignores every option), and the
+// cursor requests go out soon to one that answers the greeting but not the
+// two questions: the caller does not look at a black screen for seconds.
+// (Today's limits: 0.6 s in all for the silent client, 0.4 s to the
+// requests; the bounds here leave room for a loaded machine.)
+TEST(ProbeCaller, ASilentClientOrOneThatIgnoresTheQuestionsIsNotKeptWaiting) {
+  {
+    ProbedClient client("", false);
+    const CallerTerminal t = probe_caller(client.host_fd());
+    const long took = ProbedClient::ms(ProbedClient::Clock::now() - client.start);
+    EXPECT_LT(took, 1000);
+    EXPECT_GE(took, 500);  // first_answer_ms + silent_report_ms
+    EXPECT_EQ(t.charset, comm::Charset::cp437);
+    EXPECT_EQ(t.decided_by, "no answer");
+  }
+  {
+    // DO ECHO, DO SGA, DO BINARY, WILL BINARY; nothing of TERMINAL-TYPE or NAWS.
+    ProbedClient client("\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00"s, true);
+    const CallerTerminal t = probe_caller(client.host_fd());
+    ASSERT_TRUE(client.requested);
+    EXPECT_LT(ProbedClient::ms(client.request_at - client.start), 1000);
+    EXPECT_EQ(t.charset, comm::Charset::utf8);
+    EXPECT_EQ(t.decided_by, "probe");
+  }
+}
+
+// A client whose answers come only after the host has stopped waiting for
+// them still counts: its reports decide, and its terminal type is known.
+TEST(ProbeCaller, AnswersThatComeLateStillCount) {
+  ProbedClient client("", false);
+  ProbeTimes times;
+  times.first_answer_ms = 0;  // the host has given up on the answers at once
+  std::thread late([&] {
+    for (int waited = 0; waited < 5000 && !client.requested; waited += 10) usleep(10000);
+    client.send(kTelnetAnswers);
+  });
+  const CallerTerminal t = probe_caller(client.host_fd(), times);
+  late.join();
+  EXPECT_EQ(t.charset, comm::Charset::utf8);
+  EXPECT_EQ(t.decided_by, "probe");
+  EXPECT_EQ(t.type, "TMUX-256COLOR");
+  EXPECT_EQ(t.cols, 80);
 }
 
 }  // namespace

@@ -156,8 +156,9 @@ void list_file_areas(Call& call) {
       t.print_pieces(file_areas_pieces(call.record));
     });
     char letter = '\0';
+    EntryKeys entry(t);  // keys it passes over are part of the same answer
     while (letter == '\0') {
-      const Key key = t.wait_key();
+      const Key key = entry.next();
       if (key == "\r") return;
       const std::string kept = Terminal::filter_chars(key.text, call.record.allowed_areas, "");
       if (kept.size() != 1) continue;

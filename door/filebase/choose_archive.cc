@@ -56,19 +56,20 @@ void refuse(Call& call, Refusal refusal, std::string_view name) {
   refuse_text(call, refusal_text(refusal, name));
 }
 
-// Keys typed into `into` until Enter (true) or until the text reaches
-// `limit` characters (false; that last character is not echoed). Keys are
-// upper-cased by the key wait and kept only when in `allowed`; back-space
-// rubs out the last character. Each kept character is echoed as itself, or
-// as `mask` when one is given. Each key's own texts are overwritten once
-// used, and a rubbed-out character too, so that a password leaves no copy.
-bool read_entry(Terminal& t, std::string& into, std::string_view allowed, std::size_t limit,
-                char mask = '\0') {
+// Keys of `entry` typed into `into` until Enter (true) or until the text
+// reaches `limit` characters (false; that last character is not echoed).
+// Keys are upper-cased by the key wait and kept only when in `allowed`;
+// back-space (8, or the 127 of today's terminals) rubs out the last
+// character. Each kept character is echoed as itself, or as `mask` when one
+// is given. Each key's own texts are overwritten once used, and a
+// rubbed-out character too, so that a password leaves no copy.
+bool read_entry(EntryKeys& entry, Terminal& t, std::string& into, std::string_view allowed,
+                std::size_t limit, char mask = '\0') {
   for (;;) {
-    Key key = t.wait_key();
+    Key key = entry.next();
     const WipedAtEnd key_text(key.text);
     if (key == "\r") return true;
-    if (key == "\b") {
+    if (key == "\b" || key == "\x7f") {
       if (!into.empty()) {
         into.back() = '\0';
         into.pop_back();
@@ -96,7 +97,8 @@ bool password_accepted(Call& call, std::string_view stored) {
   std::string typed;
   typed.reserve(kMaxTypedPassword + 8);  // never moved while typed, so no copy is left behind
   const WipedAtEnd wiped(typed);
-  read_entry(t, typed, kPasswordKeys, kMaxTypedPassword, kPasswordMask);
+  EntryKeys entry(t);
+  read_entry(entry, t, typed, kPasswordKeys, kMaxTypedPassword, kPasswordMask);
   return password_matches(stored, typed);
 }
 
@@ -215,8 +217,9 @@ void choose_archive(Call& call) {
     std::string name;
     call.guard.run(command_step(kPromptStep), [&] { show_prompt(t); });
     NameStep step = NameStep::keep_typing;
+    EntryKeys entry(t);  // an empty Enter goes on with the same entry
     while (step == NameStep::keep_typing) {
-      if (!read_entry(t, name, kNameKeys, kMaxTypedName + 1)) {
+      if (!read_entry(entry, t, name, kNameKeys, kMaxTypedName + 1)) {
         step = NameStep::invalid;
         break;
       }

@@ -103,6 +103,11 @@ struct VRig : FakeCall {
       ft.caller_types_at(next_key_at, std::string(1, c));
     }
   }
+  // Keys that arrive together, as a terminal that sends a line at once.
+  void send_line(const std::string& keys) {
+    next_key_at += 1;
+    ft.caller_types_at(next_key_at, keys);
+  }
 };
 
 TEST(ChooseArchive, EveryRefusalIsRedLoggedAndPromptsAgain) {
@@ -203,7 +208,8 @@ TEST(ChooseArchive, APasswordIsMaskedAndNeverLogged) {
     bool accepted;
   } cases[] = {{"openup", "OPENUP\r", true},   {"openup", "openup\r", true},
                {"openup", "OPENUX\r", false},  {"", "\r", true},
-               {"open up", "OPENUP\r", false}, {"openup", "OPENUQ\b\bUP\r", true}};
+               {"open up", "OPENUP\r", false}, {"openup", "OPENUQ\b\bUP\r", true},
+               {"openup", "OPENUQ\x7f\x7fUP\r", true}};
   for (const Case& c : cases) {
     VRig rig;
     rig.files({file("PRIVATE.ZIP", 'C', 1, c.stored)});
@@ -229,6 +235,22 @@ TEST(ChooseArchive, APasswordIsMaskedAndNeverLogged) {
           << c.typed << sent;
     }
   }
+}
+
+// A terminal that sends each line in one write: the name and the password
+// arrive whole, and back-space as 127 rubs out in both; what came before
+// the prompt (typed while the door searched) is still dropped.
+TEST(ChooseArchive, ANameAndAPasswordSentInOneWriteEachArriveWhole) {
+  VRig rig;
+  rig.files({file("PRIVATE.ZIP", 'C', 1, "openup")});
+  rig.archives["C:\\FILES\\C\\PRIVATE.ZIP"] = {"A.TXT", "B.TXT"};
+  rig.ft.line->add_input("x");
+  rig.send_line("PRIVATE.ZIQ\x7fP\r");
+  rig.send_line("OPENUQ\x7fP\r");
+  choose_archive(*rig.call);
+  EXPECT_EQ(rig.ft.call.archive_name, "PRIVATE.ZIP") << rig.sent();
+  EXPECT_NE(rig.sent().find("PRIVATE.ZIQ\b \bP\r\n"), std::string::npos) << rig.sent();
+  EXPECT_NE(rig.sent().find("\x10 ******\b \b*"), std::string::npos) << rig.sent();
 }
 
 TEST(ChooseArchive, TheSixteenthPasswordKeyEndsTheEntry) {

@@ -80,8 +80,10 @@ MemberChoice choose_member(Call& call, GridEntry entry) {
   }
   show_grid(call, rows);
   std::string digits;
+  EntryKeys keys(t);
   auto prompt = [&] {
     digits.clear();
+    keys.restart();
     t.new_line();
     t.print_pieces(number_prompt_pieces(members));
   };
@@ -92,7 +94,7 @@ MemberChoice choose_member(Call& call, GridEntry entry) {
   };
   prompt();
   for (;;) {
-    const Key key = t.wait_key();
+    const Key key = keys.next();
     if (key == " ") continue;
     if (key == "L") {
       show_grid(call, begin_screen(call, GridEntry::list));

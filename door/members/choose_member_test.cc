@@ -178,6 +178,27 @@ TEST(MemberGrid, NumberInput) {
   }
 }
 
+// A terminal that sends the whole number and Enter in one write: every
+// key of it counts (127 is its back-space); a key that came before the
+// prompt is still dropped.
+TEST(MemberGrid, ANumberSentInOneWriteArrivesWhole) {
+  struct Case {
+    const char* keys;
+    int number;
+  } cases[] = {{"5\r", 5}, {"0012\r", 12}, {"999\r", kBackToMenu}, {"19\x7f\r", 1},
+               {"1\x7f\x7f"
+                "5\r",
+                5}};
+  for (const Case& c : cases) {
+    MembersRig rig;
+    rig.numbered_members(20);
+    rig.ft.line->add_input("3");  // typed while the grid was being shown
+    rig.ft.caller_types_at(rig.ft.clock.now + 1, c.keys);
+    EXPECT_EQ(choose_member(*rig.call, GridEntry::read).chosen_number, c.number) << c.keys;
+    EXPECT_EQ(count_of(rig.sent(), "ENTER # ["), 1u) << c.keys;
+  }
+}
+
 TEST(MemberGrid, BackSpaceRubsOutOnBothScreens) {
   MembersRig rig;
   rig.numbered_members(20);

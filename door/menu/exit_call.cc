@@ -105,6 +105,10 @@ void clean_up(Call& call) {
     end_step(call, Step::delete_handoff, [&] { dos.remove_file(kHandoffName); });
   }
   end_step(call, Step::close_port, [&] {
+    // The BBS's next line in the caller's own colours, not the door's last
+    // one; a line already gone takes nothing and ends nothing now.
+    call.port.disarm_carrier_lost();
+    call.term.restore_caller_colours();
     call.port.port_close();
     call.log.close();
   });

@@ -28,7 +28,8 @@ void log_and_exit(Call& call, const LogAndExit& failure);
 // The clean-up. Each of its steps runs once, in order: delete "QX!*.*" in
 // the work directory, return to bbs_dir, create VIEWCOMP.DAT empty, and
 // only when a personal archive was made write the notice into it, write
-// ARKS.DAT, run ARKS.EXE from bbs_dir and delete ARKS.DAT; finally close
+// ARKS.DAT, run ARKS.EXE from bbs_dir and delete ARKS.DAT; finally put the
+// caller's colours back (ESC[0m, only after a call that sent colour), close
 // the port and the log. A step that fails by the error trap's decision is
 // logged as the log-and-exit does and the clean-up goes on with its next
 // step, so it always reaches its end exactly once.

@@ -123,7 +123,8 @@ TEST(Flow, QuitThanksTheCallerAndCleansUp) {
   rig.keys(1, "q");
   rig.run();
   const std::string text = " Thank's for using ARKSCOPE / Returning to THE DEMO BBS";
-  EXPECT_TRUE(rig.ends_with("Q\r\n\r\n" + text)) << rig.sent().substr(rig.sent().size() - 100);
+  // The caller's own colours come back last.
+  EXPECT_TRUE(rig.ends_with("Q\r\n\r\n" + text + "\x1b[0m")) << rig.sent().substr(rig.sent().size() - 100);
   EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
   EXPECT_NE(rig.sent().find(" 60\x1b[0;1;33;40m minute(s) left"), std::string::npos);
   EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
@@ -148,7 +149,7 @@ TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
     const double start = rig.ft.clock.now;
     rig.run();
     const std::string text = " 5 minutes without activity / Returning to THE DEMO BBS";
-    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text));
+    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text + "\x1b[0m"));
     EXPECT_TRUE(log_ends_with_exit(rig.log(), text));
     EXPECT_GT(rig.ft.clock.now - start, 240);
     EXPECT_LT(rig.ft.clock.now - start, 241);
@@ -162,7 +163,7 @@ TEST(Flow, IdleAndExpiryEndTheCallFromTheKeyWait) {
     const std::string text = " Time expired, returning to THE DEMO BBS";
     EXPECT_NE(rig.sent().find(" TWO MINUTES BEFORE ARKSCOPE EXPIRE !"), std::string::npos);
     EXPECT_NE(rig.sent().find(" 2\x1b[0;1;33;40m minute(s) left"), std::string::npos);
-    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text));
+    EXPECT_TRUE(rig.ends_with("\r\n\r\n" + text + "\x1b[0m"));
     EXPECT_TRUE(log_ends_with_exit(rig.log(), text));
     EXPECT_GT(rig.ft.clock.now - start, 150);
     EXPECT_LT(rig.ft.clock.now - start, 151);
@@ -240,7 +241,7 @@ TEST(Flow, F10ClosesTheDoorOnlyOnceTheSysopWindowIsUp) {
     rig.ft.sysop_presses_at(rig.ft.clock.now + 0.5, f10);
     rig.keys(1, "Q");
     rig.run();
-    EXPECT_TRUE(rig.ends_with(" Thank's for using ARKSCOPE / Returning to THE DEMO BBS"));
+    EXPECT_TRUE(rig.ends_with(" Thank's for using ARKSCOPE / Returning to THE DEMO BBS\x1b[0m"));
   }
   {
     Rig rig;
@@ -248,7 +249,7 @@ TEST(Flow, F10ClosesTheDoorOnlyOnceTheSysopWindowIsUp) {
     rig.ft.sysop_presses_at(rig.ft.clock.now + 0.5, f10);
     rig.run();
     const std::string text = " SYSOP closed ARKSCOPE......returning to THE DEMO BBS";
-    EXPECT_TRUE(rig.ends_with(text));
+    EXPECT_TRUE(rig.ends_with(text + "\x1b[0m"));
     EXPECT_TRUE(log_ends_with_exit(rig.log(), text));
   }
 }
@@ -280,6 +281,29 @@ TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
     EXPECT_NE(s.substr(0, second).rfind("ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): G"),
               std::string::npos);
     EXPECT_EQ(rig.ft.call.colour_mode, 1);
+  }
+}
+
+// The BBS's next line comes in the caller's own colours: a call that sent
+// colour ends with one reset of the attributes, after everything else; a
+// call that never did sends none.
+TEST(Flow, TheCallsEndPutsTheCallersColoursBackOnlyAfterColour) {
+  struct Case {
+    bool colour;
+    const char* keys;
+    bool reset;
+  } cases[] = {{true, "Q", true}, {false, "Q", false}, {true, "GQ", true}, {false, "GGQ", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Rig rig;
+    rig.bbs.caller.colour = c.colour;
+    for (int i = 0; c.keys[i] != '\0'; ++i) rig.keys(i + 1, std::string(1, c.keys[i]));
+    rig.run();
+    const std::string text = " Thank's for using ARKSCOPE / Returning to THE DEMO BBS";
+    EXPECT_TRUE(rig.ends_with(text + (c.reset ? "\x1b[0m" : "")))
+        << rig.sent().substr(rig.sent().size() - 80);
+    EXPECT_EQ(count_of(rig.sent(), "\x1b[0m"), c.reset ? 1u : 0u);
+    EXPECT_TRUE(rig.ft.line->closed());
   }
 }
 

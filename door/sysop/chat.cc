@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kEscape = 27;
 constexpr char kBackSpace = 8;
+constexpr char kDelete = 127;  // the back-space key of today's terminals
 constexpr char kEnter = 13;
 
 // The next character typed on either side. The sysop's keys are taken
@@ -52,7 +53,7 @@ void chat(Call& call) {
     bool sysop_escape = false;
     const char c = next_char(call, sysop_escape);
     if (sysop_escape) break;
-    if (c == kBackSpace) {
+    if (c == kBackSpace || c == kDelete) {
       if (column >= 1) {
         t.echo_both(kEraseBack, kEraseBackLocal);
         --column;

@@ -68,17 +68,20 @@ TEST(Chat, ALineOfMoreThanSeventyFiveCharactersWrapsOnBothScreens) {
 }
 
 TEST(Chat, BackSpaceRubsOutOnBothScreensButNothingAtColumnZero) {
-  SysopRig rig;
-  rig.caller_at(1, "\b");  // column 0: nothing
-  rig.sysop_types_at(2, "ab");
-  rig.caller_at(3, "\b\b\b");  // the third finds column 0 again
-  rig.sysop_types_at(4, "c");
-  rig.sysop_at(5, testing::kSysopEscape);
-  chat_in_a_wait(rig, 6);
-  EXPECT_NE(rig.sent().find(kHeader + "ab\b \b\b \bc\r\n"), std::string::npos) << rig.sent();
-  bool found = false;
-  for (int row = 1; row <= 24; ++row) found = found || rig.local_row(row) == "c";
-  EXPECT_TRUE(found);
+  // 8, or the 127 that today's terminals send for the key.
+  for (const std::string bs : {"\b", "\x7f"}) {
+    SysopRig rig;
+    rig.caller_at(1, bs);  // column 0: nothing
+    rig.sysop_types_at(2, "ab");
+    rig.caller_at(3, bs + bs + bs);  // the third finds column 0 again
+    rig.sysop_types_at(4, "c");
+    rig.sysop_at(5, testing::kSysopEscape);
+    chat_in_a_wait(rig, 6);
+    EXPECT_NE(rig.sent().find(kHeader + "ab\b \b\b \bc\r\n"), std::string::npos) << rig.sent();
+    bool found = false;
+    for (int row = 1; row <= 24; ++row) found = found || rig.local_row(row) == "c";
+    EXPECT_TRUE(found);
+  }
 }
 
 TEST(Chat, TheLocalScreenGetsTheChatWithTheDisplayOff) {

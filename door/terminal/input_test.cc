@@ -49,6 +49,42 @@ TEST(Input, CallerTypeAheadIsDroppedLocalTypeAheadIsNot) {
   EXPECT_EQ(run_key(f), "Q");
 }
 
+// A terminal that sends a whole line at once (a paste, a telnet client in
+// line mode, a packet holding several keys): the entry's first wait drops
+// only what came before it; what came during it is kept for the entry's
+// next keys, in order. The next entry's wait drops what came in between.
+TEST(Input, AWholeLineSentDuringAnEntryArrivesWhole) {
+  FakeTerminal f;
+  f.line->add_input("7");  // typed while the door was busy
+  f.caller_types_at(f.clock.now + 1, "0012\r");
+  std::string keys = run_key(f);
+  for (int i = 0; i < 4; ++i) keys += f.term.next_key().text;
+  EXPECT_EQ(keys, "0012\r");
+  // The rest of a line after the entry ended, and keys while the door was
+  // busy: the next entry's wait drops them.
+  f.caller_types_at(f.clock.now + 1, "ab");
+  f.term.next_key();
+  f.line->add_input("cd");
+  f.caller_types_at(f.clock.now + 1, "e");
+  EXPECT_EQ(run_key(f), "E");
+  // An escape sequence in the same packet as the keys after it: the wait
+  // starts again on its Escape and drops nothing then.
+  f.caller_types_at(f.clock.now + 1, "\x1b[Aq\r");
+  EXPECT_EQ(run_key(f), "Q");
+  EXPECT_EQ(f.term.next_key().text, "\r");
+  // The entry's keys, one wait after another.
+  EntryKeys entry(f.term);
+  f.line->add_input("x");
+  f.caller_types_at(f.clock.now + 1, "name.zip\r");
+  std::string typed;
+  for (Key k = entry.next(); k != "\r"; k = entry.next()) typed += k.text;
+  EXPECT_EQ(typed, "NAME.ZIP");
+  entry.restart();
+  f.line->add_input("y");
+  f.caller_types_at(f.clock.now + 1, "z");
+  EXPECT_EQ(entry.next().text, "Z");
+}
+
 TEST(Input, LettersComeBackInCapitalsOthersAsTheyAre) {
   FakeTerminal f;
   f.keyboard.type("a");

@@ -92,9 +92,22 @@ void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
     colour_ = colour;
     const ColourRow& row = row_of(colour);
     parts_.screen.set_attr(console::colour(row.foreground, row.background));
-    parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(colour)]);
+    send_colour(colour);
   }
   show_piece();
+}
+
+void Terminal::send_colour(Colour colour) {
+  const std::string& sequence = colour_strings.sequences[static_cast<std::size_t>(colour)];
+  if (sequence.empty()) return;
+  colour_sent_ = true;
+  parts_.port.port_send(sequence);
+}
+
+void Terminal::restore_caller_colours() {
+  if (!colour_sent_) return;
+  parts_.port.port_send(kResetAttributes);
+  colour_sent_ = false;
 }
 
 void Terminal::print_pieces(const Pieces& pieces) {
@@ -216,7 +229,7 @@ void Terminal::service_keyboard() {
       line_end_ = saved_line_end;
       if (colour_ != saved_colour && saved_colour != Colour::keep) {
         colour_ = saved_colour;
-        parts_.port.port_send(colour_strings.sequences[static_cast<std::size_t>(saved_colour)]);
+        send_colour(saved_colour);
       }
       parts_.screen.set_attr(saved_attr);
       continue;

@@ -49,6 +49,7 @@ inline constexpr std::string_view kLineFeed = "\n";
 inline constexpr std::string_view kFormFeed = "\x0c";
 inline constexpr std::string_view kEraseBack = "\x08 \x08";
 inline constexpr std::string_view kEraseBackLocal = "\x1d \x1d";
+inline constexpr std::string_view kResetAttributes = "\x1b[0m";  // the terminal's own colours
 
 inline constexpr double kIdleLimit = 240;  // seconds without a key; the message says 5 minutes
 // Line ends of output past time_end at most: the screen under way when the
@@ -125,6 +126,10 @@ class Terminal {
   void show_shell_screen();
   void set_colours_on();
   void set_colours_off();
+  // The caller's terminal handed back in its own colours: kResetAttributes
+  // once, when a colour sequence has gone out in this call (nothing for a
+  // call without colour). The call's end sends it last.
+  void restore_caller_colours();
   // The "local screen writing is off" page; nothing when local_display is 1.
   void local_status_screen();
 
@@ -138,7 +143,14 @@ class Terminal {
   // never leaves a poll empty); a key that arrives after the limit is not
   // delivered. A local keyboard that has failed (its terminal gone) ends the
   // call as a carrier loss does, once the keys it delivered are taken.
+  // It begins an entry (a prompt's one key, or the first key of a number, a
+  // name or a password): what the caller typed before it began, while the
+  // door was busy, is dropped; what arrives from then on is kept.
   Key wait_key();
+  // The next key of the entry under way, as wait_key but dropping nothing:
+  // the keys that came during the entry's earlier waits (the rest of a line
+  // the caller's terminal sent in one go) arrive here in order.
+  Key next_key();
   // The caller's next byte as it came (the chat's, where every byte is a
   // character); call it when the port has data waiting. The escape filter
   // still follows it, so that the rest of a sequence the caller sends as
@@ -240,10 +252,17 @@ class Terminal {
   void show_piece();
   void new_line_piece();
   void local_write(std::string_view text);
+  // A printer's sequence to the caller (none with colour off).
+  void send_colour(Colour colour);
   // The time check of every print (check_time_on_output).
   void check_output_time();
   // One empty-poll step of wait_key: a key into `key`, or nothing.
   bool poll_once(Key& key);
+  // wait_key and next_key: the flush at the start or not.
+  Key take_key(bool drop_first);
+  // The flush of wait_key, after the rest of an escape sequence on the line
+  // has gone through the filter.
+  void drop_typed_ahead();
 
   // The piece being printed. Every print sets it before the check point, so
   // a trap handler that runs there (and prints itself) is saved around and
@@ -263,10 +282,30 @@ class Terminal {
   SysopKeys keys_;
   EscapeFilter escapes_;  // the caller's escape sequences, however split
   bool output_time_checks_ = false;
+  bool colour_sent_ = false;  // a colour sequence has gone to the caller
   int line_ends_ = 0;                      // line ends sent to the caller
   std::optional<int> line_ends_at_limit_;  // line_ends_ when time_end was seen passed
   std::deque<console::KeyEvent> local_keys_;
   std::function<void(const console::Screen&)> display_;
+};
+
+// The key waits of one entry (a member number, a file name, a password):
+// the first is wait_key, the later ones next_key, so that the rest of a line
+// the caller sent at once is not dropped between its keys. A new prompt in
+// the same loop starts a new entry (restart).
+class EntryKeys {
+ public:
+  explicit EntryKeys(Terminal& term) : term_(term) {}
+  Key next() {
+    const bool first = !started_;
+    started_ = true;
+    return first ? term_.wait_key() : term_.next_key();
+  }
+  void restart() { started_ = false; }
+
+ private:
+  Terminal& term_;
+  bool started_ = false;
 };
 
 }  // namespace door

@@ -36,25 +36,22 @@ char Terminal::read_caller_byte() {
   return byte;
 }
 
-// 1. A new idle deadline. 2. Empty key, drop what the caller typed ahead.
-// 3. Poll the caller, then the local keyboard. 4. Nothing: check the time
-// and wait a moment. 5. Escape starts again. 6. Capitals.
+// 1. A new idle deadline. 2. Empty key; a new entry drops what the caller
+// typed ahead. 3. Poll the caller, then the local keyboard. 4. Nothing: check
+// the time and wait a moment. 5. Escape starts again, dropping nothing: the
+// caller's keys after it came during the wait. 6. Capitals.
 // A caller whose bytes never stop (a flood, or a stream of escapes) would
 // never leave a poll empty, so the time limit alone is also checked when a
 // key arrived; the idle limit is not, since a key is activity.
-Key Terminal::wait_key() {
-  for (;;) {
+Key Terminal::wait_key() { return take_key(true); }
+
+Key Terminal::next_key() { return take_key(false); }
+
+Key Terminal::take_key(bool drop_first) {
+  for (bool first = true;; first = false) {
     idle_deadline = parts_.clock.seconds() + kIdleLimit;
     Key key;
-    // The rest of a sequence already on the line goes through the filter
-    // before the flush drops it, so that the filter knows where it ended
-    // (a sequence's bytes at most: a caller who floods the line with
-    // escapes still reaches the flush and the time check).
-    for (int n = 0; n < EscapeFilter::kMostBytes && escapes_.in_sequence(parts_.clock.seconds()) &&
-                    parts_.port.port_data_waiting();
-         ++n)
-      escapes_.drops(static_cast<char>(parts_.port.port_read_char()), parts_.clock.seconds());
-    parts_.port.port_flush();
+    if (first && drop_first) drop_typed_ahead();
     while (!poll_once(key)) {
       check_time();
       present();
@@ -65,6 +62,18 @@ Key Terminal::wait_key() {
     if (key.ch() != '\0') key.text[0] = dos::ascii_upper(key.ch());
     return key;
   }
+}
+
+// The rest of a sequence already on the line goes through the filter before
+// the flush drops it, so that the filter knows where it ended (a sequence's
+// bytes at most: a caller who floods the line with escapes still reaches the
+// flush and the time check).
+void Terminal::drop_typed_ahead() {
+  for (int n = 0; n < EscapeFilter::kMostBytes && escapes_.in_sequence(parts_.clock.seconds()) &&
+                  parts_.port.port_data_waiting();
+       ++n)
+    escapes_.drops(static_cast<char>(parts_.port.port_read_char()), parts_.clock.seconds());
+  parts_.port.port_flush();
 }
 
 void Terminal::show_press_return_pieces() {

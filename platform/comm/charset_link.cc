@@ -14,13 +14,28 @@ std::optional<Charset> parse_charset(std::string_view text) {
   return std::nullopt;
 }
 
+bool terminal_control(unsigned char code) {
+  switch (code) {
+    case 0:     // no character at all (the PC shows a blank)
+    case '\a':  // bell
+    case '\b':  // back-space (the rub-out)
+    case '\n':
+    case '\f':  // the screen clear
+    case '\r':
+    case 0x1b:  // the colour sequences
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string cp437_to_terminal(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
   for (unsigned char c : bytes) {
     if (c == '\f') {
       out += "\x1b[H\x1b[2J";
-    } else if (c >= 128) {
+    } else if (c >= 128 || c == 127 || (c < 32 && !terminal_control(c))) {
       out += console::cp437_to_utf8(c);
     } else {
       out.push_back(static_cast<char>(c));

@@ -3,9 +3,12 @@
 //
 // cp437 (the default) passes the door's bytes as they are, for BBS terminal
 // programs. utf8 puts a Utf8Link over the line: on the way out every code
-// from 128 up becomes its Unicode character in UTF-8 (the local console's
-// table), a form feed becomes a screen clear with the cursor at home, and
-// everything else passes; on the way in UTF-8 from the caller becomes
+// the PC shows as a picture (1 to 31 but the terminal's controls, 127, and
+// 128 up) becomes its Unicode character in UTF-8 (the local console's
+// table), so the prompts' 16 arrives as a triangle; a form feed becomes a
+// screen clear with the cursor at home; the controls (NUL, bell,
+// back-space, line feed, CR, escape) and the printable ASCII pass as they
+// are. On the way in UTF-8 from the caller becomes
 // CP437, a character with no CP437 form (and a malformed sequence) becoming
 // nothing. The door itself writes and reads CP437 either way.
 
@@ -24,6 +27,9 @@ enum class Charset { cp437, utf8 };
 // "cp437" or "utf8" (also "utf-8"), in any case; nothing for anything else.
 std::optional<Charset> parse_charset(std::string_view text);
 
+// Whether a code below 32 is one of the controls the door sends to the
+// caller as a control (the rest below 32 are pictures).
+bool terminal_control(unsigned char code);
 // The door's CP437 bytes as a UTF-8 terminal shows them.
 std::string cp437_to_terminal(std::string_view bytes);
 

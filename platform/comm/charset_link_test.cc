@@ -83,11 +83,14 @@ TEST(Charset, Utf8TurnsTheDoorsCp437IntoTheConsolesCharacters) {
   SocketPort p(Settings{{"DOS_COM1_CHARSET", "utf8"}});
   ASSERT_TRUE(p.port.port_open(1, 0, 0, 0, 0)) << p.port.open_error();
   p.port.port_send(every_byte());
+  // The controls a terminal acts on stay; every other code below 32, and
+  // 127, is the picture the PC shows for it.
+  const std::string controls = std::string("\0", 1) + "\a\b\n\r\x1b";
   std::string expected;
   for (int c = 0; c < 256; ++c) {
     if (c == '\f')
       expected += "\x1b[H\x1b[2J";
-    else if (c >= 128)
+    else if (c >= 127 || (c < 32 && controls.find(static_cast<char>(c)) == std::string::npos))
       expected += console::cp437_to_utf8(static_cast<std::uint8_t>(c));
     else
       expected.push_back(static_cast<char>(c));
@@ -96,6 +99,9 @@ TEST(Charset, Utf8TurnsTheDoorsCp437IntoTheConsolesCharacters) {
   // The banner's pieces, as a person reads them.
   p.port.port_send("\f\x1b[1;33m\xdb\xb2\xb1\xb0 \xc9\xcd\xbb\r\n");
   EXPECT_EQ(p.received(), "\x1b[H\x1b[2J\x1b[1;33m█▓▒░ ╔═╗\r\n");
+  // The end of every prompt, and the rub-out after it.
+  p.port.port_send("]ain menu \xcd\xcd\xcd\x10 \x08 \x08\x01\x18\x19\x7f");
+  EXPECT_EQ(p.received(), "]ain menu ═══► \x08 \x08☺↑↓⌂");
 }
 
 TEST(Charset, Utf8FromTheCallerBecomesCp437HoweverItIsSplit) {
