@@ -97,6 +97,19 @@ std::string arc_member(const std::string& name, const std::string& data, std::ui
   return out + data;
 }
 
+// The mode of a personal archive, whichever writer made it and however
+// often it was rewritten: that of a new file under the process's umask
+// (0666 & ~umask), as a plain create would give it. The writers work on
+// temporary files (mkstemp's, zip's), which are 0600, and rename them into
+// place; left so, a download server running as another user could not
+// read the archive. (Reading the umask means setting it; the stand-in is
+// single-threaded.)
+mode_t personal_archive_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 // Writes the bytes to a new file beside `path` and renames it over `path`.
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
   std::string temp = path + ".XXXXXX";
@@ -105,7 +118,12 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     why = std::string("cannot write beside the archive: ") + std::strerror(errno);
     return false;
   }
-  fchmod(fd, 0644);
+  if (fchmod(fd, personal_archive_mode()) != 0) {
+    why = std::string("cannot set the archive's mode: ") + std::strerror(errno);
+    ::close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
   std::size_t done = 0;
   bool ok = true;
   while (done < bytes.size()) {
@@ -242,6 +260,9 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     // zip's message, on its first line that is not empty.
     const std::size_t from = std::min(r.output.find_first_not_of("\r\n"), r.output.size());
     outcome.message = "zip failed: " + r.output.substr(from, r.output.find('\n', from) - from);
+  } else if (chmod(archive_path.c_str(), personal_archive_mode()) != 0) {
+    // zip renamed its temporary archive (0600) into place.
+    outcome.message = "cannot set the mode of " + archive_path + ": " + std::strerror(errno);
   } else {
     outcome.ok = true;
   }

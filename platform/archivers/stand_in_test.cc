@@ -949,6 +949,38 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
   }
 }
 
+TEST_F(StandIn, PersonalArchivesOfEveryFamilyHaveTheModeOfANewFile) {
+  // Whatever writer made it (zip renames its 0600 temporary archive into
+  // place, our own writers theirs), new or added to: 0666 under the umask.
+  struct Umask {
+    mode_t saved;
+    explicit Umask(mode_t mask) : saved(umask(mask)) {}
+    ~Umask() { umask(saved); }
+  };
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    const Umask set(mask);
+    for (const Family* f : {&kZip, &kPak, &kIce}) {
+      SCOPED_TRACE(f->ext + " under umask " + std::to_string(mask));
+      const fs::path w = work("w");
+      const fs::path personal = root_ / "arch" / ("MYFILE01" + f->ext);
+      fs::remove(personal);
+      for (const char* name : {"ONE.TXT", "TWO.TXT", "ONE.TXT"}) {  // new, added to, replaced
+        spit(w / name, std::string("the text of ") + name + "\r\n");
+        const Ran add = run({f->add_prog, f->add_switch, personal.string(), name}, w);
+        ASSERT_EQ(add.status, 0) << add.out;
+        struct stat st {};
+        ASSERT_EQ(stat(personal.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+      }
+      // Nothing of the writers' temporary files is left beside it.
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(root_ / "arch")) left.push_back(e.path().filename());
+      EXPECT_EQ(left, (std::vector<std::string>{"MYFILE01" + f->ext}));
+      fs::remove(personal);
+    }
+  }
+}
+
 TEST_F(StandIn, APersonalArchiveThatIsNoRegularFileIsLeftAlone) {
   for (const Family* f : {&kZip, &kPak, &kIce}) {
     const fs::path w = work("w"), away = work("away");
