@@ -12,19 +12,25 @@
 #include "platform/archivers/stand_in.h"
 #include "platform/archivers/stop_signals.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/runner.h"
 
 namespace {
 
 // Writes `text` to standard output whole; false when it could not (a full
 // disk under a redirected listing, a closed pipe). After one failure
 // nothing more is written: a listing with a hole in it reads as whole.
-bool write_out(const std::string& text, bool& failed) {
+// `no_room` tells whether the disk had no room for it.
+bool write_out(const std::string& text, bool& failed, bool& no_room) {
   std::size_t done = 0;
   while (!failed && done < text.size()) {
     const ssize_t n = ::write(1, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failed = true;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0) {
+      failed = true;
+      no_room = n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
   }
   return !failed;
 }
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   int status = 1;
-  bool write_failed = false;
+  bool write_failed = false, no_room = false;
   try {
     // Paths are DOS paths on the drives the settings map; when the DOS layer
     // cannot start here, they are taken as host paths.
@@ -55,16 +61,18 @@ int main(int argc, char** argv) {
       }
     };
     status = archivers::run_stand_in(archivers::personality_of(argc > 0 ? argv[0] : ""), args,
-                                     resolve, out, [&write_failed](std::string& text) {
-                                       write_out(text, write_failed);
+                                     resolve, out, [&](std::string& text) {
+                                       write_out(text, write_failed, no_room);
                                        text.clear();
                                      });
   } catch (const std::exception& e) {
     out += std::string("error: ") + e.what() + "\r\n";
     status = 1;
   }
-  write_out(out, write_failed);
+  write_out(out, write_failed, no_room);
   archivers::end_by_stop_signal();
-  // Output that did not all arrive is a failure, whatever the work was.
-  return write_failed ? 1 : status;
+  // Output that did not all arrive is a failure, whatever the work was; the
+  // disk's want of room, the work's or the output's, is said as such.
+  if (!write_failed) return status;
+  return no_room || status == dos::kExitNoRoom ? dos::kExitNoRoom : 1;
 }
