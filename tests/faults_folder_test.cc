@@ -211,6 +211,51 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
   }
 }
 
+// A call under a file-size limit (256 KiB) that lets the door and the
+// work folder's probe write all they need, but not the 500 KB member: the
+// stand-in refuses BIG.TXT for want of room and says so by its exit
+// status. R and C tell it as a full work folder, though a probe would find
+// room; the small members read and transfer as ever.
+TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
+  for (char command : {'R', 'C'}) {
+    SCOPED_TRACE(command);
+    DemoBbs bbs;
+    const std::string archive = make_four(bbs);
+    Launch limited = direct_door(bbs, archive, true);
+    limited.argv.insert(limited.argv.begin(), {"/usr/bin/prlimit", "--fsize=262144"});
+    DoorCaller caller(limited);
+    ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+    ASSERT_TRUE(caller.key(command, kNumberPrompt)) << tail(caller.line.output());
+    const std::size_t from = caller.line.output().size();
+    const std::string failed = command == 'R' ? "BIG.TXT could not be extracted"
+                                              : "Transfer failed: BIG.TXT could not be extracted";
+    ASSERT_TRUE(caller.choose("1", failed)) << tail(caller.line.output());
+    const std::string log = log_with(bbs, caller.line, failed + ": ");
+    EXPECT_NE(log.find("      " + failed + ": the work folder C:\\WORK is full\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("BIG.TXT WAS READ"), std::string::npos) << log;
+    EXPECT_EQ(caller.since(from).find("is currupted"), std::string::npos) << tail(caller.since(from));
+    EXPECT_EQ(caller.since(from).find("a line of the big member"), std::string::npos);
+    if (command == 'R') {
+      ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.choose("2", "the text of ONE.TXT")) << tail(caller.line.output());
+      ASSERT_TRUE(caller.line.wait_for(kReturn, 10000, from)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.type("999", kPrompt)) << tail(caller.line.output());
+    } else {
+      ASSERT_TRUE(caller.line.wait_for(kQuestion, 10000, from)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.choose("2", "Transfer was successfully." + kQuestion))
+          << tail(caller.line.output());
+      ASSERT_TRUE(caller.key('N', kPrompt)) << tail(caller.line.output());
+    }
+    ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+    EXPECT_EQ(caller.line.wait_exit(30000), 0);
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  }
+}
+
 // The personal archives' folder fills up or turns read-only after a first
 // transfer: the next one fails as not added, the log names the folder's
 // fault, and the personal archive keeps its first member whole, handed on
