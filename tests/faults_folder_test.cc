@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
@@ -254,6 +255,95 @@ TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
     EXPECT_EQ(caller.line.wait_exit(30000), 0);
     EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
   }
+}
+
+// Three callers read one 24 MiB member at the same time, their work folder
+// a tmpfs of 68 MiB (in a mount namespace that a holder process keeps, the
+// three doors entering it): the member fits on the disk once or twice, not
+// three times. Each caller either reads the member or is told it could not
+// be extracted, the log saying the work folder is full; none is told it is
+// damaged, and no "WAS READ" line stands for a member nobody saw.
+TEST(FaultsFolder, ThreeCallersReadingABigMemberAtOnceOnASmallDisk) {
+  if (run({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
+  DemoBbs bbs;
+  const std::string dir = bbs.host("make");
+  std::filesystem::create_directories(dir);
+  constexpr std::size_t kLength = 24u << 20;
+  {
+    std::ofstream big(dir + "/BIG.TXT", std::ios::binary);
+    for (std::size_t n = 0; n < kLength; n += kBigLine.size()) big << kBigLine;
+    std::ofstream(dir + "/SMALL.TXT", std::ios::binary) << "small\r\n";
+  }
+  Driven zip(program({"/usr/bin/zip", "-q", "-j", bbs.host("FILES/GENERAL/BIG.ZIP"),
+                      dir + "/BIG.TXT", dir + "/SMALL.TXT"}));
+  ASSERT_EQ(zip.wait_exit(), 0) << zip.output();
+  std::filesystem::remove_all(dir);
+  Driven holder(program({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                         "mount -t tmpfs -o size=68m tmpfs \"$0\" || exit 97; echo mounted; "
+                         "exec sleep 600",
+                         bbs.host("WORK")}));
+  ASSERT_TRUE(holder.wait_for("mounted", 20000)) << holder.output();
+
+  std::vector<std::unique_ptr<DoorCaller>> callers;
+  for (int i = 0; i < 3; ++i) {
+    Launch l = direct_door(bbs, "C:\\FILES\\GENERAL\\BIG.ZIP", true);
+    l.argv.insert(l.argv.begin(), {"/usr/bin/nsenter", "-t", std::to_string(holder.pid()), "-m",
+                                   "--wd=" + l.cwd});
+    callers.push_back(std::make_unique<DoorCaller>(l));
+    DoorCaller& c = *callers.back();
+    ASSERT_TRUE(c.line.wait_for(kPrompt, 20000)) << tail(c.line.output());
+    ASSERT_TRUE(c.key('R', kNumberPrompt)) << tail(c.line.output());
+    ASSERT_TRUE(c.key('1', "1")) << tail(c.line.output());
+  }
+  std::vector<std::size_t> from;
+  for (auto& c : callers) from.push_back(c->line.output().size());
+  for (auto& c : callers) c->line.send("\r");  // the three extractions at once
+  // A door drops a key typed before it waits for one: Enter goes again to a
+  // door that has not taken it.
+  for (std::size_t i = 0; i < callers.size(); ++i) {
+    bool taken = false;
+    for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
+      taken = callers[i]->line.wait_for("Please wait", 3000, from[i]);
+      if (!taken) callers[i]->line.send("\r");
+    }
+    ASSERT_TRUE(taken) << tail(callers[i]->line.output());
+  }
+  int read = 0, refused = 0;
+  for (std::size_t i = 0; i < callers.size(); ++i) {
+    DoorCaller& c = *callers[i];
+    SCOPED_TRACE(i);
+    for (int waited = 0; waited < 60000; waited += 50) {
+      const std::string shown = c.since(from[i]);
+      if (shown.find(kMorePrompt) != std::string::npos ||
+          shown.find(kReturn) != std::string::npos)
+        break;
+      c.line.drain(50);
+    }
+    const std::string shown = c.since(from[i]);
+    EXPECT_EQ(shown.find("is currupted"), std::string::npos) << tail(shown);
+    if (shown.find(kMorePrompt) != std::string::npos) {
+      ++read;
+      EXPECT_NE(shown.find(kBigLine), std::string::npos) << tail(shown);
+      ASSERT_TRUE(c.key('N', kReturn)) << tail(c.line.output());
+    } else {
+      ++refused;
+      EXPECT_NE(shown.find("BIG.TXT could not be extracted\r\n"), std::string::npos)
+          << tail(shown);
+    }
+    ASSERT_TRUE(c.key('\r', kNumberPrompt)) << tail(c.line.output());
+    ASSERT_TRUE(c.type("999", kPrompt)) << tail(c.line.output());
+    ASSERT_TRUE(c.key('Q', "Returning to " + kBbsName)) << tail(c.line.output());
+    EXPECT_EQ(c.line.wait_exit(30000), 0);
+  }
+  EXPECT_EQ(read + refused, 3);
+  EXPECT_LE(read, 2);
+  const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+  EXPECT_EQ(count_of(log, "      BIG.TXT WAS READ\r\n"), static_cast<std::size_t>(read)) << log;
+  EXPECT_EQ(count_of(log, "      BIG.TXT could not be extracted: the work folder C:\\WORK is "
+                          "full\r\n"),
+            static_cast<std::size_t>(refused))
+      << log;
 }
 
 // The personal archives' folder fills up or turns read-only after a first
