@@ -236,7 +236,8 @@ TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("BIG.TXT WAS READ"), std::string::npos) << log;
-    EXPECT_EQ(caller.since(from).find("is currupted"), std::string::npos) << tail(caller.since(from));
+    EXPECT_EQ(caller.since(from).find("is currupted"), std::string::npos)
+        << tail(caller.since(from));
     EXPECT_EQ(caller.since(from).find("a line of the big member"), std::string::npos);
     if (command == 'R') {
       ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
@@ -288,8 +289,8 @@ TEST(FaultsFolder, ThreeCallersReadingABigMemberAtOnceOnASmallDisk) {
   std::vector<std::unique_ptr<DoorCaller>> callers;
   for (int i = 0; i < 3; ++i) {
     Launch l = direct_door(bbs, "C:\\FILES\\GENERAL\\BIG.ZIP", true);
-    l.argv.insert(l.argv.begin(), {"/usr/bin/nsenter", "-t", std::to_string(holder.pid()), "-m",
-                                   "--wd=" + l.cwd});
+    l.argv.insert(l.argv.begin(),
+                  {"/usr/bin/nsenter", "-t", std::to_string(holder.pid()), "-m", "--wd=" + l.cwd});
     callers.push_back(std::make_unique<DoorCaller>(l));
     DoorCaller& c = *callers.back();
     ASSERT_TRUE(c.line.wait_for(kPrompt, 20000)) << tail(c.line.output());
@@ -315,8 +316,7 @@ TEST(FaultsFolder, ThreeCallersReadingABigMemberAtOnceOnASmallDisk) {
     SCOPED_TRACE(i);
     for (int waited = 0; waited < 60000; waited += 50) {
       const std::string shown = c.since(from[i]);
-      if (shown.find(kMorePrompt) != std::string::npos ||
-          shown.find(kReturn) != std::string::npos)
+      if (shown.find(kMorePrompt) != std::string::npos || shown.find(kReturn) != std::string::npos)
         break;
       c.line.drain(50);
     }
@@ -328,8 +328,7 @@ TEST(FaultsFolder, ThreeCallersReadingABigMemberAtOnceOnASmallDisk) {
       ASSERT_TRUE(c.key('N', kReturn)) << tail(c.line.output());
     } else {
       ++refused;
-      EXPECT_NE(shown.find("BIG.TXT could not be extracted\r\n"), std::string::npos)
-          << tail(shown);
+      EXPECT_NE(shown.find("BIG.TXT could not be extracted\r\n"), std::string::npos) << tail(shown);
     }
     ASSERT_TRUE(c.key('\r', kNumberPrompt)) << tail(c.line.output());
     ASSERT_TRUE(c.type("999", kPrompt)) << tail(c.line.output());
@@ -340,8 +339,9 @@ TEST(FaultsFolder, ThreeCallersReadingABigMemberAtOnceOnASmallDisk) {
   EXPECT_LE(read, 2);
   const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
   EXPECT_EQ(count_of(log, "      BIG.TXT WAS READ\r\n"), static_cast<std::size_t>(read)) << log;
-  EXPECT_EQ(count_of(log, "      BIG.TXT could not be extracted: the work folder C:\\WORK is "
-                          "full\r\n"),
+  EXPECT_EQ(count_of(log,
+                     "      BIG.TXT could not be extracted: the work folder C:\\WORK is "
+                     "full\r\n"),
             static_cast<std::size_t>(refused))
       << log;
 }

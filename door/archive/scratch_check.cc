@@ -23,7 +23,9 @@ std::string probe_problem(dos::Dos& dos, const std::string& probe, const std::st
   }
 }
 
-std::string work_folder(const dos::Dos& dos) { return "the work folder " + dos.current_directory(); }
+std::string work_folder(const dos::Dos& dos) {
+  return "the work folder " + dos.current_directory();
+}
 
 }  // namespace
 

@@ -119,8 +119,7 @@ TEST(TestCommand, PagesOfTwentyRows) {
     EXPECT_EQ(count_of(rig.sent(), kHeading), static_cast<std::size_t>(pages));
     // The summary comes after every answer, "N" too; the last row is the
     // damaged one, and it counts whether it was shown or not.
-    EXPECT_NE(rig.sent().find("\r\nDEMO.ZIP has error.  JANE was notified\r\n"),
-              std::string::npos);
+    EXPECT_NE(rig.sent().find("\r\nDEMO.ZIP has error.  JANE was notified\r\n"), std::string::npos);
     EXPECT_EQ(count_of(rig.sent(), kPressReturn), 1u);
   }
 }
@@ -135,7 +134,8 @@ std::string family_output(const std::string& archive, int members, int damaged) 
   for (int i = 1; i <= members; ++i) {
     char row[64];
     if (ice) {
-      std::snprintf(row, sizeof row, "FILE%04d.TXT %s\r\n", i, i == damaged ? "Bad CRC" : "Tested ");
+      std::snprintf(row, sizeof row, "FILE%04d.TXT %s\r\n", i,
+                    i == damaged ? "Bad CRC" : "Tested ");
     } else {
       std::snprintf(row, sizeof row, "Checking FILE%04d.TXT, %s\r\n", i,
                     i == damaged ? "CRC error" : "OK!");
@@ -160,10 +160,8 @@ TEST(TestCommand, TheVerdictIsOnEveryRowShownOrNotAndTheSameAtEveryT) {
       {"DEMO.ZIP", 25, 23, "y\r", "n\r", true},   // the same, shown first
       {"DEMO.ZIP", 65, 61, "yn\r", "n\r", true},  // N at the second prompt
       {"DEMO.ZIP", 25, 3, "n\r", "n\r", true},    // damaged on the first page
-      {"DEMO.ZIP", 25, 0, "n\r", "y\r", false},
-      {"DEMO.PAK", 25, 23, "n\r", "y\r", true},
-      {"OLD.ARC", 25, 0, "n\r", "n\r", false},
-      {"GAMES.ICE", 25, 23, "n\r", "y\r", true},
+      {"DEMO.ZIP", 25, 0, "n\r", "y\r", false},   {"DEMO.PAK", 25, 23, "n\r", "y\r", true},
+      {"OLD.ARC", 25, 0, "n\r", "n\r", false},    {"GAMES.ICE", 25, 23, "n\r", "y\r", true},
       {"GAMES.ICE", 41, 41, "n\r", "yy\r", true},
   };
   for (const Case& c : cases) {
@@ -179,11 +177,13 @@ TEST(TestCommand, TheVerdictIsOnEveryRowShownOrNotAndTheSameAtEveryT) {
       EXPECT_EQ(count_of(shown, summary + "\r\n"), 1u) << shown;
       // What was shown: "N" at the first prompt stops after 20 rows.
       EXPECT_EQ(count_of(shown, kPass) + count_of(shown, kError),
-                keys == "n\r" ? 20u : keys == "yn\r" ? 40u : static_cast<std::size_t>(c.members));
+                keys == "n\r"    ? 20u
+                : keys == "yn\r" ? 40u
+                                 : static_cast<std::size_t>(c.members));
     }
     EXPECT_EQ(rig.runner.commands.size(), 1u);
-    EXPECT_EQ(rig.log(), "      Test " + std::string(c.archive) + " integrity\r\n      " + summary +
-                             "\r\n");
+    EXPECT_EQ(rig.log(),
+              "      Test " + std::string(c.archive) + " integrity\r\n      " + summary + "\r\n");
     EXPECT_EQ(rig.call->test_failed, c.failed);
   }
 }

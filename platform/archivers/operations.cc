@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/resource.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <string_view>
 
 #include "platform/archivers/crc.h"
+#include "platform/archivers/disk_room.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/repack.h"
 #include "platform/archivers/stop_signals.h"
@@ -386,48 +385,16 @@ std::uint32_t crc_of_file(int fd, std::uint64_t length, Format format) {
 // is written, so the logs and scratch files of the call still have room.
 constexpr std::uint64_t kFreeReserve = 16u << 20;
 
-// The bytes free on the current directory's disk; all of them when that
-// cannot be told (the write will say).
-std::uint64_t free_bytes() {
-  struct statvfs fs {};
-  if (statvfs(".", &fs) != 0) return ~std::uint64_t{0};
-  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-}
-
 bool fits_on_disk(std::uint64_t length) {
-  const std::uint64_t free = free_bytes();
+  const std::uint64_t free = free_bytes(".");
   return free >= kFreeReserve && length <= free - kFreeReserve;
-}
-
-// A write that failed for want of room: a full disk, a quota, the
-// file-size limit.
-bool no_room_error(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
-
-// Whether a file of `length` bytes is within the process's file-size limit.
-bool within_size_limit(std::uint64_t length) {
-  rlimit limit{};
-  return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-         length <= limit.rlim_cur;
-}
-
-// Takes bytes `from` to `length` of the disk for the file `fd` (its size
-// unchanged). False when the disk, a quota or the file-size limit refuses
-// them; a file system without fallocate is asked how much it has free.
-bool take_room(int fd, std::uint64_t from, std::uint64_t length) {
-  if (!within_size_limit(length)) return false;
-  if (length <= from) return true;
-  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
-                static_cast<off_t>(length - from)) == 0)
-    return true;
-  if (no_room_error(errno)) return false;
-  return fits_on_disk(length - from);
 }
 
 // Reserves the member's length for its file before a byte is written, and
 // keeps the reserve free beside it: another extraction that reserved first
 // has taken its share already.
 bool reserve_room(int fd, std::uint64_t length) {
-  return take_room(fd, 0, length) && free_bytes() >= kFreeReserve;
+  return take_room(fd, 0, length, ".") && free_bytes(".") >= kFreeReserve;
 }
 
 }  // namespace
@@ -480,8 +447,9 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     write_piece(link_text(cat, m));
   } else if (done_here(cat, m)) {
     std::uint64_t since_check = 0;
-    over_stored_data(bytes, m, since_check,
-                     [&](const char* p, std::size_t n) { return write_piece({p, n}); });
+    over_stored_data(bytes, m, since_check, [&](const char* p, std::size_t n) {
+      return write_piece({p, n});
+    });
   } else {
     // The tool writes the member straight into the file, which may grow
     // one byte past the header's length and no further: a member that makes
@@ -512,7 +480,7 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   // what it wrote still holds its blocks, tells whether the disk was the
   // cause.
   const bool short_of_room = to_tool && copied && ran && !write_failed && written < m.length &&
-                             stop_signal() == 0 && !take_room(fd, written, m.length);
+                             stop_signal() == 0 && !take_room(fd, written, m.length, ".");
   const bool closed = ::close(fd) == 0;
   if (!closed && !write_failed) write_errno = errno;
   if (!copied) {
@@ -523,8 +491,8 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     outcome.message = "the archiver's helper could not be run";
   } else if (write_failed || !closed || short_of_room) {
     outcome.no_room = short_of_room || no_room_error(write_errno);
-    outcome.message = outcome.no_room ? "no room on the disk for " + file_name
-                                      : "cannot write " + file_name;
+    outcome.message =
+        outcome.no_room ? "no room on the disk for " + file_name : "cannot write " + file_name;
   } else if (to_tool && (!whole || (cat.format == Format::kZip && status != 0))) {
     outcome.message = m.dos_name + (written == m.length ? " has a CRC error" : " is damaged");
   } else {

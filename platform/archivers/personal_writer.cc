@@ -14,6 +14,7 @@
 #include "platform/archivers/arc_reader.h"
 #include "platform/archivers/bytes.h"
 #include "platform/archivers/crc.h"
+#include "platform/archivers/disk_room.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/mapped_file.h"
 #include "platform/archivers/member_names.h"
@@ -111,10 +112,13 @@ mode_t personal_archive_mode() {
 }
 
 // Writes the bytes to a new file beside `path` and renames it over `path`.
-bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
+// `no_room` tells whether a failure was the disk's want of room.
+bool replace_file(const std::string& path, const std::string& bytes, std::string& why,
+                  bool& no_room) {
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
+    no_room = no_room_error(errno);
     why = std::string("cannot write beside the archive: ") + std::strerror(errno);
     return false;
   }
@@ -139,6 +143,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   if (::close(fd) != 0) ok = false;
   if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
+    no_room = no_room_error(errno);
     why = std::string("cannot write the archive: ") + std::strerror(errno);
     unlink(temp.c_str());
   }
@@ -163,6 +168,12 @@ class ZipScratch {
   ZipScratch& operator=(const ZipScratch&) = delete;
   ~ZipScratch() {
     if (path_.empty()) return;
+    clear();
+    rmdir(path_.c_str());
+  }
+  // Removes what zip left in the folder.
+  void clear() {
+    if (path_.empty()) return;
     if (DIR* dir = opendir(path_.c_str())) {
       while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
@@ -170,7 +181,6 @@ class ZipScratch {
       }
       closedir(dir);
     }
-    rmdir(path_.c_str());
   }
   // Empty when the folder could not be made: zip then works beside the archive.
   const std::string& path() const { return path_; }
@@ -178,6 +188,31 @@ class ZipScratch {
  private:
   std::string path_;
 };
+
+// zip's statuses for a failed write: of the temporary archive (10), of a
+// file (14), of one it could not create (15).
+constexpr int kZipWriteFailures[] = {10, 14, 15};
+
+// Whether a failed zip run was the disk's want of room. zip says so in words
+// only: the C library's text for ENOSPC, EDQUOT or EFBIG in its message, or,
+// whatever the words, a write failure where the archive's folder cannot take
+// the new archive now that zip's leftovers are gone (the old archive, the
+// file and room for their headers).
+bool zip_had_no_room(const ToolResult& r, const std::string& archive_path,
+                     std::uint64_t file_size) {
+  if (std::find(std::begin(kZipWriteFailures), std::end(kZipWriteFailures), r.status) ==
+      std::end(kZipWriteFailures))
+    return false;
+  for (int err : {ENOSPC, EDQUOT, EFBIG})
+    if (r.output.find(std::strerror(err)) != std::string::npos) return true;
+  constexpr std::uint64_t kHeaders = 64u << 10;
+  struct stat st {};
+  const std::uint64_t old_size =
+      stat(archive_path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::size_t cut = archive_path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "." : archive_path.substr(0, cut + 1);
+  return !room_in_folder(dir, old_size + file_size + kHeaders);
+}
 
 }  // namespace
 
@@ -229,7 +264,7 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
     bytes.push_back(0x1a);
     bytes.push_back(0);
   }
-  outcome.ok = replace_file(archive_path, bytes, outcome.message);
+  outcome.ok = replace_file(archive_path, bytes, outcome.message, outcome.no_room);
   return outcome;
 }
 
@@ -247,7 +282,8 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     return outcome;
   }
   outcome.stored_name = std::string(base_name(file_path));
-  const ZipScratch scratch(archive_path);
+  const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
+  ZipScratch scratch(archive_path);
   std::vector<std::string> argv = {"zip", "-q", "-j", "-nw"};
   if (!scratch.path().empty()) argv.insert(argv.end(), {"-b", scratch.path()});
   argv.insert(argv.end(), {archive_path, "--", file_path});
@@ -260,6 +296,8 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     // zip's message, on its first line that is not empty.
     const std::size_t from = std::min(r.output.find_first_not_of("\r\n"), r.output.size());
     outcome.message = "zip failed: " + r.output.substr(from, r.output.find('\n', from) - from);
+    scratch.clear();
+    outcome.no_room = zip_had_no_room(r, archive_path, file_size);
   } else if (chmod(archive_path.c_str(), personal_archive_mode()) != 0) {
     // zip renamed its temporary archive (0600) into place.
     outcome.message = "cannot set the mode of " + archive_path + ": " + std::strerror(errno);

@@ -18,6 +18,12 @@ struct AddOutcome {
   bool ok = false;
   std::string stored_name;  // the name the member got
   std::string message;      // why it failed
+  // The failure was the disk's want of room (a full disk, a quota, the
+  // file-size limit): our writers know it by the write's error; for zip,
+  // which says it only in words, by zip's write-failure status together with
+  // its message or with a folder that cannot take the new archive now, once
+  // zip's leftovers are gone.
+  bool no_room = false;
 };
 
 // `format` is kLzh or kArc. The file is stored under its upper-cased 8.3

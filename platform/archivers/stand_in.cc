@@ -313,7 +313,7 @@ int add(Personality p, const std::string& argument, const std::string& host,
       put_line(out, "  Adding: " + done.stored_name);
     } else {
       put_line(out, prefix + done.message);
-      status = 1;
+      if (status != dos::kExitNoRoom) status = done.no_room ? dos::kExitNoRoom : 1;
     }
   }
   return status;

@@ -1063,10 +1063,42 @@ TEST_F(StandIn, PersonalArchivesOfEveryFamilyHaveTheModeOfANewFile) {
       }
       // Nothing of the writers' temporary files is left beside it.
       std::vector<std::string> left;
-      for (const auto& e : fs::directory_iterator(root_ / "arch")) left.push_back(e.path().filename());
+      for (const auto& e : fs::directory_iterator(root_ / "arch"))
+        left.push_back(e.path().filename());
       EXPECT_EQ(left, (std::vector<std::string>{"MYFILE01" + f->ext}));
       fs::remove(personal);
     }
+  }
+}
+
+TEST_F(StandIn, AnAddTheFileSizeLimitRefusesIsNoRoomAndLeavesTheArchiveWhole) {
+  // A personal archive of one small member, then a 300 KB file added under
+  // a file-size limit of 100 KB: each family fails the add with errorlevel
+  // 50 (our writers by the write's EFBIG, zip by its write failure), and the
+  // archive keeps its member, nothing half-written beside it.
+  for (const Family* f : {&kZip, &kPak, &kIce}) {
+    SCOPED_TRACE(f->ext);
+    const fs::path w = work("w");
+    const fs::path personal = root_ / "arch" / ("MYFILE01" + f->ext);
+    fs::remove(personal);
+    spit(w / "SMALL.TXT", "small\r\n");
+    ASSERT_EQ(run({f->add_prog, f->add_switch, personal.string(), "SMALL.TXT"}, w).status, 0);
+    const std::string before = slurp(personal);
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + " ";
+    spit(w / "BIG.TXT", big);
+    std::string prog = f->add_prog;
+    for (char& c : prog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const Ran add = run({"prlimit", "--fsize=100000", (fs::path(ARKS_BIN_DIR) / prog).string(),
+                         f->add_switch, personal.string(), "BIG.TXT"},
+                        w);
+    EXPECT_EQ(add.status, 50) << add.out;
+    EXPECT_EQ(slurp(personal), before);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(root_ / "arch"))
+      left.push_back(e.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"MYFILE01" + f->ext}));
+    fs::remove(personal);
   }
 }
 
