@@ -19,18 +19,13 @@ namespace {
 // Writes `text` to standard output whole; false when it could not (a full
 // disk under a redirected listing, a closed pipe). After one failure
 // nothing more is written: a listing with a hole in it reads as whole.
-// `no_room` tells whether the disk had no room for it.
-bool write_out(const std::string& text, bool& failed, bool& no_room) {
+bool write_out(const std::string& text, bool& failed) {
   std::size_t done = 0;
   while (!failed && done < text.size()) {
     const ssize_t n = ::write(1, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed = true;
-      no_room = n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
+    if (n <= 0) failed = true;
+    else done += static_cast<std::size_t>(n);
   }
   return !failed;
 }
@@ -42,7 +37,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   int status = 1;
-  bool write_failed = false, no_room = false;
+  bool write_failed = false;
   try {
     // Paths are DOS paths on the drives the settings map; when the DOS layer
     // cannot start here, they are taken as host paths.
@@ -61,18 +56,19 @@ int main(int argc, char** argv) {
       }
     };
     status = archivers::run_stand_in(archivers::personality_of(argc > 0 ? argv[0] : ""), args,
-                                     resolve, out, [&](std::string& text) {
-                                       write_out(text, write_failed, no_room);
+                                     resolve, out, [&write_failed](std::string& text) {
+                                       write_out(text, write_failed);
                                        text.clear();
                                      });
   } catch (const std::exception& e) {
     out += std::string("error: ") + e.what() + "\r\n";
     status = 1;
   }
-  write_out(out, write_failed, no_room);
+  write_out(out, write_failed);
   archivers::end_by_stop_signal();
-  // Output that did not all arrive is a failure, whatever the work was; the
-  // disk's want of room, the work's or the output's, is said as such.
-  if (!write_failed) return status;
-  return no_room || status == dos::kExitNoRoom ? dos::kExitNoRoom : 1;
+  // Output that did not all arrive is a failure, whatever the work was; a
+  // disk without room for the work is still said as such (its output, on the
+  // same full disk, is likely cut short too).
+  if (!write_failed || status == dos::kExitNoRoom) return status;
+  return 1;
 }
