@@ -231,6 +231,9 @@ TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
     const std::string failed = command == 'R' ? "BIG.TXT could not be extracted"
                                               : "Transfer failed: BIG.TXT could not be extracted";
     ASSERT_TRUE(caller.choose("1", failed)) << tail(caller.line.output());
+    // R ends on the press-return prompt, C on its question.
+    ASSERT_TRUE(caller.line.wait_for(command == 'R' ? kReturn : kQuestion, 10000, from))
+        << tail(caller.line.output());
     const std::string log = log_with(bbs, caller.line, failed + ": ");
     EXPECT_NE(log.find("      " + failed + ": the work folder C:\\WORK is full\r\n"),
               std::string::npos)
@@ -241,12 +244,12 @@ TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
     EXPECT_EQ(caller.since(from).find("a line of the big member"), std::string::npos);
     if (command == 'R') {
       ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+      const std::size_t small = caller.line.output().size();
       ASSERT_TRUE(caller.choose("2", "the text of ONE.TXT")) << tail(caller.line.output());
-      ASSERT_TRUE(caller.line.wait_for(kReturn, 10000, from)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.line.wait_for(kReturn, 10000, small)) << tail(caller.line.output());
       ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
       ASSERT_TRUE(caller.type("999", kPrompt)) << tail(caller.line.output());
     } else {
-      ASSERT_TRUE(caller.line.wait_for(kQuestion, 10000, from)) << tail(caller.line.output());
       ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
       ASSERT_TRUE(caller.choose("2", "Transfer was successfully." + kQuestion))
           << tail(caller.line.output());
