@@ -261,6 +261,57 @@ TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
   }
 }
 
+// C under a file-size limit (256 KiB) that takes each of two 150 KB members
+// and the personal archive with one of them, not with both: zip fails the
+// second add for want of room, and the door names the personal archives'
+// folder full on the stand-in's word, though a probe would find room. The
+// archive keeps its first member.
+TEST(FaultsFolder, AnAddOverTheFileSizeLimitIsAFullPersonalArchivesFolder) {
+  DemoBbs bbs;
+  const std::string dir = bbs.host("make");
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> argv = {"/usr/bin/zip", "-q", "-j", "-0",
+                                   bbs.host("FILES/GENERAL/TWO.ZIP")};
+  unsigned seed = 12345;
+  for (const char* name : {"A.BIN", "B.BIN", "C.TXT", "D.TXT"}) {
+    std::string bytes;
+    const std::size_t size = name[2] == 'B' ? 150000 : 10;
+    for (std::size_t i = 0; i < size; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes.push_back(static_cast<char>(seed >> 16));
+    }
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    argv.push_back(dir + "/" + name);
+  }
+  Driven zip(program(argv));
+  ASSERT_EQ(zip.wait_exit(), 0) << zip.output();
+  std::filesystem::remove_all(dir);
+  Launch limited = direct_door(bbs, "C:\\FILES\\GENERAL\\TWO.ZIP", true);
+  limited.argv.insert(limited.argv.begin(), {"/usr/bin/prlimit", "--fsize=262144"});
+  DoorCaller caller(limited);
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.key('C', kNumberPrompt)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.choose("1", "Transfer was successfully." + kQuestion))
+      << tail(caller.line.output());
+  ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
+  const std::string failed = "Transfer failed: B.BIN could not be added to MYFILE01.ZIP";
+  const std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.choose("2", failed)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.line.wait_for(kQuestion, 10000, from)) << tail(caller.line.output());
+  const std::string log = log_with(bbs, caller.line, failed + ": ");
+  EXPECT_NE(
+      log.find("      " + failed + ": the personal archives' folder C:\\BBS\\MYF is full\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("B.BIN is added"), std::string::npos) << log;
+  ASSERT_TRUE(caller.key('N', kPrompt)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+  Driven list(program({"/usr/bin/zipinfo", "-1", bbs.host("BBS/MYF/MYFILE01.ZIP")}));
+  EXPECT_EQ(list.wait_exit(), 0);
+  EXPECT_EQ(list.output(), "A.BIN\r\n");
+}
+
 // Three callers read one 24 MiB member at the same time, their work folder
 // a tmpfs of 68 MiB (in a mount namespace that a holder process keeps, the
 // three doors entering it): the member fits on the disk once or twice, not
