@@ -275,6 +275,7 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     outcome.message = "cannot read " + file_path;
     return outcome;
   }
+  const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
   // zip would write through a link to wherever it points, and wait for ever
   // on a pipe: as with our own writers, only a regular file is added to.
   if (lstat(archive_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -282,7 +283,6 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     return outcome;
   }
   outcome.stored_name = std::string(base_name(file_path));
-  const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
   ZipScratch scratch(archive_path);
   std::vector<std::string> argv = {"zip", "-q", "-j", "-nw"};
   if (!scratch.path().empty()) argv.insert(argv.end(), {"-b", scratch.path()});
