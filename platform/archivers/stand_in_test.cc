@@ -852,6 +852,8 @@ TEST_F(StandIn, ExtractionsAtOnceThatTheDiskCannotAllHoldAreWholeOrNoRoom) {
   // Every one either extracts the member whole, or takes nothing and says
   // the disk had no room (errorlevel 50): none fails half-way as damaged,
   // and at most two come out.
+  if (run({"unshare", "-m", "true"}, root_).status != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
   const fs::path src = work("src"), w = work("w");
   constexpr std::size_t kLength = 24u << 20;
   {
