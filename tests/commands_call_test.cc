@@ -263,6 +263,44 @@ TEST(Commands, TestTablePagesOfTwentyRows) {
   s.quit();
 }
 
+// A 25-member ZIP damaged in member 23, on the second page of the table.
+// The first T is answered "N" at its page prompt, so member 23 is never
+// shown; the second is paged to its end. Both give the verdict on every
+// member, the log has it once, and the two tables differ only in what was
+// shown.
+TEST(Commands, TestAnsweredNBeforeADamagedMemberStillTellsAndLogsTheError) {
+  DemoBbs bbs;
+  const std::string archive = make_zip(bbs, "MANY.ZIP", 25);
+  damage(bbs.host("FILES/GENERAL/MANY.ZIP"), "member 23");
+  Session s(bbs, archive);
+  const std::string summary = "MANY.ZIP has error.  JANE was notified";
+
+  std::size_t from = s.door.output().size();
+  ASSERT_TRUE(s.door.press("T", kMorePrompt, 30000)) << s.since(from);
+  ASSERT_TRUE(s.door.press("N", kPressReturn)) << s.since(from);
+  std::string shown = s.since(from);
+  auto rows = test_table(shown);
+  ASSERT_EQ(rows.size(), 20u);
+  EXPECT_EQ(rows[19], row("Testing: M0020.TXT", "PASS"));
+  EXPECT_EQ(shown.find("ERROR DETECTED"), std::string::npos);
+  EXPECT_NE(shown.find(kRed + summary + "\r\n"), std::string::npos) << shown;
+  ASSERT_TRUE(s.door.press("\r", kPrompt));
+  const std::vector<std::string> logged = {"      Test MANY.ZIP integrity", "      " + summary};
+  EXPECT_EQ(s.menu_log(), logged);
+
+  from = s.door.output().size();
+  ASSERT_TRUE(s.door.press("T", kMorePrompt, 30000)) << s.since(from);
+  const std::size_t page2 = s.door.output().size();
+  ASSERT_TRUE(s.door.press("\r", kPressReturn)) << s.since(from);
+  rows = test_table(s.since(page2));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[2], row("Testing: M0023.TXT", "ERROR DETECTED !!!"));
+  EXPECT_NE(s.since(page2).find(kRed + summary + "\r\n"), std::string::npos) << s.since(page2);
+  ASSERT_TRUE(s.door.press("\r", kPrompt));
+  EXPECT_EQ(s.menu_log(), logged);
+  s.quit();
+}
+
 TEST(Commands, ThreeTestsOfADamagedEraArchiveRunTheArchiverOnce) {
   DemoBbs bbs;
   const std::string archive = broken_era_zip(bbs);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
@@ -209,6 +210,194 @@ TEST(FaultsFolder, AWorkFolderFullOrReadOnlyAtReadAndCopy) {
       }
     }
   }
+}
+
+// A call under a file-size limit (256 KiB) that lets the door and the
+// work folder's probe write all they need, but not the 500 KB member: the
+// stand-in refuses BIG.TXT for want of room and says so by its exit
+// status. R and C tell it as a full work folder, though a probe would find
+// room; the small members read and transfer as ever.
+TEST(FaultsFolder, AMemberOverTheFileSizeLimitIsAFullWorkFolderAtReadAndCopy) {
+  for (char command : {'R', 'C'}) {
+    SCOPED_TRACE(command);
+    DemoBbs bbs;
+    const std::string archive = make_four(bbs);
+    Launch limited = direct_door(bbs, archive, true);
+    limited.argv.insert(limited.argv.begin(), {"/usr/bin/prlimit", "--fsize=262144"});
+    DoorCaller caller(limited);
+    ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+    ASSERT_TRUE(caller.key(command, kNumberPrompt)) << tail(caller.line.output());
+    const std::size_t from = caller.line.output().size();
+    const std::string failed = command == 'R' ? "BIG.TXT could not be extracted"
+                                              : "Transfer failed: BIG.TXT could not be extracted";
+    ASSERT_TRUE(caller.choose("1", failed)) << tail(caller.line.output());
+    // R ends on the press-return prompt, C on its question.
+    ASSERT_TRUE(caller.line.wait_for(command == 'R' ? kReturn : kQuestion, 10000, from))
+        << tail(caller.line.output());
+    const std::string log = log_with(bbs, caller.line, failed + ": ");
+    EXPECT_NE(log.find("      " + failed + ": the work folder C:\\WORK is full\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("BIG.TXT WAS READ"), std::string::npos) << log;
+    EXPECT_EQ(caller.since(from).find("is currupted"), std::string::npos)
+        << tail(caller.since(from));
+    EXPECT_EQ(caller.since(from).find("a line of the big member"), std::string::npos);
+    if (command == 'R') {
+      ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+      const std::size_t small = caller.line.output().size();
+      ASSERT_TRUE(caller.choose("2", "the text of ONE.TXT")) << tail(caller.line.output());
+      ASSERT_TRUE(caller.line.wait_for(kReturn, 10000, small)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.key('\r', kNumberPrompt)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.type("999", kPrompt)) << tail(caller.line.output());
+    } else {
+      ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
+      ASSERT_TRUE(caller.choose("2", "Transfer was successfully." + kQuestion))
+          << tail(caller.line.output());
+      ASSERT_TRUE(caller.key('N', kPrompt)) << tail(caller.line.output());
+    }
+    ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+    EXPECT_EQ(caller.line.wait_exit(30000), 0);
+    EXPECT_TRUE(files_starting_with(bbs.host("WORK"), "QX!").empty());
+  }
+}
+
+// C under a file-size limit (256 KiB) that takes each of two 150 KB members
+// and the personal archive with one of them, not with both: zip fails the
+// second add for want of room, and the door names the personal archives'
+// folder full on the stand-in's word, though a probe would find room. The
+// archive keeps its first member.
+TEST(FaultsFolder, AnAddOverTheFileSizeLimitIsAFullPersonalArchivesFolder) {
+  DemoBbs bbs;
+  const std::string dir = bbs.host("make");
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> argv = {"/usr/bin/zip", "-q", "-j", "-0",
+                                   bbs.host("FILES/GENERAL/TWO.ZIP")};
+  unsigned seed = 12345;
+  for (const char* name : {"A.BIN", "B.BIN", "C.TXT", "D.TXT"}) {
+    std::string bytes;
+    const std::size_t size = name[2] == 'B' ? 150000 : 10;
+    for (std::size_t i = 0; i < size; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes.push_back(static_cast<char>(seed >> 16));
+    }
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    argv.push_back(dir + "/" + name);
+  }
+  Driven zip(program(argv));
+  ASSERT_EQ(zip.wait_exit(), 0) << zip.output();
+  std::filesystem::remove_all(dir);
+  Launch limited = direct_door(bbs, "C:\\FILES\\GENERAL\\TWO.ZIP", true);
+  limited.argv.insert(limited.argv.begin(), {"/usr/bin/prlimit", "--fsize=262144"});
+  DoorCaller caller(limited);
+  ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.key('C', kNumberPrompt)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.choose("1", "Transfer was successfully." + kQuestion))
+      << tail(caller.line.output());
+  ASSERT_TRUE(caller.key('Y', kNumberPrompt)) << tail(caller.line.output());
+  const std::string failed = "Transfer failed: B.BIN could not be added to MYFILE01.ZIP";
+  const std::size_t from = caller.line.output().size();
+  ASSERT_TRUE(caller.choose("2", failed)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.line.wait_for(kQuestion, 10000, from)) << tail(caller.line.output());
+  const std::string log = log_with(bbs, caller.line, failed + ": ");
+  EXPECT_NE(
+      log.find("      " + failed + ": the personal archives' folder C:\\BBS\\MYF is full\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("B.BIN is added"), std::string::npos) << log;
+  ASSERT_TRUE(caller.key('N', kPrompt)) << tail(caller.line.output());
+  ASSERT_TRUE(caller.key('Q', "Returning to " + kBbsName)) << tail(caller.line.output());
+  EXPECT_EQ(caller.line.wait_exit(30000), 0);
+  Driven list(program({"/usr/bin/zipinfo", "-1", bbs.host("BBS/MYF/MYFILE01.ZIP")}));
+  EXPECT_EQ(list.wait_exit(), 0);
+  EXPECT_EQ(list.output(), "A.BIN\r\n");
+}
+
+// Three callers read one 24 MiB member at the same time, their work folder
+// a tmpfs of 68 MiB (in a mount namespace that a holder process keeps, the
+// three doors entering it): the member fits on the disk once or twice, not
+// three times. Each caller either reads the member or is told it could not
+// be extracted, the log saying the work folder is full; none is told it is
+// damaged, and no "WAS READ" line stands for a member nobody saw.
+TEST(FaultsFolder, ThreeCallersReadingABigMemberAtOnceOnASmallDisk) {
+  if (run({"/usr/bin/unshare", "-m", "/bin/true"}) != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
+  DemoBbs bbs;
+  const std::string dir = bbs.host("make");
+  std::filesystem::create_directories(dir);
+  constexpr std::size_t kLength = 24u << 20;
+  {
+    std::ofstream big(dir + "/BIG.TXT", std::ios::binary);
+    for (std::size_t n = 0; n < kLength; n += kBigLine.size()) big << kBigLine;
+    std::ofstream(dir + "/SMALL.TXT", std::ios::binary) << "small\r\n";
+  }
+  Driven zip(program({"/usr/bin/zip", "-q", "-j", bbs.host("FILES/GENERAL/BIG.ZIP"),
+                      dir + "/BIG.TXT", dir + "/SMALL.TXT"}));
+  ASSERT_EQ(zip.wait_exit(), 0) << zip.output();
+  std::filesystem::remove_all(dir);
+  Driven holder(program({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                         "mount -t tmpfs -o size=68m tmpfs \"$0\" || exit 97; echo mounted; "
+                         "exec sleep 600",
+                         bbs.host("WORK")}));
+  ASSERT_TRUE(holder.wait_for("mounted", 20000)) << holder.output();
+
+  std::vector<std::unique_ptr<DoorCaller>> callers;
+  for (int i = 0; i < 3; ++i) {
+    Launch l = direct_door(bbs, "C:\\FILES\\GENERAL\\BIG.ZIP", true);
+    l.argv.insert(l.argv.begin(),
+                  {"/usr/bin/nsenter", "-t", std::to_string(holder.pid()), "-m", "--wd=" + l.cwd});
+    callers.push_back(std::make_unique<DoorCaller>(l));
+    DoorCaller& c = *callers.back();
+    ASSERT_TRUE(c.line.wait_for(kPrompt, 20000)) << tail(c.line.output());
+    ASSERT_TRUE(c.key('R', kNumberPrompt)) << tail(c.line.output());
+    ASSERT_TRUE(c.key('1', "1")) << tail(c.line.output());
+  }
+  std::vector<std::size_t> from;
+  for (auto& c : callers) from.push_back(c->line.output().size());
+  for (auto& c : callers) c->line.send("\r");  // the three extractions at once
+  // A door drops a key typed before it waits for one: Enter goes again to a
+  // door that has not taken it.
+  for (std::size_t i = 0; i < callers.size(); ++i) {
+    bool taken = false;
+    for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
+      taken = callers[i]->line.wait_for("Please wait", 3000, from[i]);
+      if (!taken) callers[i]->line.send("\r");
+    }
+    ASSERT_TRUE(taken) << tail(callers[i]->line.output());
+  }
+  int read = 0, refused = 0;
+  for (std::size_t i = 0; i < callers.size(); ++i) {
+    DoorCaller& c = *callers[i];
+    SCOPED_TRACE(i);
+    for (int waited = 0; waited < 60000; waited += 50) {
+      const std::string shown = c.since(from[i]);
+      if (shown.find(kMorePrompt) != std::string::npos || shown.find(kReturn) != std::string::npos)
+        break;
+      c.line.drain(50);
+    }
+    const std::string shown = c.since(from[i]);
+    EXPECT_EQ(shown.find("is currupted"), std::string::npos) << tail(shown);
+    if (shown.find(kMorePrompt) != std::string::npos) {
+      ++read;
+      EXPECT_NE(shown.find(kBigLine), std::string::npos) << tail(shown);
+      ASSERT_TRUE(c.key('N', kReturn)) << tail(c.line.output());
+    } else {
+      ++refused;
+      EXPECT_NE(shown.find("BIG.TXT could not be extracted\r\n"), std::string::npos) << tail(shown);
+    }
+    ASSERT_TRUE(c.key('\r', kNumberPrompt)) << tail(c.line.output());
+    ASSERT_TRUE(c.type("999", kPrompt)) << tail(c.line.output());
+    ASSERT_TRUE(c.key('Q', "Returning to " + kBbsName)) << tail(c.line.output());
+    EXPECT_EQ(c.line.wait_exit(30000), 0);
+  }
+  EXPECT_EQ(read + refused, 3);
+  EXPECT_LE(read, 2);
+  const std::string log = read_host_file(bbs.host("BBS/ARKSCOPE.LOG"));
+  EXPECT_EQ(count_of(log, "      BIG.TXT WAS READ\r\n"), static_cast<std::size_t>(read)) << log;
+  EXPECT_EQ(count_of(log,
+                     "      BIG.TXT could not be extracted: the work folder C:\\WORK is "
+                     "full\r\n"),
+            static_cast<std::size_t>(refused))
+      << log;
 }
 
 // The personal archives' folder fills up or turns read-only after a first

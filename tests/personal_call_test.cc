@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,6 +211,57 @@ TEST(PersonalCall, AnArcCallMakesAPakPersonalArchive) {
   EXPECT_NE(names.find("OLD2.DOC"), std::string::npos) << names;
   EXPECT_EQ(names.find("OLD1.DOC"), std::string::npos) << names;
   EXPECT_NE(bbs.log().find("      OLD2.DOC is added to MYFILE01.PAK\r\n"), std::string::npos);
+}
+
+// A personal archive of each family, by calls started with a ZIP, an ARC
+// and an ICE archive, under umask 022: -rw-r--r-- once its first member is
+// in, after the second, and as the call leaves it to ARKS.EXE and the
+// download (a server running as another user reads it as any other file).
+TEST(PersonalCall, PersonalArchivesOfEveryFamilyAreReadableByAll) {
+  struct Umask {
+    mode_t saved;
+    explicit Umask(mode_t mask) : saved(umask(mask)) {}
+    ~Umask() { umask(saved); }
+  } const set(022);
+  PersonalBbs bbs;
+  // ICE: four members made by the ICE stand-in.
+  const std::string make = bbs.host("make-ice");
+  for (int i = 1; i <= 4; ++i) {
+    const std::string name = "ICE" + std::to_string(i) + ".TXT";
+    write(make + "/" + name, "ice " + std::to_string(i) + "\r\n");
+    ASSERT_EQ(shell("cd " + quoted(make) + " && " + quoted(bin_dir() + "/ice") + " A " +
+                    quoted(bbs.host("FILES/GENERAL/FOUR.ICE")) + " " + name + " >/dev/null"),
+              0);
+  }
+  std::filesystem::remove_all(make);
+  struct Case {
+    const char* archive;
+    const char* personal;
+  } cases[] = {
+      {"C:\\FILES\\GENERAL\\FIVE.ZIP", "MYFILE01.ZIP"},
+      {"C:\\FILES\\PAK\\OLD.ARC", "MYFILE01.PAK"},
+      {"C:\\FILES\\GENERAL\\FOUR.ICE", "MYFILE01.ICE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const std::string personal = bbs.host(std::string("BBS/MYF/") + c.personal);
+    auto mode = [&] {
+      struct stat st {};
+      return ::stat(personal.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    Caller caller(bbs, c.archive);
+    ASSERT_TRUE(caller.line.wait_for(kPrompt, 20000)) << caller.line.output();
+    ASSERT_TRUE(caller.key('c', kNumberPrompt));
+    ASSERT_TRUE(caller.choose("1", kQuestion)) << tail(caller.line.output());
+    EXPECT_EQ(mode(), 0644u) << "new";
+    ASSERT_TRUE(caller.key('y', kNumberPrompt));
+    ASSERT_TRUE(caller.choose("2", kReturn)) << tail(caller.line.output());
+    EXPECT_EQ(mode(), 0644u) << "added to";
+    ASSERT_TRUE(caller.key('\r', kPrompt));
+    ASSERT_TRUE(caller.key('q', "Returning to"));
+    EXPECT_EQ(caller.line.wait_exit(30000), 0);
+    EXPECT_EQ(mode(), 0644u) << "handed on";
+  }
 }
 
 const std::string kNamePrompt = "]ain menu \xcd\xcd\xcd\x10 ";

@@ -120,7 +120,10 @@ std::string ExtractFolder::extract_or_folder_problem(const dos::Command& command
                                                      std::string_view member) {
   const int status = extract(command, member);
   if (!plain_name(member) || (status == 0 && dos_.exists(file(member)))) return "";
-  std::string problem = scratch_folder_problem(dos_);
+  // The archiver's own word that the disk had no room stands; the probe is
+  // for one that failed without saying why.
+  std::string problem =
+      status == dos::kExitNoRoom ? scratch_folder_full(dos_) : scratch_folder_problem(dos_);
   if (!problem.empty()) {
     try {
       remove_if_there(member);

@@ -64,9 +64,12 @@ class ExtractFolder {
   // Extracts as extract() does, then asks whether the work folder failed it
   // when the archiver did not succeed or left no member file: "" when the
   // member is there or the folder is not to blame (a damaged archive is the
-  // caller's to see as such), else the folder's problem
-  // (scratch_folder_problem), and whatever part of the member the archiver
-  // wrote is deleted, so that a cut-off member is never taken for one.
+  // caller's to see as such), else the folder's problem, and whatever part
+  // of the member the archiver wrote is deleted, so that a cut-off member is
+  // never taken for one. An archiver that ended with dos::kExitNoRoom had no
+  // room for the member: the folder is full (scratch_folder_full), whatever
+  // room there is by now. Any other failure is probed
+  // (scratch_folder_problem).
   std::string extract_or_folder_problem(const dos::Command& command, std::string_view member);
   // Gives an extracted member the scratch name `scratch` (QX!-RRR,
   // QX!-CCC): deletes the file of that name (the redirected output; none is

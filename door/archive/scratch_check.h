@@ -27,4 +27,13 @@ std::string scratch_folder_problem(dos::Dos& dos);
 // full").
 std::string folder_problem(dos::Dos& dos, const std::string& folder, const std::string& label);
 
+// The problem of a work folder that had no room, as scratch_folder_problem
+// words it ("the work folder C:\WORK is full"), without a probe: for an
+// archiver that said so itself (exit status dos::kExitNoRoom). A probe made
+// afterwards can find room that the failed work, or another call's, has
+// given back since.
+std::string scratch_folder_full(const dos::Dos& dos);
+// The same for the folder `folder` called `label`, as folder_problem.
+std::string folder_full(const std::string& folder, const std::string& label);
+
 }  // namespace door

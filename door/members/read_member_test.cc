@@ -160,6 +160,42 @@ TEST(ReadMember, DamagedMembers) {
   }
 }
 
+TEST(ReadMember, AnArchiverThatHadNoRoomIsAFullFolderWhateverRoomThereIsNow) {
+  // The archiver stopped short (with no room it wrote part of the member)
+  // and the work folder has room by the time the door looks (the disk
+  // filled under several calls at once, and the others' files have gone
+  // since): only the archiver's status tells a member the disk had no room
+  // for from a damaged one.
+  struct Case {
+    int status;
+    bool full;
+  } cases[] = {{dos::kExitNoRoom, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    ReadRig rig;
+    rig.runner.set_action([&](const dos::Command& cmd) {
+      rig.dos->write_file(cmd.output_file, "PKUNZIP: no room on the disk for BIG.TXT\r\n");
+      if (c.full) rig.dos->write_file(cmd.args.at(2), "the first part of BIG.TXT\r\n");
+      return c.status;
+    });
+    rig.members({"BIG.TXT     "});
+    rig.type("1\r\r999\r");
+    read_member(*rig.call);
+    const std::string told = "BIG.TXT could not be extracted\r\n";
+    EXPECT_EQ(rig.sent().find(told) != std::string::npos, c.full) << rig.sent();
+    EXPECT_EQ(rig.sent().find("first part"), std::string::npos) << rig.sent();
+    if (c.full) {
+      EXPECT_EQ(rig.sent().find(kHeading), std::string::npos);
+      EXPECT_EQ(rig.log(),
+                "      BIG.TXT could not be extracted: the work folder C:\\WORK is full\r\n");
+    } else {
+      EXPECT_NE(rig.sent().find("BIG.TXT is currupted.  Try using option T"), std::string::npos);
+      EXPECT_EQ(rig.log(), "      BIG.TXT WAS READ\r\n");
+    }
+    EXPECT_FALSE(rig.tmp.has("WORK/QX!-X000"));
+  }
+}
+
 TEST(ReadMember, AStaleReadFileIsNeverShownForAMemberNotExtracted) {
   ReadRig rig;
   rig.files["GOOD.TXT"] = "good\r\n";

@@ -58,12 +58,16 @@ void show_refusal_screen(Call& call) {
 enum class Transfer { done, failed };
 
 // Why the personal archive's folder took no new archive, when it is full or
-// read-only ("" otherwise: the add failed for another reason).
-std::string personal_folder_problem(dos::Dos& dos, std::string_view myfile_path) {
+// read-only ("" otherwise: the add failed for another reason). An archiver
+// that ended with dos::kExitNoRoom had no room there, whatever room a probe
+// would find by now; any other failure is probed.
+std::string personal_folder_problem(dos::Dos& dos, std::string_view myfile_path, int status) {
   const std::string path(myfile_path.substr(0, myfile_path.find_last_not_of(' ') + 1));
   const std::size_t slash = path.find_last_of('\\');
   if (slash == std::string::npos) return "";
-  return folder_problem(dos, path.substr(0, slash), "the personal archives' folder");
+  constexpr const char* kLabel = "the personal archives' folder";
+  if (status == dos::kExitNoRoom) return folder_full(path.substr(0, slash), kLabel);
+  return folder_problem(dos, path.substr(0, slash), kLabel);
 }
 
 // One member extracted into the call's folder and added to the personal
@@ -88,13 +92,14 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
   });
   t.print(Colour::white, std::string(kTransferingTo) + p, LineEnd::yes);
   bool added = false;
+  int status = 0;
   if (extracted) {
     guard.run(command_step(kAddStep), [&] {
-      added =
-          folder->run(add_to_personal_command(r, member)) == 0 && call.dos.exists(r.myfile_path);
+      status = folder->run(add_to_personal_command(r, member));
+      added = status == 0 && call.dos.exists(r.myfile_path);
     });
   }
-  if (extracted && !added) problem = personal_folder_problem(call.dos, r.myfile_path);
+  if (extracted && !added) problem = personal_folder_problem(call.dos, r.myfile_path, status);
   if (!added) {
     const std::string text = std::string(kTransferFailed) + member +
                              (extracted ? std::string(kNotAdded) + p : std::string(kNotExtracted));

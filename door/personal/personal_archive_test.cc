@@ -27,6 +27,7 @@ const std::string kReturn = std::string(11, ' ') + "\xb0\xb0\xb0\xb0";
 struct TransferRig : MembersRig {
   std::set<std::string> present;  // members the extractor can extract
   bool add_fails = false;
+  int failed_status = 1;           // the failing extractor's or adder's exit status
   std::vector<std::string> added;  // members the adder took
   std::vector<std::string> run_in;
 
@@ -43,9 +44,9 @@ struct TransferRig : MembersRig {
             dos->write_file(c.args[2], "data of " + name);
             return 0;
           }
-        return 1;
+        return failed_status;
       }
-      if (add_fails || !dos->exists(c.args.at(2))) return 1;
+      if (add_fails || !dos->exists(c.args.at(2))) return failed_status;
       added.push_back(c.args[2]);
       dos->append_file(c.args[1], c.args[2] + "\n");
       return 0;
@@ -135,20 +136,30 @@ TEST(PersonalArchive, AMemberAlreadyTransferredMovesNothing) {
 }
 
 TEST(PersonalArchive, AFailedTransferIsToldAndMovesNothing) {
+  // An archiver that ends with kExitNoRoom had no room: the log names the
+  // folder as full, though the folder has room by the time the door looks.
   struct Case {
     const char* what;
     bool extractable;
     bool add_fails;
+    int status;
     std::string text;
+    std::string why;  // after the text in the log
   } cases[] = {
-      {"not extracted", false, false, "Transfer failed: F0001 could not be extracted"},
-      {"not added", true, true, "Transfer failed: F0001 could not be added to MYFILE01.ZIP"},
+      {"not extracted", false, false, 1, "Transfer failed: F0001 could not be extracted", ""},
+      {"not added", true, true, 1, "Transfer failed: F0001 could not be added to MYFILE01.ZIP", ""},
+      {"no room to extract", false, false, dos::kExitNoRoom,
+       "Transfer failed: F0001 could not be extracted", ": the work folder C:\\WORK is full"},
+      {"no room to add", true, true, dos::kExitNoRoom,
+       "Transfer failed: F0001 could not be added to MYFILE01.ZIP",
+       ": the personal archives' folder C:\\BBS\\MYF is full"},
   };
   for (const Case& c : cases) {
     TransferRig rig;
     rig.numbered_members(4);
     if (c.extractable) rig.present = {"F0001"};
     rig.add_fails = c.add_fails;
+    rig.failed_status = c.status;
     rig.type("1\rN");
     make_personal_archive(*rig.call);
     const CallRecord& r = rig.ft.call;
@@ -161,7 +172,7 @@ TEST(PersonalArchive, AFailedTransferIsToldAndMovesNothing) {
     EXPECT_NE(rig.sent().find(" and transfering to MYFILE01.ZIP\r\n" + c.text + "\r\n" + kQuestion),
               std::string::npos)
         << c.what << rig.sent();
-    EXPECT_EQ(rig.log(), "      " + c.text + "\r\n") << c.what;
+    EXPECT_EQ(rig.log(), "      " + c.text + c.why + "\r\n") << c.what;
     // No add is tried for a member that was not extracted.
     EXPECT_EQ(rig.runner.commands.size(), c.extractable ? 2u : 1u) << c.what;
     EXPECT_FALSE(rig.tmp.has("WORK/QX!-X000"));

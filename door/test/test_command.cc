@@ -29,20 +29,22 @@ void show_heading(Terminal& t) {
           LineEnd::yes);
 }
 
-void show_row(Call& call, const TestRow& row) {
-  Terminal& t = call.term;
+void show_row(Terminal& t, const TestRow& row) {
   t.print(Colour::yellow, row.text);
   if (row.pass) {
     t.print(Colour::green, "  PASS", LineEnd::yes);
   } else {
     t.print(Colour::red, "  ERROR DETECTED !!!", LineEnd::yes);
-    call.test_failed = true;
   }
 }
 
 // The table of a test output: the heading and the rows as they are read,
-// 20 a page; "N" at the page prompt ends the table. False, with nothing
-// shown, when the output holds no table.
+// 20 a page; "N" at the page prompt ends what is shown. Every row of the
+// output counts towards test_failed, shown or not: the rows after an "N"
+// are read to the end unseen, so the summary and its log line are the
+// verdict on the whole archive, the same whether the caller paged through
+// the table or not. False, with nothing shown, when the output holds no
+// table.
 template <class Text>
 bool show_table(Call& call, Text& in) {
   Terminal& t = call.term;
@@ -50,15 +52,17 @@ bool show_table(Call& call, Text& in) {
   if (!reader.open(call.members.data_start)) return false;
   show_heading(t);
   int line = kFirstRow;
+  bool showing = true;
   for (std::optional<TestRow> row = reader.next(); row;) {
-    show_row(call, *row);
+    if (!row->pass) call.test_failed = true;
+    if (showing) show_row(t, *row);
     std::optional<TestRow> following = reader.next();
-    if (following && ++line >= kPageFull) {
+    if (showing && following && ++line >= kPageFull) {
       const Key answer = t.more_prompt();
       t.erase_field();
-      if (answer == "N") break;
+      showing = answer != "N";
       line = kFirstRow;
-      show_heading(t);
+      if (showing) show_heading(t);
     }
     row = std::move(following);
   }

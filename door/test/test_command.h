@@ -13,8 +13,11 @@ namespace door {
 // the table: "TESTING   FILENAME       CONDITION" in blue and its rule in
 // yellow, then one row per member (test_rows), the text in yellow and
 // "  PASS" in green or "  ERROR DETECTED !!!" in red, which sets
-// test_failed; 20 rows a page with the page prompt between pages ("N" goes
-// to the summary). The summary: NAME + " is error free" in green, or NAME +
+// test_failed; 20 rows a page with the page prompt between pages ("N" shows
+// no more rows and goes to the summary). The summary is the verdict on every
+// row of the output, shown or not (the rows after an "N" are read unseen),
+// so every T for the archive gives the same one, and the log line with it:
+// NAME + " is error free" in green, or NAME +
 // " has error.  " + sysop_first_name + " was notified" in red; then the
 // press-return prompt.
 //

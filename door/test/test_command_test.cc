@@ -118,12 +118,73 @@ TEST(TestCommand, PagesOfTwentyRows) {
     const int pages = c.shown == c.rows ? c.prompts + 1 : c.prompts;
     EXPECT_EQ(count_of(rig.sent(), kHeading), static_cast<std::size_t>(pages));
     // The summary comes after every answer, "N" too; the last row is the
-    // damaged one, so only a table shown to its end calls the archive
-    // damaged.
-    EXPECT_NE(rig.sent().find(c.shown == c.rows ? "DEMO.ZIP has error.  JANE was notified"
-                                                : "DEMO.ZIP is error free"),
-              std::string::npos);
+    // damaged one, and it counts whether it was shown or not.
+    EXPECT_NE(rig.sent().find("\r\nDEMO.ZIP has error.  JANE was notified\r\n"), std::string::npos);
     EXPECT_EQ(count_of(rig.sent(), kPressReturn), 1u);
+  }
+}
+
+// The test output of `members` rows of a family, the row `damaged` failing.
+std::string family_output(const std::string& archive, int members, int damaged) {
+  if (archive.ends_with(".ZIP")) return zip_output(members, damaged);
+  const bool ice = archive.ends_with(".ICE");
+  std::string out = ice ? "ICE  LZH archive utility  version 1.14 for this host\r\n"
+                          "Lists, tests and extracts LZH archives (-lh0- to -lh7-).\r\n"
+                        : "PAK  ARC/PAK archive utility  version 2.51 for this host\r\n";
+  for (int i = 1; i <= members; ++i) {
+    char row[64];
+    if (ice) {
+      std::snprintf(row, sizeof row, "FILE%04d.TXT %s\r\n", i,
+                    i == damaged ? "Bad CRC" : "Tested ");
+    } else {
+      std::snprintf(row, sizeof row, "Checking FILE%04d.TXT, %s\r\n", i,
+                    i == damaged ? "CRC error" : "OK!");
+    }
+    out += row;
+  }
+  return out;
+}
+
+TEST(TestCommand, TheVerdictIsOnEveryRowShownOrNotAndTheSameAtEveryT) {
+  // Two T commands for one archive: the first answered at its page prompts
+  // with `first`, the second with `second`. Whatever is shown, both tell
+  // the verdict on every row, and the log has it once.
+  struct Case {
+    const char* archive;
+    int members;
+    int damaged;  // 0: none
+    std::string first, second;
+    bool failed;
+  } cases[] = {
+      {"DEMO.ZIP", 25, 23, "n\r", "y\r", true},   // damaged on the page not shown
+      {"DEMO.ZIP", 25, 23, "y\r", "n\r", true},   // the same, shown first
+      {"DEMO.ZIP", 65, 61, "yn\r", "n\r", true},  // N at the second prompt
+      {"DEMO.ZIP", 25, 3, "n\r", "n\r", true},    // damaged on the first page
+      {"DEMO.ZIP", 25, 0, "n\r", "y\r", false},   {"DEMO.PAK", 25, 23, "n\r", "y\r", true},
+      {"OLD.ARC", 25, 0, "n\r", "n\r", false},    {"GAMES.ICE", 25, 23, "n\r", "y\r", true},
+      {"GAMES.ICE", 41, 41, "n\r", "yy\r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.damaged) + " " + c.first);
+    TestRig rig(family_output(c.archive, c.members, c.damaged), c.archive);
+    const std::string summary = c.failed ? std::string(c.archive) + " has error.  JANE was notified"
+                                         : std::string(c.archive) + " is error free";
+    std::size_t from = 0;
+    for (const std::string& keys : {c.first, c.second}) {
+      rig.t(keys);
+      const std::string shown = rig.sent().substr(from);
+      from = rig.sent().size();
+      EXPECT_EQ(count_of(shown, summary + "\r\n"), 1u) << shown;
+      // What was shown: "N" at the first prompt stops after 20 rows.
+      EXPECT_EQ(count_of(shown, kPass) + count_of(shown, kError),
+                keys == "n\r"    ? 20u
+                : keys == "yn\r" ? 40u
+                                 : static_cast<std::size_t>(c.members));
+    }
+    EXPECT_EQ(rig.runner.commands.size(), 1u);
+    EXPECT_EQ(rig.log(),
+              "      Test " + std::string(c.archive) + " integrity\r\n      " + summary + "\r\n");
+    EXPECT_EQ(rig.call->test_failed, c.failed);
   }
 }
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "platform/archivers/crc.h"
+#include "platform/archivers/disk_room.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/repack.h"
 #include "platform/archivers/stop_signals.h"
@@ -373,10 +373,15 @@ std::uint32_t crc_of_file(int fd, std::uint64_t length, Format format) {
 constexpr std::uint64_t kFreeReserve = 16u << 20;
 
 bool fits_on_disk(std::uint64_t length) {
-  struct statvfs fs {};
-  if (statvfs(".", &fs) != 0) return true;  // the write will say
-  const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-  return free_bytes >= kFreeReserve && length <= free_bytes - kFreeReserve;
+  const std::uint64_t free = free_bytes(".");
+  return free >= kFreeReserve && length <= free - kFreeReserve;
+}
+
+// Reserves the member's length for its file before a byte is written, and
+// keeps the reserve free beside it: another extraction that reserved first
+// has taken its share already.
+bool reserve_room(int fd, std::uint64_t length) {
+  return take_room(fd, 0, length, ".") && free_bytes(".") >= kFreeReserve;
 }
 
 }  // namespace
@@ -397,26 +402,40 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
     outcome.message = m.dos_name + " is " + outcome.message + ", not extracted";
     return outcome;
   }
-  if (to_tool && !fits_on_disk(m.length)) {
-    outcome.message = m.dos_name + " needs " + std::to_string(m.length) +
-                      " bytes, more than the disk has free, not extracted";
+  const std::string too_big = m.dos_name + " needs " + std::to_string(m.length) +
+                              " bytes, more than the disk has free, not extracted";
+  if (to_tool && (!fits_on_disk(m.length) || !within_size_limit(m.length))) {
+    outcome.message = too_big;
+    outcome.no_room = true;
     return outcome;
   }
   std::string why;
   const int fd = create_target(file_name, why);
   if (fd < 0) {
     outcome.message = why;
+    outcome.no_room = no_room_error(errno);
+    return outcome;
+  }
+  if (to_tool && !reserve_room(fd, m.length)) {
+    ::close(fd);
+    ::unlink(file_name.c_str());
+    outcome.message = too_big;
+    outcome.no_room = true;
     return outcome;
   }
   bool ran = true, copied = true, write_failed = false;
-  int status = 0;
+  int status = 0, write_errno = 0;
+  auto write_piece = [&](std::string_view piece) {
+    write_failed = !dos::write_all(fd, piece);
+    if (write_failed) write_errno = errno;
+    return !write_failed;
+  };
   if (!to_tool) {  // an LZH link: its text is its content
-    write_failed = !dos::write_all(fd, link_text(cat, m));
+    write_piece(link_text(cat, m));
   } else if (done_here(cat, m)) {
     std::uint64_t since_check = 0;
     over_stored_data(bytes, m, since_check, [&](const char* p, std::size_t n) {
-      write_failed = !dos::write_all(fd, std::string_view(p, n));
-      return !write_failed;
+      return write_piece({p, n});
     });
   } else {
     // The tool writes the member straight into the file, which may grow
@@ -442,21 +461,26 @@ ExtractOutcome extract_member(const Catalogue& cat, Bytes bytes, const Member& m
   // unar exits 0 even when a checksum fails: the CRC is checked here.
   const bool whole = to_tool && written == m.length && stop_signal() == 0 &&
                      crc_of_file(fd, written, cat.format) == m.crc;
+  // A tool that stopped short for want of room says so only in its status
+  // (its message goes nowhere): the rest of the length, asked for now while
+  // what it wrote still holds its blocks, tells whether the disk was the
+  // cause.
+  const bool short_of_room = to_tool && copied && ran && !write_failed && written < m.length &&
+                             stop_signal() == 0 && !take_room(fd, written, m.length, ".");
   const bool closed = ::close(fd) == 0;
+  if (!closed && !write_failed) write_errno = errno;
   if (!copied) {
     outcome.message = "cannot write a temporary copy in TMPDIR";
   } else if (stop_signal() != 0) {
     outcome.message = "interrupted while extracting " + file_name;
   } else if (!ran) {
     outcome.message = "the archiver's helper could not be run";
-  } else if (write_failed || !closed) {
-    outcome.message = "cannot write " + file_name;
+  } else if (write_failed || !closed || short_of_room) {
+    outcome.no_room = short_of_room || no_room_error(write_errno);
+    outcome.message =
+        outcome.no_room ? "no room on the disk for " + file_name : "cannot write " + file_name;
   } else if (to_tool && (!whole || (cat.format == Format::kZip && status != 0))) {
-    outcome.message = written > m.length ? m.dos_name + " is damaged"
-                      : written < m.length
-                          ? (fits_on_disk(m.length - written) ? m.dos_name + " is damaged"
-                                                              : "cannot write " + file_name)
-                          : m.dos_name + " has a CRC error";
+    outcome.message = m.dos_name + (written == m.length ? " has a CRC error" : " is damaged");
   } else {
     outcome.ok = true;
     return outcome;

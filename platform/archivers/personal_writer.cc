@@ -13,6 +13,7 @@
 #include "platform/archivers/arc_reader.h"
 #include "platform/archivers/bytes.h"
 #include "platform/archivers/crc.h"
+#include "platform/archivers/disk_room.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/mapped_file.h"
 #include "platform/archivers/member_names.h"
@@ -111,21 +112,43 @@ dos::OwnedFolder scratch_beside(const std::string& archive_path) {
   return folder;
 }
 
+// The mode of a personal archive, whichever writer made it and however
+// often it was rewritten: that of a new file under the process's umask
+// (0666 & ~umask), as a plain create would give it. The writers work on
+// temporary files (ours, zip's, which are 0600) and rename them into
+// place; left so, a download server running as another user could not
+// read the archive. (Reading the umask means setting it; the stand-in is
+// single-threaded.)
+mode_t personal_archive_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 // Writes the bytes to a new file in a scratch folder beside `path` and
-// renames it over `path`.
-bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
+// renames it over `path`. `no_room` tells whether a failure was the disk's
+// want of room.
+bool replace_file(const std::string& path, const std::string& bytes, std::string& why,
+                  bool& no_room) {
   const dos::OwnedFolder scratch = scratch_beside(path);
   if (!scratch.made()) {
+    no_room = no_room_error(errno);
     why = std::string("cannot write beside the archive: ") + std::strerror(errno);
     return false;
   }
   const std::string temp = scratch.path() + "/NEW";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
+    no_room = no_room_error(errno);
     why = std::string("cannot write beside the archive: ") + std::strerror(errno);
     return false;
   }
-  fchmod(fd, 0644);
+  if (fchmod(fd, personal_archive_mode()) != 0) {
+    why = std::string("cannot set the archive's mode: ") + std::strerror(errno);
+    ::close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
   std::size_t done = 0;
   bool ok = true;
   while (done < bytes.size()) {
@@ -140,8 +163,36 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   if (ok) ok = fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) why = std::string("cannot write the archive: ") + std::strerror(errno);
+  if (!ok) {
+    no_room = no_room_error(errno);
+    why = std::string("cannot write the archive: ") + std::strerror(errno);
+  }
   return ok;
+}
+
+// zip's statuses for a failed write: of the temporary archive (10), of a
+// file (14), of one it could not create (15).
+constexpr int kZipWriteFailures[] = {10, 14, 15};
+
+// Whether a failed zip run was the disk's want of room. zip says so in words
+// only: the C library's text for ENOSPC, EDQUOT or EFBIG in its message, or,
+// whatever the words, a write failure where the archive's folder cannot take
+// the new archive now that zip's leftovers are gone (the old archive, the
+// file and room for their headers).
+bool zip_had_no_room(const ToolResult& r, const std::string& archive_path,
+                     std::uint64_t file_size) {
+  if (std::find(std::begin(kZipWriteFailures), std::end(kZipWriteFailures), r.status) ==
+      std::end(kZipWriteFailures))
+    return false;
+  for (int err : {ENOSPC, EDQUOT, EFBIG})
+    if (r.output.find(std::strerror(err)) != std::string::npos) return true;
+  constexpr std::uint64_t kHeaders = 64u << 10;
+  struct stat st {};
+  const std::uint64_t old_size =
+      stat(archive_path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::size_t cut = archive_path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "." : archive_path.substr(0, cut + 1);
+  return !room_in_folder(dir, old_size + file_size + kHeaders);
 }
 
 }  // namespace
@@ -194,7 +245,7 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
     bytes.push_back(0x1a);
     bytes.push_back(0);
   }
-  outcome.ok = replace_file(archive_path, bytes, outcome.message);
+  outcome.ok = replace_file(archive_path, bytes, outcome.message, outcome.no_room);
   return outcome;
 }
 
@@ -205,6 +256,7 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     outcome.message = "cannot read " + file_path;
     return outcome;
   }
+  const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
   // zip would write through a link to wherever it points, and wait for ever
   // on a pipe: as with our own writers, only a regular file is added to.
   if (lstat(archive_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -225,6 +277,11 @@ AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_p
     // zip's message, on its first line that is not empty.
     const std::size_t from = std::min(r.output.find_first_not_of("\r\n"), r.output.size());
     outcome.message = "zip failed: " + r.output.substr(from, r.output.find('\n', from) - from);
+    scratch.clear();
+    outcome.no_room = zip_had_no_room(r, archive_path, file_size);
+  } else if (chmod(archive_path.c_str(), personal_archive_mode()) != 0) {
+    // zip renamed its temporary archive (0600) into place.
+    outcome.message = "cannot set the mode of " + archive_path + ": " + std::strerror(errno);
   } else {
     outcome.ok = true;
   }

@@ -3,7 +3,10 @@
 // the same name. LZH and ARC/PAK archives are written by our own writers
 // (stored members: -lh0- with a level 0 header, ARC method 2, CRC-16); ZIP
 // archives by Info-ZIP zip. The archive is never torn: the new one is
-// written beside it and renamed into place.
+// written beside it and renamed into place. Every family's archive ends up
+// with the mode a new file gets under the process's umask (0666 & ~umask,
+// -rw-r--r-- under 022), new or added to, so that whoever serves the
+// download reads it as it reads any other file of the board.
 
 #include <string>
 
@@ -15,6 +18,12 @@ struct AddOutcome {
   bool ok = false;
   std::string stored_name;  // the name the member got
   std::string message;      // why it failed
+  // The failure was the disk's want of room (a full disk, a quota, the
+  // file-size limit): our writers know it by the write's error; for zip,
+  // which says it only in words, by zip's write-failure status together with
+  // its message or with a folder that cannot take the new archive now, once
+  // zip's leftovers are gone.
+  bool no_room = false;
 };
 
 // `format` is kLzh or kArc. The file is stored under its upper-cased 8.3

@@ -12,6 +12,7 @@
 #include "platform/archivers/stand_in.h"
 #include "platform/archivers/stop_signals.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/runner.h"
 
 namespace {
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   }
   write_out(out, write_failed);
   archivers::end_by_stop_signal();
-  // Output that did not all arrive is a failure, whatever the work was.
-  return write_failed ? 1 : status;
+  // Output that did not all arrive is a failure, whatever the work was; a
+  // disk without room for the work is still said as such (its output, on the
+  // same full disk, is likely cut short too).
+  if (!write_failed || status == dos::kExitNoRoom) return status;
+  return 1;
 }

@@ -14,6 +14,7 @@
 #include "platform/archivers/personal_writer.h"
 #include "platform/archivers/zip_reader.h"
 #include "platform/dos/ascii.h"
+#include "platform/dos/runner.h"
 
 namespace archivers {
 
@@ -292,7 +293,7 @@ int extract(Personality p, const std::string& argument, const std::string& host,
       put_line(out, "  Extracting: " + wanted);
     } else {
       put_line(out, prefix + done.message);
-      status = 1;
+      if (status != dos::kExitNoRoom) status = done.no_room ? dos::kExitNoRoom : 1;
     }
   }
   return status;
@@ -312,7 +313,7 @@ int add(Personality p, const std::string& argument, const std::string& host,
       put_line(out, "  Adding: " + done.stored_name);
     } else {
       put_line(out, prefix + done.message);
-      status = 1;
+      if (status != dos::kExitNoRoom) status = done.no_room ? dos::kExitNoRoom : 1;
     }
   }
   return status;

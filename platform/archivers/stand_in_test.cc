@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "platform/archivers/output_format.h"
@@ -797,11 +798,101 @@ TEST_F(StandIn, AMemberTheFreeDiskCannotHoldIsRefusedBeforeAByteIsWritten) {
                           "not extracted"),
             std::string::npos)
       << huge.out;
-  EXPECT_NE(huge.out.find("status 1\n"), std::string::npos) << huge.out;
-  EXPECT_EQ(huge.out.substr(huge.out.find("status")), "status 1\n") << "no file is left";
+  // The disk had no room: errorlevel 50, not a damaged member's 1.
+  EXPECT_EQ(huge.out.substr(huge.out.find("status")), "status 50\n") << "no file is left";
   const Ran small = in_small_disk("SMALL.TXT");
   EXPECT_NE(small.out.find("  Extracting: SMALL.TXT"), std::string::npos) << small.out;
   EXPECT_NE(small.out.find("status 0\nSMALL.TXT\n"), std::string::npos) << small.out;
+}
+
+TEST_F(StandIn, AMemberOverTheFileSizeLimitIsNoRoomOfEveryFamily) {
+  // 300 KB of one member, under a file-size limit of 100 KB: the disk has
+  // room, the limit has not. Each family refuses it before a byte is
+  // written and says so by errorlevel 50, whichever way it writes the
+  // member (unzip for the deflated ZIP one, unar for PAK, the stand-in
+  // itself for a stored LZH one); a small member still comes out.
+  for (const Family* f : {&kZip, &kPak, &kIce}) {
+    SCOPED_TRACE(f->ext);
+    const fs::path src = work("src"), w = work("w");
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i) + " of it\r\n";
+    spit(src / "BIG.TXT", text);
+    spit(src / "SMALL.TXT", "small\r\n");
+    const fs::path arch = root_ / "arch" / ("LIMIT" + f->ext);
+    fs::remove(arch);
+    for (const char* name : {"BIG.TXT", "SMALL.TXT"}) {
+      if (f->fam == Fam::kZip) {
+        ASSERT_EQ(run({"zip", "-q", arch.string(), name}, src).status, 0);
+      } else {
+        ASSERT_EQ(run({f->add_prog, f->add_switch, arch.string(), name}, src).status, 0);
+      }
+    }
+    std::string prog = f->extract_prog;
+    for (char& c : prog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    prog = (fs::path(ARKS_BIN_DIR) / prog).string();
+    const Ran big =
+        run({"prlimit", "--fsize=100000", prog, f->extract_switch, arch.string(), "BIG.TXT"}, w);
+    EXPECT_EQ(big.status, 50) << big.out;
+    EXPECT_NE(big.out.find("BIG.TXT needs " + std::to_string(text.size()) +
+                           " bytes, more than the disk has free, not extracted"),
+              std::string::npos)
+        << big.out;
+    EXPECT_TRUE(fs::is_empty(w));
+    const Ran small =
+        run({"prlimit", "--fsize=100000", prog, f->extract_switch, arch.string(), "SMALL.TXT"}, w);
+    EXPECT_EQ(small.status, 0) << small.out;
+    EXPECT_EQ(slurp(w / "SMALL.TXT"), "small\r\n");
+  }
+}
+
+TEST_F(StandIn, ExtractionsAtOnceThatTheDiskCannotAllHoldAreWholeOrNoRoom) {
+  // Three extractions of one 24 MiB member at the same time, each in a
+  // folder of its own on one tmpfs of 68 MiB (three callers reading one
+  // big member in a shared work folder). Each fits alone; all three do not.
+  // Every one either extracts the member whole, or takes nothing and says
+  // the disk had no room (errorlevel 50): none fails half-way as damaged,
+  // and at most two come out.
+  if (run({"unshare", "-m", "true"}, root_).status != 0)
+    GTEST_SKIP() << "no mount namespace of our own here (it needs root)";
+  const fs::path src = work("src"), w = work("w");
+  constexpr std::size_t kLength = 24u << 20;
+  {
+    std::ofstream zeros(src / "BIG.BIN", std::ios::binary);
+    const std::string mb(1u << 20, '\0');
+    for (std::size_t i = 0; i < kLength / mb.size(); ++i) zeros << mb;
+  }
+  const fs::path arch = root_ / "arch" / "BIG.ZIP";
+  ASSERT_EQ(run({"zip", "-q", "-1", arch.string(), "BIG.BIN"}, src).status, 0);
+  fs::remove_all(src);
+  const std::string pk = (fs::path(ARKS_BIN_DIR) / "pkunzip").string();
+  const Ran three = run(
+      {"unshare", "-m", "sh", "-c",
+       "mount -t tmpfs -o size=68m none \"$0\" || exit 99; cd \"$0\" || exit 98\n"
+       "for n in 1 2 3; do mkdir X$n; (cd X$n && \"$1\" -X \"$2\" BIG.BIN > OUT; echo $? > RC) & "
+       "done\n"
+       "wait\n"
+       "for n in 1 2 3; do echo \"run $(cat X$n/RC) $(stat -c %s X$n/BIG.BIN 2>/dev/null || echo "
+       "none)\"; cat X$n/OUT; done",
+       w.string(), pk, arch.string()},
+      root_);
+  if (three.status == 99) GTEST_SKIP() << "no tmpfs mount here (it needs root): " << three.out;
+  ASSERT_EQ(three.status, 0) << three.out;
+  int whole = 0, refused = 0;
+  std::istringstream lines(three.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "run 0 " + std::to_string(kLength)) ++whole;
+    if (line == "run 50 none") ++refused;
+  }
+  EXPECT_EQ(whole + refused, 3) << three.out;
+  EXPECT_LE(whole, 2) << three.out;
+  const std::string no_room = "PKUNZIP: BIG.BIN needs " + std::to_string(kLength) +
+                              " bytes, more than the disk has free, not extracted";
+  int told = 0;
+  for (std::size_t at = three.out.find(no_room); at != std::string::npos;
+       at = three.out.find(no_room, at + 1))
+    ++told;
+  EXPECT_EQ(told, refused) << three.out;
+  EXPECT_EQ(three.out.find("damaged"), std::string::npos) << three.out;
 }
 
 TEST_F(StandIn, AStoredMemberWhoseSizesDifferIsDamaged) {
@@ -946,6 +1037,70 @@ TEST_F(StandIn, PersonalArchivesGrowOneMemberAtATime) {
                                  ? zip_data_offset(personal, "DATA.BIN")
                                  : slurp(personal).find(files.at("DATA.BIN")) + 2500;
     check_test_rows(*c.f, personal, work("w"), at, "DATA.BIN", 3);
+  }
+}
+
+TEST_F(StandIn, PersonalArchivesOfEveryFamilyHaveTheModeOfANewFile) {
+  // Whatever writer made it (zip renames its 0600 temporary archive into
+  // place, our own writers theirs), new or added to: 0666 under the umask.
+  struct Umask {
+    mode_t saved;
+    explicit Umask(mode_t mask) : saved(umask(mask)) {}
+    ~Umask() { umask(saved); }
+  };
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    const Umask set(mask);
+    for (const Family* f : {&kZip, &kPak, &kIce}) {
+      SCOPED_TRACE(f->ext + " under umask " + std::to_string(mask));
+      const fs::path w = work("w");
+      const fs::path personal = root_ / "arch" / ("MYFILE01" + f->ext);
+      fs::remove(personal);
+      for (const char* name : {"ONE.TXT", "TWO.TXT", "ONE.TXT"}) {  // new, added to, replaced
+        spit(w / name, std::string("the text of ") + name + "\r\n");
+        const Ran add = run({f->add_prog, f->add_switch, personal.string(), name}, w);
+        ASSERT_EQ(add.status, 0) << add.out;
+        struct stat st {};
+        ASSERT_EQ(stat(personal.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+      }
+      // Nothing of the writers' temporary files is left beside it.
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(root_ / "arch"))
+        left.push_back(e.path().filename());
+      EXPECT_EQ(left, (std::vector<std::string>{"MYFILE01" + f->ext}));
+      fs::remove(personal);
+    }
+  }
+}
+
+TEST_F(StandIn, AnAddTheFileSizeLimitRefusesIsNoRoomAndLeavesTheArchiveWhole) {
+  // A personal archive of one small member, then a 300 KB file added under
+  // a file-size limit of 100 KB: each family fails the add with errorlevel
+  // 50 (our writers by the write's EFBIG, zip by its write failure), and the
+  // archive keeps its member, nothing half-written beside it.
+  for (const Family* f : {&kZip, &kPak, &kIce}) {
+    SCOPED_TRACE(f->ext);
+    const fs::path w = work("w");
+    const fs::path personal = root_ / "arch" / ("MYFILE01" + f->ext);
+    fs::remove(personal);
+    spit(w / "SMALL.TXT", "small\r\n");
+    ASSERT_EQ(run({f->add_prog, f->add_switch, personal.string(), "SMALL.TXT"}, w).status, 0);
+    const std::string before = slurp(personal);
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + " ";
+    spit(w / "BIG.TXT", big);
+    std::string prog = f->add_prog;
+    for (char& c : prog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const Ran add = run({"prlimit", "--fsize=100000", (fs::path(ARKS_BIN_DIR) / prog).string(),
+                         f->add_switch, personal.string(), "BIG.TXT"},
+                        w);
+    EXPECT_EQ(add.status, 50) << add.out;
+    EXPECT_EQ(slurp(personal), before);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(root_ / "arch"))
+      left.push_back(e.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"MYFILE01" + f->ext}));
+    fs::remove(personal);
   }
 }
 

@@ -113,6 +113,17 @@ void OwnedFolder::remove() {
   path_.clear();
 }
 
+void OwnedFolder::clear() const {
+  if (!made()) return;
+  std::error_code ignored;
+  for (std::filesystem::directory_iterator it(path_, ignored), end; !ignored && it != end;
+       it.increment(ignored)) {
+    if (it->path().filename() == kFolderLock) continue;
+    std::error_code left;
+    std::filesystem::remove_all(it->path(), left);  // never follows a link
+  }
+}
+
 int remove_dead_folders(const std::string& host_dir,
                         const std::function<bool(std::string_view)>& is_scratch) {
   std::vector<std::string> names;

@@ -44,6 +44,9 @@ class OwnedFolder {
   // Removes everything in the folder and the folder, then lets the lock go;
   // failures are ignored (it may have gone with the folder around it).
   void remove();
+  // Removes everything in the folder but its lock file; the folder stays
+  // made and held.
+  void clear() const;
 
   bool made() const { return lock_fd_ >= 0; }
   const std::string& path() const { return path_; }

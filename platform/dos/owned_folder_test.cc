@@ -59,6 +59,23 @@ TEST(OwnedFolderTest, MadeLockedAndRemovedWithEverythingInIt) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// What a tool left in the folder goes; the folder stays held, so a sweep of
+// dead folders still leaves it alone.
+TEST(OwnedFolderTest, ClearedItKeepsOnlyItsLockAndStaysHeld) {
+  TempDir dir;
+  const std::string path = dir.path() + "/QX!-X001";
+  OwnedFolder f;
+  ASSERT_TRUE(f.make(path));
+  put_file(fs::path(path) / "ZIAB1234", "zip's temporary archive");
+  fs::create_directory(fs::path(path) / "SUB");
+  put_file(fs::path(path) / "SUB" / "B.TXT", "b");
+  f.clear();
+  EXPECT_EQ(std::distance(fs::directory_iterator(path), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(path) / kFolderLock));
+  EXPECT_EQ(remove_dead_folders(dir.path(), scratch_name), 0);
+  EXPECT_TRUE(fs::exists(path));
+}
+
 TEST(OwnedFolderTest, ADeadMakersFolderGoesAndALiveOnesStays) {
   TempDir dir;
   const std::string dead = dir.path() + "/QX!-X000";

@@ -28,6 +28,11 @@ struct Command {
   std::string text() const;
 };
 
+// The exit status by which an archiver says that the disk had no room for
+// what it was to write (a full disk, a quota, the file-size limit), its
+// errorlevel 50 as the era's archivers gave it; 1 is any other failure.
+inline constexpr int kExitNoRoom = 50;
+
 // Abstract so that it can be faked in tests.
 class ProgramRunner {
  public:
