@@ -122,13 +122,13 @@ TEST(ReadMember, PagesOfTwentyOneLines) {
 TEST(ReadMember, UnreadableCharactersShowAsDots) {
   ReadRig rig;
   std::string text = "a\tb~c\"d`e\x7f\x01\xc9\xcd\xbb\xb0\xdf\xe0\xfa\xfe\xff }{!\r\n";
-  text += "lf\nalone\r\r\n";  // a line feed alone stays in its line; CR CR LF ends two
+  text += "lf\nalone\r\r\n";  // a line feed alone ends its line; CR CR LF ends two
   rig.files["T.TXT"] = text + "\x1a";
   rig.members({"T.TXT       "});
   rig.type("1\r\r999\r");
   read_member(*rig.call);
   const std::string& sent = rig.sent();
-  EXPECT_NE(sent.find("a.b.c.d.e..\xc9\xcd\xbb\xb0\xdf.\xfa\xfe. }{!\r\nlf.alone\r\n\r\n" +
+  EXPECT_NE(sent.find("a.b.c.d.e..\xc9\xcd\xbb\xb0\xdf.\xfa\xfe. }{!\r\nlf\r\nalone\r\n\r\n" +
                       std::string(11, ' ') + "\xb0"),
             std::string::npos)
       << sent;
@@ -299,7 +299,13 @@ TEST(MemberLines, LinesInPiecesOfBoundedSize) {
       {"\x1a", ""},
       {"a", "[1:a]|"},
       {"a\r\nb\r\n", "[1:a]|[1:b]|"},
-      {"a\rb\n\r\nc", "[1:a]|[2:b\n]|[1:c]|"},
+      // A line feed alone and a carriage return alone end lines too.
+      {"a\rb\n\r\nc", "[1:a]|[1:b]|[0:]|[1:c]|"},
+      {"a\nb\n", "[1:a]|[1:b]|"},
+      {"a\rb\r", "[1:a]|[1:b]|"},
+      {"a\n\rb\n\n", "[1:a]|[0:]|[1:b]|[0:]|"},
+      {"a\r\r\nb", "[1:a]|[0:]|[1:b]|"},
+      {std::string(k, 'x') + "\ny", "[" + std::to_string(k) + "][0:]|[1:y]|"},
       {"\r\n\r\n", "[0:]|[0:]|"},
       {"a\r\n\x1a", "[1:a]|"},
       {"a\x1a\x1a", "[2:a\x1a]|"},
