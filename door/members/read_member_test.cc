@@ -119,6 +119,41 @@ TEST(ReadMember, PagesOfTwentyOneLines) {
   }
 }
 
+// A line wider than the caller's screen counts the rows it takes there (80
+// columns unless the terminal told another width), and a window of fewer
+// than 24 rows shortens the page, its blank line before the prompt first.
+TEST(ReadMember, WideLinesCountTheRowsTheyTake) {
+  struct Case {
+    comm::WindowSize window;
+    int short_lines;       // before a 200-character line
+    std::string page_end;  // the line before the first prompt, or "" for none
+  } cases[] = {
+      {{0, 0}, 18, ""},                                // 18 + 3 rows: one page
+      {{0, 0}, 19, "line 19"},                         // 19 + 3: the wide line on the next page
+      {{80, 24}, 19, "line 19"}, {{132, 24}, 19, ""},  // 2 rows of 132
+      {{200, 24}, 20, ""},       {{199, 24}, 20, "line 20"},
+      {{80, 23}, 18, ""},                                    // 23 rows: only the blank line goes
+      {{80, 20}, 15, ""},        {{80, 20}, 16, "line 16"},  // 18 rows a page
+  };
+  for (const Case& c : cases) {
+    ReadRig rig;
+    rig.ft.memory_line.set_window(c.window);
+    rig.files["WIDE.TXT"] = lines_of(c.short_lines) + std::string(200, 'w') + "\r\n";
+    rig.members({"WIDE.TXT    "});
+    rig.type("1\rY\r999\r");
+    read_member(*rig.call);
+    const std::string& sent = rig.sent();
+    const std::string blank = c.window.rows == 0 || c.window.rows >= 24 ? "\r\n" : "";
+    SCOPED_TRACE(std::to_string(c.window.cols) + "x" + std::to_string(c.window.rows) + " " +
+                 std::to_string(c.short_lines));
+    EXPECT_EQ(count_of(sent, kMore), c.page_end.empty() ? 0u : 1u);
+    if (!c.page_end.empty()) {
+      EXPECT_NE(sent.find(c.page_end + "\r\n" + blank + kMore), std::string::npos) << sent;
+      EXPECT_NE(sent.find(kHeading + "WIDE.TXT\r\n" + std::string(200, 'w')), std::string::npos);
+    }
+  }
+}
+
 TEST(ReadMember, UnreadableCharactersShowAsDots) {
   ReadRig rig;
   std::string text = "a\tb~c\"d`e\x7f\x01\xc9\xcd\xbb\xb0\xdf\xe0\xfa\xfe\xff }{!\r\n";
