@@ -6,12 +6,12 @@
 // and DO BINARY. From the client's bytes the decoder removes every telnet
 // command and subnegotiation (its state survives reads split anywhere),
 // turns IAC IAC into one byte 255, and turns CR NUL and CR LF into CR. It
-// accepts the client's window size (NAWS: WILL is answered DO, and every
-// subnegotiation gives the size, at connect or later when the window
-// changes). It refuses the other options it does not support, answering each
-// option at most once,
-// so a client that repeats itself gets no more replies than it sent bytes
-// and no negotiation loop can start. Outgoing bytes 255 are doubled.
+// takes the client's window size (NAWS: WILL is answered DO, and every size
+// subnegotiation is read, at connect or later when the window changes). It
+// refuses the other options it does not support, answering each option at
+// most once, so a client that repeats itself gets no more replies than it
+// sent bytes and no negotiation loop can start. Outgoing bytes 255 are
+// doubled.
 
 #include <bitset>
 #include <cstdint>
