@@ -247,11 +247,11 @@ TEST(ReadCall, MembersOfEachFamilyAndOfTheEra) {
       {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "2", {"4MAP.EXE isn't a text file  ( NOT READABLE )"}},
       {"C:\\FILES\\GENERAL\\IMPLODE5.ZIP", "3", {"EDIT.ZIP isn't a text file  ( NOT READABLE )"}},
       // LHarc 1.13c, -lh1-, a member without a dot; its lines end in line
-      // feeds alone, so it is one line with a "." at each.
+      // feeds alone, and each is a line of its own.
       {"C:\\FILES\\GAMES\\GAMES.ICE",
        "1",
        {"ENTER # [\x1b[0;1;36;40m 1\x1b[0;1;33;40m ], ", "GPL-2\r\n",
-        "m                    GNU GENERAL PUBLIC LICENSE.", "Version 2, June 1991.."}},
+        "m                    GNU GENERAL PUBLIC LICENSE\r\n", "Version 2, June 1991\r\n", kMore}},
       // The pak stand-in's own ARC writer.
       {"C:\\FILES\\PAK\\DEMO.PAK", "1", {"README.TXT\r\n"}},
       {"C:\\FILES\\PAK\\DEMO.PAK", "2", {"PAKNOTE.TXT\r\n"}},
@@ -356,6 +356,50 @@ TEST(ReadCall, MembersNamedLikeHostFilesInAWorkDirectoryThatIsTheBbsDirectory) {
   EXPECT_EQ(read_host_file(bbs.host("BBS/CONFIGWC.BBS")), before["CONFIGWC.BBS"]);
 }
 
+// Members whose lines end in line feeds alone (Unix) or carriage returns
+// alone (Mac) read a line a row, 21 a page; a line wider than the screen
+// counts the rows it takes (80 columns: a caller who told no size), so the
+// page prompt comes before a line that would push the heading off.
+TEST(ReadCall, UnixAndMacLinesAndWideLinesFillPagesByRows) {
+  ReadBbs bbs;
+  std::string lf, mac, wide18, wide19;
+  for (int i = 1; i <= 30; ++i) lf += "unix line " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 30; ++i) mac += "mac line " + std::to_string(i) + "\r";
+  for (int i = 1; i <= 19; ++i) {
+    const std::string line = "short line " + std::to_string(i) + "\r\n";
+    if (i <= 18) wide18 += line;
+    wide19 += line;
+  }
+  const std::string wide = std::string(200, 'w') + "\r\n";  // 3 rows of 80 columns
+  wide18 += wide + "after\r\n";
+  wide19 += wide + "after\r\n";
+  make_zip(bbs, "FILES/READ/ENDS.ZIP",
+           {{"LF.TXT", lf}, {"MAC.TXT", mac}, {"WIDE18.TXT", wide18}, {"WIDE19.TXT", wide19}});
+  const std::string page_end = "\r\n\r\n\x1b[0;1;33;40m  MORE (";
+  struct Case {
+    const char* number;
+    std::vector<std::string> shown, not_shown;
+  } cases[] = {
+      {"1",
+       {"\x1b[0;1;36;40munix line 1\r\n\x1b[0;1;36;40munix line 2\r\n", "unix line 21" + page_end},
+       {"unix line 22"}},
+      {"2", {"\x1b[0;1;36;40mmac line 1\r\n", "mac line 21" + page_end}, {"mac line 22"}},
+      // 18 rows and the wide line's 3 fill the page; "after" is on the next.
+      {"3", {std::string(200, 'w') + page_end}, {"after"}},
+      // 19 rows and 3 would be 22: the wide line goes to the next page.
+      {"4", {"short line 19" + page_end}, {"www"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::string shown = read_once(bbs, "C:\\FILES\\READ\\ENDS.ZIP", c.number);
+    shown = shown.substr(shown.find(kHeading));
+    for (const std::string& text : c.shown)
+      EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    for (const std::string& text : c.not_shown)
+      EXPECT_EQ(shown.find(text), std::string::npos) << text << "\n" << shown;
+  }
+}
+
 // The peak resident memory of a process, in KiB (VmHWM), or -1.
 long peak_kib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -377,9 +421,15 @@ TEST(ReadCall, ALineOfFortyEightMegabytesIsShownInBoundedMemory) {
   const std::size_t from = caller.line.output().size();
   ASSERT_TRUE(caller.choose("1", "Please wait"));
   ASSERT_TRUE(caller.line.wait_bytes(from + kLine, 120000));
-  ASSERT_TRUE(caller.line.wait_for("C/R ", 20000, from + kLine));
+  // The line takes more rows than a page: the next line is on a page of
+  // its own.
+  ASSERT_TRUE(caller.line.wait_for(kMore, 20000, from + kLine));
   const long after = peak_kib(door);
-  EXPECT_NE(caller.line.output().find("xxxx\r\n\x1b[0;1;36;40mend\r\n", from + kLine - 100),
+  EXPECT_NE(caller.line.output().find("xxxx\r\n\r\n\x1b[0;1;33;40m  MORE (", from + kLine - 100),
+            std::string::npos);
+  ASSERT_TRUE(caller.key('Y', "C/R "));
+  EXPECT_NE(caller.line.output().find(kHeading + "\x1b[0;5;40mBIG.TXT\r\n\x1b[0;1;36;40mend\r\n",
+                                      from + kLine),
             std::string::npos);
   // The line went out whole, as one line, and the door's memory grew by a
   // small part of it (reading holds at most two 64 KiB blocks).

@@ -95,6 +95,92 @@ TEST(Serve, TelnetInAUtf8TmuxPaneShowsTheArtAndGClearsTheScreen) {
   EXPECT_NE(line.find("  end "), std::string::npos) << line;
 }
 
+// The screen's rows, without the pty's CRs.
+std::vector<std::string> rows_of(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::string row;
+  for (char c : plain(screen)) {
+    if (c == '\n') {
+      rows.push_back(row);
+      row.clear();
+    } else {
+      row += c;
+    }
+  }
+  if (!row.empty()) rows.push_back(row);
+  return rows;
+}
+
+// Waits until the screen's last prompt stands alone (no key typed after it
+// yet) on row `row` (from 0); gives the rows.
+std::vector<std::string> rows_at_prompt(Tmux& tmux, std::size_t row) {
+  std::vector<std::string> rows;
+  for (int waited = 0; waited < 20000; waited += 100) {
+    rows = rows_of(tmux.screen());
+    if (rows.size() > row && rows[row].find(kPrompt) != std::string::npos &&
+        rows[row].substr(rows[row].find(kPrompt) + kPrompt.size()).find_first_not_of(' ') ==
+            std::string::npos)
+      break;
+    usleep(100000);
+  }
+  return rows;
+}
+
+// Most terminals open 80 x 24, one row less than the screens were made for.
+// Telnet tells the door its size (NAWS), so the front loses the blank line
+// after the menu and its top row stays on screen, after every menu; the
+// help page loses the blank line before its prompt. A window made larger
+// later is told too, and the front has its blank line back.
+TEST(Serve, TelnetInAn80By24PaneKeepsTheFramesTopRowAfterEveryMenu) {
+  ServedBbs bbs;
+  Tmux tmux;
+  ASSERT_EQ(tmux.run({"-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x", "80", "-y", "24",
+                      "env LANG=C.UTF-8 LC_ALL=C.UTF-8 /usr/bin/telnet 127.0.0.1 " + bbs.port +
+                          "; sleep 60"}),
+            0);
+  std::string blocks;
+  for (int i = 0; i < 78; ++i) blocks += "\u2588";
+  std::vector<std::string> rows = rows_at_prompt(tmux, 23);
+  ASSERT_EQ(rows.size(), 24u) << tmux.screen();
+  EXPECT_EQ(rows[0], blocks) << tmux.screen();
+  EXPECT_NE(rows[21].find("[ Q ] ...... Return to THE DEMO BOARD"), std::string::npos)
+      << tmux.screen();
+  EXPECT_EQ(rows[22], "") << tmux.screen();
+  EXPECT_NE(rows[23].find(kPrompt), std::string::npos) << tmux.screen();
+
+  // G shows the front again; ? shows the help, whose first page keeps its
+  // first line (on the prompt's row) with the page prompt on row 24; N
+  // there brings the front back.
+  tmux.run({"send-keys", "-t", "demo", "g"});
+  rows = rows_at_prompt(tmux, 23);
+  EXPECT_EQ(rows[0], blocks) << tmux.screen();
+  tmux.run({"send-keys", "-t", "demo", "?"});
+  ASSERT_TRUE(tmux.wait_screen("MORE (Y/N)", 10000)) << tmux.screen();
+  rows = rows_of(tmux.screen());
+  ASSERT_EQ(rows.size(), 24u) << tmux.screen();
+  EXPECT_NE(rows[0].find(kPrompt + " ?"), std::string::npos) << tmux.screen();
+  EXPECT_NE(rows[23].find("MORE (Y/N)"), std::string::npos) << tmux.screen();
+  tmux.run({"send-keys", "-t", "demo", "n"});
+  rows = rows_at_prompt(tmux, 23);
+  EXPECT_EQ(rows[0], blocks) << tmux.screen();
+
+  // The window grows to 30 rows: the next front is whole, 25 rows.
+  ASSERT_EQ(tmux.run({"resize-window", "-t", "demo", "-x", "80", "-y", "30"}), 0);
+  for (int waited = 0; waited < 10000 && rows_of(tmux.screen()).size() < 25; waited += 100)
+    usleep(100000);
+  // Telnet tells the new size as the window changes, before the key after it.
+  tmux.run({"send-keys", "-t", "demo", "g"});
+  rows = rows_at_prompt(tmux, 24);
+  ASSERT_GE(rows.size(), 25u) << tmux.screen();
+  EXPECT_EQ(rows[0], blocks) << tmux.screen();
+  EXPECT_EQ(rows[22], "") << tmux.screen();
+  EXPECT_NE(rows[24].find(kPrompt), std::string::npos) << tmux.screen();
+
+  tmux.run({"send-keys", "-t", "demo", "q"});
+  ASSERT_TRUE(tmux.wait_screen("Connection closed by foreign host.", 15000)) << tmux.screen();
+  ASSERT_TRUE(bbs.server->wait_for(", 80x24)", 10000)) << bbs.server->output();
+}
+
 // A client that answers the telnet questions with WONT and the two cursor
 // reports with the columns given; gives what it received from the door on,
 // up to the prompt's minutes.

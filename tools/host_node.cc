@@ -212,6 +212,9 @@ std::vector<std::string> door_environment(const DoorStart& start) {
     const std::string com = "DOS_COM" + std::to_string(start.com_port);
     settings.push_back(com + "=" + (start.telnet ? "telnet:3" : "fd:3"));
     settings.push_back(com + "_CHARSET=" + (start.utf8 ? "utf8" : "cp437"));
+    if (start.window_cols > 0 && start.window_rows > 0)
+      settings.push_back(com + "_WINDOW=" + std::to_string(start.window_cols) + "x" +
+                         std::to_string(start.window_rows));
   }
   if (!start.console)
     settings.push_back("DOS_CONSOLE=" + (start.console_path.empty() ? "none" : start.console_path));

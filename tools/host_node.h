@@ -66,6 +66,9 @@ struct DoorStart {
   int com_port = 1;      // the COM port (1 to 4) the BBS gives the node: DOS_COM<n> names the line
   bool telnet = false;   // the line is a telnet socket
   bool utf8 = false;     // the caller's terminal speaks UTF-8 (DOS_COM<n>_CHARSET=utf8)
+  // The caller's screen as the host learned it at connect (telnet NAWS);
+  // 0 x 0 when it did not (DOS_COM<n>_WINDOW=COLSxROWS otherwise).
+  int window_cols = 0, window_rows = 0;
   bool console = false;  // the door may take this terminal as the sysop's console
   std::string console_path;  // else a terminal device for the sysop's console ("" for none)
   // The door gets a process group of its own (its pid) and, when standard
@@ -76,7 +79,8 @@ struct DoorStart {
 
 // Forks and runs "dos /C VIEWCOMP.BAT archive" in the BBS directory with
 // DOS_DRIVE_C, PATH (bin_dir first), DOS_COM<com_port> (fd:3 or telnet:3)
-// and DOS_COM<com_port>_CHARSET when there is a line, and DOS_CONSOLE (none
+// and DOS_COM<com_port>_CHARSET when there is a line (and
+// DOS_COM<com_port>_WINDOW when the caller's size is known), and DOS_CONSOLE (none
 // unless `console` or a `console_path`, which it then names); every other
 // DOS_COM<n> of this environment is left out. Never through a shell. The
 // child starts with SIGHUP and SIGTERM ignored, which the door (and only the

@@ -34,6 +34,46 @@ TEST(LastLines, TheEndOfALogOfAnySizeOrKind) {
 
 // The caller's line is handed to the door as the COM port the BBS gives the
 // node, and a node without one (0, a local node) cannot take a remote call.
+// The environment start_door gives the door (a "dos" that only notes it).
+std::string door_env(const dos::testing::TempDir& tmp, DoorStart start) {
+  start.drive_c = tmp.path();
+  start.bin_dir = tmp / "bin";
+  start.bbs_dir = "C:\\BBS";
+  start.archive = "C:\\FILES\\DEMO.ZIP";
+  start.line_fd = ::dup(2);
+  std::string error;
+  const pid_t pid = start_door(start, &error);
+  ::close(start.line_fd);
+  EXPECT_GT(pid, 0) << error;
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  return "\n" + tmp.read("env.txt");
+}
+
+// The caller's window size goes with the line when the host learned it,
+// and not otherwise (nor from the host's own environment).
+TEST(StartDoor, TheWindowSizeGoesWithTheLineWhenKnown) {
+  dos::testing::TempDir tmp;
+  tmp.mkdir("BBS");
+  tmp.mkdir("bin");
+  tmp.write("bin/dos", "#!/bin/sh\nenv > " + (tmp / "env.txt") + "\n");
+  ASSERT_EQ(::chmod((tmp / "bin/dos").c_str(), 0755), 0);
+  ::setenv("DOS_COM1_WINDOW", "40x10", 1);
+  DoorStart start;
+  start.telnet = true;
+  std::string env = door_env(tmp, start);
+  EXPECT_NE(env.find("\nDOS_COM1=telnet:3\n"), std::string::npos) << env;
+  EXPECT_EQ(env.find("_WINDOW="), std::string::npos) << env;
+  start.window_cols = 100;
+  start.window_rows = 30;
+  env = door_env(tmp, start);
+  EXPECT_NE(env.find("\nDOS_COM1_WINDOW=100x30\n"), std::string::npos) << env;
+  start.window_cols = 0;  // a size with only rows is no size
+  env = door_env(tmp, start);
+  EXPECT_EQ(env.find("_WINDOW="), std::string::npos) << env;
+  ::unsetenv("DOS_COM1_WINDOW");
+}
+
 TEST(StartDoor, TheLineIsTheBbsComPort) {
   dos::testing::TempDir tmp;
   tmp.mkdir("BBS");

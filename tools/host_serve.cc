@@ -205,6 +205,10 @@ class NodeLine {
   start.com_port = bbs.com_port;
   start.telnet = true;
   start.utf8 = utf8;
+  // The size the caller told at connect; one told later reaches the door
+  // over the line itself.
+  start.window_cols = term.cols;
+  start.window_rows = term.rows;
   const pid_t pid = start_door(start, &error);
   if (pid < 0) {
     std::cerr << "bbshost serve: " << error << "\n";

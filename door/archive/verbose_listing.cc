@@ -1,11 +1,13 @@
 #include "door/archive/verbose_listing.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "door/archive/commands.h"
 #include "door/archive/member_entry.h"
+#include "door/terminal/page_fit.h"
 #include "door/terminal/terminal.h"
 #include "platform/dos/file_lines.h"
 
@@ -119,13 +121,17 @@ void display_files(Call& call) {
   }
 
   show_heading(t, titles, rule);
+  // The heading pair and the data lines of a page, fitted to the caller's
+  // screen when the terminal told a smaller one.
+  const PageFit fit = fit_page(2 + kPageFull - kFirstDataRow, t.caller_window().rows);
+  const int page_full = kFirstDataRow + std::max(fit.lines - 2, 1);
   int row = kFirstDataRow;
   for (;;) {
     in.read_line(line);
     if (in.at_end()) break;
     t.print_pieces(listing_line_pieces(family, line));
-    if (++row < kPageFull) continue;
-    const Key answer = t.more_prompt();
+    if (++row < page_full) continue;
+    const Key answer = fit.blank_before_prompt ? t.more_prompt() : t.more_prompt_no_new_line();
     t.erase_field();
     if (answer == "N") return;
     row = kFirstDataRow;

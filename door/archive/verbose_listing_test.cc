@@ -213,6 +213,32 @@ TEST(VerboseListing, PagesOfTwentyUnderTheHeadingPairAndTheTotalsInWhite) {
   }
 }
 
+// The heading pair, 20 data lines, a blank line and the prompt fill 24
+// rows: a window of 24 or more, or none told, keeps the pages; a smaller
+// one loses the blank line first, then data lines.
+TEST(VerboseListing, PagesFitAWindowOfFewerRows) {
+  struct Case {
+    int window_rows;
+    int data_lines;  // a page
+    bool blank;      // before the page prompt
+  } cases[] = {{0, 20, true}, {24, 20, true}, {40, 20, true}, {23, 20, false}, {16, 13, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window_rows);
+    CommandCall f;
+    f.ft.memory_line.set_window({80, c.window_rows});
+    f.call->members.data_start = 8;
+    f.write_work_file("QX!-VVV", zip_listing(30));
+    f.keys(1, "N");
+    display_files(*f.call);
+    ASSERT_EQ(count_of(f.sent(), kMore), 1u);
+    const std::string page = f.sent().substr(0, f.sent().find(kMore));
+    EXPECT_EQ(count_of(page, "\r\n"), static_cast<std::size_t>(2 + c.data_lines + c.blank));
+    EXPECT_NE(page.find(zip_data_line(c.data_lines) + "\r\n" + (c.blank ? "\r\n" : "")),
+              std::string::npos);
+    EXPECT_EQ(page.find(zip_data_line(c.data_lines + 1)), std::string::npos);
+  }
+}
+
 TEST(VerboseListing, ColourOnTheTotalsAreWhiteAndEveryDLogs) {
   CommandCall f;
   f.ft.term.set_colours_on();

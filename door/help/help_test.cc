@@ -72,6 +72,26 @@ TEST(HelpScreen, ThreePagesOf23ThenSevenLinesAndPressReturn) {
   EXPECT_EQ(f.log(), "");
 }
 
+// A caller whose terminal told 24 rows: 23 lines and the prompt fill the
+// screen, so the blank line before the prompt goes and the page's first
+// line stays; a window of 25 rows or more, or none told, keeps it.
+TEST(HelpScreen, OnTwentyFourRowsThePromptLosesItsBlankLine) {
+  for (int rows : {0, 24, 25, 60}) {
+    CommandCall f;
+    f.ft.memory_line.set_window({80, rows});
+    for (int i = 1; i <= 4; ++i) f.keys(i, "\r");
+    show_help(*f.call);
+    std::string expected = whole_showing();
+    if (rows == 24) {
+      // kMore's own line end is the blank line.
+      for (std::size_t at = expected.find(kMore); at != std::string::npos;
+           at = expected.find(kMore, at))
+        expected.erase(at, 2);
+    }
+    EXPECT_EQ(f.sent(), expected) << rows;
+  }
+}
+
 TEST(HelpScreen, NAtAPagePromptReturnsAndTheNextShowingStartsAtLineOne) {
   CommandCall f;
   f.keys(1, "n");

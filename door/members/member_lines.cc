@@ -1,5 +1,6 @@
 #include "door/members/member_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace door {
@@ -65,12 +66,15 @@ bool MemberLines::next_piece(std::string_view& piece) {
   if (eof_ && stop > start_ && buffer_[stop - 1] == kEndOfFileMark) --stop;
   const std::size_t limit = std::min(stop, start_ + kBlock);
   const char* from = buffer_.data() + start_;
-  const void* cr = std::memchr(from, '\r', limit - start_);
-  if (cr != nullptr) {
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
+  const char* to = buffer_.data() + limit;
+  const char* line_end = std::find_if(from, to, [](char c) { return c == '\r' || c == '\n'; });
+  if (line_end != to) {
+    const std::size_t at = static_cast<std::size_t>(line_end - buffer_.data());
     piece = std::string_view(from, at - start_);
     start_ = at + 1;
-    line_feed_may_follow_ = true;  // dropped before the next read: `piece` points into the buffer
+    // A line feed after a carriage return is dropped before the next read
+    // (`piece` points into the buffer).
+    line_feed_may_follow_ = *line_end == '\r';
     return true;
   }
   piece = std::string_view(from, limit - start_);

@@ -1,11 +1,12 @@
 #pragma once
 // The lines of an extracted text member, read a block at a time and handed
 // out in pieces, so that a member of any size, or a line of any length, is
-// shown with a bounded amount of it in memory. Lines are cut as the door
-// reads every DOS text file (platform/dos/text_reader.h): a line ends at a
-// carriage return, a line feed right after it belongs to that line end, a
-// line feed alone stays in the line, and a last byte of 26 (the DOS end of
-// file mark) ends the text.
+// shown with a bounded amount of it in memory. A line ends at a carriage
+// return, and a line feed right after it belongs to that line end, as the
+// door reads every DOS text file (platform/dos/text_reader.h); unlike
+// there, a line feed alone ends a line too, so that a text written on Unix
+// (LF) or on a Mac (CR) reads as lines and not as one masked block. A last
+// byte of 26 (the DOS end of file mark) ends the text.
 
 #include <array>
 #include <string_view>

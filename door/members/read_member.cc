@@ -1,5 +1,6 @@
 #include "door/members/read_member.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "door/call/error_trap.h"
 #include "door/members/choose_member.h"
 #include "door/members/member_lines.h"
+#include "door/terminal/page_fit.h"
 #include "door/terminal/terminal.h"
 #include "platform/dos/ascii.h"
 
@@ -32,43 +34,56 @@ void show_heading(Terminal& t, std::string_view member) {
   t.print(Colour::blink, member, LineEnd::yes);
 }
 
-// One line of the member, in pieces as it is read, in cyan; the last
-// piece ends the line.
-void show_line_of(Terminal& t, MemberLines& lines, std::string& masked) {
-  bool first = true;
-  for (;;) {
-    std::string_view piece;
-    const bool ends = lines.next_piece(piece);
+// The rest of a line of the member after its first piece `piece` (which
+// `ends` the line or not), in pieces as it is read, in cyan; gives the
+// line's length.
+std::size_t show_line_of(Terminal& t, MemberLines& lines, std::string_view piece, bool ends,
+                         std::string& masked) {
+  std::size_t length = 0;
+  for (bool first = true;; first = false) {
     mask_unreadable(piece, masked);
+    length += piece.size();
     const LineEnd end = ends ? LineEnd::yes : LineEnd::no;
     if (first) {
       t.print(Colour::cyan, masked, end);
     } else {
       t.show_text(masked, end);
     }
-    first = false;
-    if (ends) return;
+    if (ends) return length;
+    ends = lines.next_piece(piece);
   }
 }
 
-// The member's lines, 21 a page under the heading. An empty or missing
-// file is a DosError like any failure to read it.
+// The member's lines, a page at a time under the heading: 21 rows of text
+// a page, a line that is wider than the caller's screen counting the rows it
+// takes there, so that the page's top stays on the screen (a line that
+// would not fit goes to the next page; one longer than a page starts one).
+// An empty or missing file is a DosError like any failure to read it.
 void show_pages(Call& call, dos::InputFile file, std::string_view member) {
   Terminal& t = call.term;
   MemberLines lines(std::move(file));
   if (lines.at_end())
     throw dos::DosError(dos::kInputPastEnd, "Input past end: " + std::string(kReadFile));
+  const comm::WindowSize window = t.caller_window();
+  const int columns = caller_columns(window);
+  // The heading and the page's text rows.
+  const PageFit fit = fit_page(1 + kPageRows, window.rows);
+  const int page_rows = std::max(fit.lines - 1, 1);
   std::string masked;
-  int counter = 2;
+  int used = 0;  // text rows of this page so far
   for (;;) {
-    show_line_of(t, lines, masked);
+    std::string_view piece;
+    const bool ends = lines.next_piece(piece);
+    const int rows = ends ? rows_taken(piece.size(), columns) : page_rows + 1;
+    if (used > 0 && used + rows > page_rows) {
+      const Key answer = fit.blank_before_prompt ? t.more_prompt() : t.more_prompt_no_new_line();
+      t.erase_field();
+      if (answer == "N") return;
+      show_heading(t, member);
+      used = 0;
+    }
+    used += rows_taken(show_line_of(t, lines, piece, ends, masked), columns);
     if (lines.at_end()) return;
-    if (++counter < kPageEnd) continue;
-    const Key answer = t.more_prompt();
-    t.erase_field();
-    if (answer == "N") return;
-    show_heading(t, member);
-    counter = 2;
   }
 }
 

@@ -29,6 +29,8 @@ inline constexpr std::string_view kWasRead = " WAS READ";
 // A member the work folder had no room for (or took no file at all): told
 // in red, and logged after six blanks with ": " and the folder's problem.
 inline constexpr std::string_view kNotExtractedHere = " could not be extracted";
-inline constexpr int kPageEnd = 23;  // the line counter's value that asks for the next page
+// Rows of text a page: the heading, these and the page prompt after a blank
+// line fill 24 rows.
+inline constexpr int kPageRows = 21;
 
 }  // namespace door

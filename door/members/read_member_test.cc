@@ -119,16 +119,51 @@ TEST(ReadMember, PagesOfTwentyOneLines) {
   }
 }
 
+// A line wider than the caller's screen counts the rows it takes there (80
+// columns unless the terminal told another width), and a window of fewer
+// than 24 rows shortens the page, its blank line before the prompt first.
+TEST(ReadMember, WideLinesCountTheRowsTheyTake) {
+  struct Case {
+    comm::WindowSize window;
+    int short_lines;       // before a 200-character line
+    std::string page_end;  // the line before the first prompt, or "" for none
+  } cases[] = {
+      {{0, 0}, 18, ""},                                // 18 + 3 rows: one page
+      {{0, 0}, 19, "line 19"},                         // 19 + 3: the wide line on the next page
+      {{80, 24}, 19, "line 19"}, {{132, 24}, 19, ""},  // 2 rows of 132
+      {{200, 24}, 20, ""},       {{199, 24}, 20, "line 20"},
+      {{80, 23}, 18, ""},                                    // 23 rows: only the blank line goes
+      {{80, 20}, 15, ""},        {{80, 20}, 16, "line 16"},  // 18 rows a page
+  };
+  for (const Case& c : cases) {
+    ReadRig rig;
+    rig.ft.memory_line.set_window(c.window);
+    rig.files["WIDE.TXT"] = lines_of(c.short_lines) + std::string(200, 'w') + "\r\n";
+    rig.members({"WIDE.TXT    "});
+    rig.type("1\rY\r999\r");
+    read_member(*rig.call);
+    const std::string& sent = rig.sent();
+    const std::string blank = c.window.rows == 0 || c.window.rows >= 24 ? "\r\n" : "";
+    SCOPED_TRACE(std::to_string(c.window.cols) + "x" + std::to_string(c.window.rows) + " " +
+                 std::to_string(c.short_lines));
+    EXPECT_EQ(count_of(sent, kMore), c.page_end.empty() ? 0u : 1u);
+    if (!c.page_end.empty()) {
+      EXPECT_NE(sent.find(c.page_end + "\r\n" + blank + kMore), std::string::npos) << sent;
+      EXPECT_NE(sent.find(kHeading + "WIDE.TXT\r\n" + std::string(200, 'w')), std::string::npos);
+    }
+  }
+}
+
 TEST(ReadMember, UnreadableCharactersShowAsDots) {
   ReadRig rig;
   std::string text = "a\tb~c\"d`e\x7f\x01\xc9\xcd\xbb\xb0\xdf\xe0\xfa\xfe\xff }{!\r\n";
-  text += "lf\nalone\r\r\n";  // a line feed alone stays in its line; CR CR LF ends two
+  text += "lf\nalone\r\r\n";  // a line feed alone ends its line; CR CR LF ends two
   rig.files["T.TXT"] = text + "\x1a";
   rig.members({"T.TXT       "});
   rig.type("1\r\r999\r");
   read_member(*rig.call);
   const std::string& sent = rig.sent();
-  EXPECT_NE(sent.find("a.b.c.d.e..\xc9\xcd\xbb\xb0\xdf.\xfa\xfe. }{!\r\nlf.alone\r\n\r\n" +
+  EXPECT_NE(sent.find("a.b.c.d.e..\xc9\xcd\xbb\xb0\xdf.\xfa\xfe. }{!\r\nlf\r\nalone\r\n\r\n" +
                       std::string(11, ' ') + "\xb0"),
             std::string::npos)
       << sent;
@@ -335,7 +370,13 @@ TEST(MemberLines, LinesInPiecesOfBoundedSize) {
       {"\x1a", ""},
       {"a", "[1:a]|"},
       {"a\r\nb\r\n", "[1:a]|[1:b]|"},
-      {"a\rb\n\r\nc", "[1:a]|[2:b\n]|[1:c]|"},
+      // A line feed alone and a carriage return alone end lines too.
+      {"a\rb\n\r\nc", "[1:a]|[1:b]|[0:]|[1:c]|"},
+      {"a\nb\n", "[1:a]|[1:b]|"},
+      {"a\rb\r", "[1:a]|[1:b]|"},
+      {"a\n\rb\n\n", "[1:a]|[0:]|[1:b]|[0:]|"},
+      {"a\r\r\nb", "[1:a]|[0:]|[1:b]|"},
+      {std::string(k, 'x') + "\ny", "[" + std::to_string(k) + "][0:]|[1:y]|"},
       {"\r\n\r\n", "[0:]|[0:]|"},
       {"a\r\n\x1a", "[1:a]|"},
       {"a\x1a\x1a", "[2:a\x1a]|"},

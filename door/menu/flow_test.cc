@@ -361,6 +361,58 @@ TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   EXPECT_EQ(rig.ft.call.myfile_state, 2);
 }
 
+// The front as the caller gets it: from its form feed to the first prompt's
+// own text.
+std::string front_of(const std::string& sent) {
+  const std::size_t start = sent.find('\x0c');
+  return sent.substr(start, sent.find(" minute(s) left, ENTER", start) - start);
+}
+
+TEST(Flow, AFrontThatWouldOverflowTheCallersScreenLosesBlankLines) {
+  struct Case {
+    comm::WindowSize window;
+    double seconds_left;
+    std::size_t line_ends;  // from the form feed to the prompt's row
+  } cases[] = {
+      {{0, 0}, 3600, 24},    // told nothing: 25 rows, as always
+      {{80, 0}, 3600, 24},   // columns only
+      {{80, 25}, 3600, 24},  {{80, 50}, 90, 25},
+      {{80, 24}, 3600, 23},  // the blank line after the menu goes
+      {{80, 24}, 90, 23},    // and the one after the banner for the warning
+      {{80, 20}, 3600, 21},  // all three go, and no more
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.bbs.caller.colour = false;
+    rig.ft.memory_line.set_window(c.window);
+    rig.seconds_left(c.seconds_left);
+    rig.keys(1, "X");
+    rig.keys(2, "Q");
+    rig.run();
+    const std::string front = front_of(rig.sent());
+    EXPECT_EQ(count_of(front, "\r\n"), c.line_ends) << c.window.rows << " " << c.seconds_left;
+    // The banner's top row starts the front whole, and a prompt that comes
+    // again still starts on a line of its own.
+    EXPECT_EQ(front.substr(0, 5), "\x0c\xdb\xdb\xdb\xdb");
+    EXPECT_NE(rig.sent().find("(D/R/C/T/V/G/E/?/Q): \r\n"), std::string::npos);
+  }
+  // On 24 rows the front is the one of a caller who told nothing, less the
+  // blank line after the menu.
+  std::string fronts[2];
+  for (int i = 0; i < 2; ++i) {
+    Rig rig;
+    rig.bbs.caller.colour = false;
+    if (i == 1) rig.ft.memory_line.set_window({80, 24});
+    rig.keys(1, "Q");
+    rig.run();
+    fronts[i] = front_of(rig.sent());
+  }
+  const std::string menu_end = "Return to THE DEMO BBS\r\n\r\n\r\n";
+  ASSERT_NE(fronts[0].find(menu_end), std::string::npos) << fronts[0];
+  EXPECT_EQ(fronts[1], fronts[0].replace(fronts[0].find(menu_end), menu_end.size(),
+                                         "Return to THE DEMO BBS\r\n\r\n"));
+}
+
 TEST(Flow, EachCommandRunsUnderItsOwnStepOfTheTrap) {
   // Y fails with 53, which the trap skips: the prompt comes again, without
   // the front. X fails with 61, which ends the call: the log names X's step,

@@ -242,6 +242,9 @@ class Terminal {
   int with_console_released(const std::function<int(const std::string& path)>& program);
 
   bool local_on() const { return parts_.call.local_display == 1; }
+  // The caller's screen as their terminal told it (page_fit.h); 0 x 0 on a
+  // local call and for a caller who said nothing.
+  comm::WindowSize caller_window() const { return parts_.port.window(); }
 
   // Local keys typed ahead are taken from the keyboard up to this many; the
   // rest wait there until these are used.

@@ -1,11 +1,13 @@
 #include "door/test/test_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "door/archive/commands.h"
-#include "door/archive/scratch_check.h"
 #include "door/archive/family.h"
+#include "door/archive/scratch_check.h"
+#include "door/terminal/page_fit.h"
 #include "door/terminal/terminal.h"
 #include "door/test/test_rows.h"
 #include "platform/dos/file_lines.h"
@@ -51,14 +53,18 @@ bool show_table(Call& call, Text& in) {
   TestRowReader reader(operation_family(call.record.archive_name), in);
   if (!reader.open(call.members.data_start)) return false;
   show_heading(t);
+  // The heading and the rows of a page, fitted to the caller's screen when
+  // the terminal told a smaller one.
+  const PageFit fit = fit_page(2 + kPageFull - kFirstRow, t.caller_window().rows);
+  const int page_full = kFirstRow + std::max(fit.lines - 2, 1);
   int line = kFirstRow;
   bool showing = true;
   for (std::optional<TestRow> row = reader.next(); row;) {
     if (!row->pass) call.test_failed = true;
     if (showing) show_row(t, *row);
     std::optional<TestRow> following = reader.next();
-    if (showing && following && ++line >= kPageFull) {
-      const Key answer = t.more_prompt();
+    if (showing && following && ++line >= page_full) {
+      const Key answer = fit.blank_before_prompt ? t.more_prompt() : t.more_prompt_no_new_line();
       t.erase_field();
       showing = answer != "N";
       line = kFirstRow;

@@ -188,6 +188,26 @@ TEST(TestCommand, TheVerdictIsOnEveryRowShownOrNotAndTheSameAtEveryT) {
   }
 }
 
+// The heading, 20 rows, a blank line and the prompt fill 24 rows: a
+// smaller window told loses the blank line first, then rows.
+TEST(TestCommand, PagesFitAWindowOfFewerRows) {
+  struct Case {
+    int window_rows;
+    std::size_t rows;  // a page
+    bool blank;        // before the page prompt
+  } cases[] = {{0, 20, true}, {24, 20, true}, {23, 20, false}, {12, 9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window_rows);
+    TestRig rig(zip_output(30, 30));
+    rig.ft.memory_line.set_window({80, c.window_rows});
+    rig.t("n\r");
+    ASSERT_EQ(count_of(rig.sent(), kMore), 1u);
+    const std::string page = rig.sent().substr(0, rig.sent().find(kMore));
+    EXPECT_EQ(count_of(page, "Testing: FILE"), c.rows);
+    EXPECT_TRUE(page.ends_with(kPass + (c.blank ? "\r\n" : ""))) << page;
+  }
+}
+
 TEST(TestCommand, ALongOutputShowsEveryRowInTurnAndTheSummaryOfThemAll) {
   // Thousands of rows, read from QX!-III a piece at a time: each row once,
   // in order, 20 a page, the damaged last one counted in the summary.

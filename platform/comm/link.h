@@ -9,6 +9,14 @@
 
 namespace comm {
 
+// The caller's screen as the terminal told it (telnet NAWS, or what the host
+// learned at connect): columns and rows, each 0 when it said nothing.
+struct WindowSize {
+  int cols = 0;
+  int rows = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
 class Link {
  public:
   virtual ~Link() = default;
@@ -30,6 +38,8 @@ class Link {
   virtual int wait_fd() const = 0;
   // Puts the line back as it was found. Called once.
   virtual void close() = 0;
+  // The size the caller's terminal last told over this line (0 x 0: none).
+  virtual WindowSize window() const { return {}; }
 };
 
 }  // namespace comm

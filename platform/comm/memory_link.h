@@ -19,6 +19,8 @@ class MemoryLink : public Link {
   // Drops the carrier once `n` more bytes have been sent: byte n is the
   // last one recorded.
   void drop_after_sent(std::size_t n) { drop_at_ = sent_.size() + n; }
+  // The window size the caller's terminal tells (as telnet NAWS would).
+  void set_window(WindowSize size) { window_ = size; }
 
   const std::string& sent() const { return sent_; }
   void clear_sent() { sent_.clear(); }
@@ -32,6 +34,7 @@ class MemoryLink : public Link {
   bool carrier() override { return carrier_; }
   int wait_fd() const override { return -1; }
   void close() override { closed_ = true; }
+  WindowSize window() const override { return window_; }
 
  private:
   std::string input_;
@@ -40,6 +43,7 @@ class MemoryLink : public Link {
   std::optional<std::size_t> drop_at_;
   bool closed_ = false;
   int discards_ = 0;
+  WindowSize window_;
 };
 
 // A link that forwards to another one it does not own, so that a test can
@@ -55,6 +59,7 @@ class BorrowedLink : public Link {
   bool carrier() override { return target_.carrier(); }
   int wait_fd() const override { return target_.wait_fd(); }
   void close() override { target_.close(); }
+  WindowSize window() const override { return target_.window(); }
 
  private:
   Link& target_;

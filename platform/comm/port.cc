@@ -23,6 +23,21 @@ std::optional<int> descriptor_after(std::string_view spec, std::string_view pref
   return fd;
 }
 
+// "80x24" -> 80 x 24; nothing unless both are 1 to 9999.
+std::optional<WindowSize> window_from(std::string_view text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> int {
+    int n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    const bool whole = ec == std::errc() && end == digits.data() + digits.size();
+    return whole && digits.size() <= 4 && n > 0 ? n : 0;
+  };
+  const WindowSize size{number(text.substr(0, x)), number(text.substr(x + 1))};
+  if (size.cols == 0 || size.rows == 0) return std::nullopt;
+  return size;
+}
+
 }  // namespace
 
 std::optional<std::string> Port::environment(const std::string& name) {
@@ -71,12 +86,21 @@ bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, 
     error_ = charset_name + ": " + charset_text + " is neither cp437 nor utf8";
     return false;
   }
+  const std::string window_name = name + "_WINDOW";
+  const std::string window_text = settings_ ? settings_(window_name).value_or("") : "";
+  const auto window = window_text.empty() ? WindowSize{} : window_from(window_text);
+  if (!window) {
+    error_ = window_name + ": " + window_text + " is no size such as 80x24";
+    return false;
+  }
   watch_hangup();
   link_ = open_link(spec, word_length, parity, speed, handshake, &error_);
   if (!link_) {
     error_ = name + ": " + error_;
     return false;
   }
+  window_link_ = link_.get();
+  window_setting_ = *window;
   if (*charset == Charset::utf8) link_ = std::make_unique<Utf8Link>(std::move(link_));
   return true;
 }
@@ -84,12 +108,21 @@ bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, 
 void Port::attach(std::unique_ptr<Link> link) {
   port_close();
   link_ = std::move(link);
+  window_link_ = link_.get();
+}
+
+WindowSize Port::window() const {
+  if (!link_) return {};
+  const WindowSize told = window_link_->window();
+  return told.cols > 0 || told.rows > 0 ? told : window_setting_;
 }
 
 void Port::port_close() {
   if (!link_) return;
   link_->close();
   link_.reset();
+  window_link_ = nullptr;
+  window_setting_ = {};
   buffer_.clear();
   read_pos_ = 0;
 }

@@ -12,6 +12,10 @@
 // DOS_COM<n>_CHARSET is the caller's character set: cp437 (the default, the
 // bytes as the door writes them) or utf8 (charset_link.h). Any other value
 // leaves the port unusable.
+// DOS_COM<n>_WINDOW is the caller's screen as the host learned it at
+// connect, COLSxROWS (80x24, each 1 to 9999); unset, the size is unknown
+// until a telnet caller tells it (NAWS). Any other value leaves the port
+// unusable.
 // Port 0, a port above 4, or one that fails to open is unusable: every
 // operation on it does nothing and reports no input, and the event never
 // fires. See fd_link.h for what counts as carrier loss.
@@ -87,6 +91,10 @@ class Port {
   // A descriptor that becomes readable when the caller sends something or
   // hangs up, or -1.
   int wait_fd() const { return link_ ? link_->wait_fd() : -1; }
+  // The caller's screen: the size the terminal last told over the line
+  // (telnet NAWS, also when it arrives later), else DOS_COM<n>_WINDOW; 0 x 0
+  // when neither says, and for an unusable port.
+  WindowSize window() const;
 
   // How DOS_COM<n> is read: the link it names, or null and a message. Its
   // peer may take nothing of a send for DOS_LINE_TIMEOUT (dos/time_limit.h)
@@ -99,6 +107,8 @@ class Port {
 
   Settings settings_;
   std::unique_ptr<Link> link_;
+  const Link* window_link_ = nullptr;  // the link that hears the size: link_ or the one it wraps
+  WindowSize window_setting_;          // DOS_COM<n>_WINDOW
   std::string buffer_;       // received, not yet read (at most kBufferSize)
   std::size_t read_pos_ = 0; // bytes of buffer_ already read
   bool armed_ = false;

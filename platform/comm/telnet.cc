@@ -27,7 +27,8 @@ void TelnetDecoder::option(std::uint8_t opt, std::string& replies) {
     replies.push_back(static_cast<char>(opt));
   };
   bool ours = opt == kEcho || opt == kSuppressGoAhead || opt == kBinary;  // what we WILL
-  bool theirs = opt == kBinary || opt == kSuppressGoAhead;              // what we let them do
+  // What we let them do: NAWS too, which tells the caller's window size.
+  bool theirs = opt == kBinary || opt == kSuppressGoAhead || opt == kWindowSize;
   if (verb_ == kWill && !answered_will_[opt]) {
     answered_will_[opt] = true;
     // WILL BINARY answers our DO; anything else we have not asked for.
@@ -64,12 +65,18 @@ void TelnetDecoder::decode(std::string_view in, std::string& data, std::string& 
         state_ = State::data;
         break;
       case State::sub:
-        if (b == kIac) state_ = State::sub_iac;
+        if (b == kIac) {
+          state_ = State::sub_iac;
+        } else {
+          sub_byte(b);
+        }
         break;
       case State::sub_iac:
         if (b == kSe) {
+          end_sub();
           state_ = State::data;
         } else if (b == kIac) {
+          sub_byte(b);
           state_ = State::sub;  // an escaped 255 inside the subnegotiation
         } else {
           command(b);  // a client that forgot SE: take it as a new command
@@ -84,10 +91,23 @@ void TelnetDecoder::command(std::uint8_t byte) {
     verb_ = byte;
     state_ = State::option;
   } else if (byte == kSb) {
+    sub_.clear();
     state_ = State::sub;
   } else {
     state_ = State::data;  // IAC IAC (handled by the caller), NOP, GA, AYT and the rest
   }
+}
+
+void TelnetDecoder::sub_byte(std::uint8_t byte) {
+  // Only NAWS is read, and it is five bytes; the rest of a longer one is
+  // not kept.
+  if (sub_.size() < 8) sub_.push_back(static_cast<char>(byte));
+}
+
+void TelnetDecoder::end_sub() {
+  if (sub_.size() != 5 || static_cast<std::uint8_t>(sub_[0]) != kWindowSize) return;
+  auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sub_[i]); };
+  window_ = {at(1) << 8 | at(2), at(3) << 8 | at(4)};
 }
 
 TelnetLink::TelnetLink(std::unique_ptr<Link> inner) : inner_(std::move(inner)) {

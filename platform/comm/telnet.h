@@ -6,9 +6,12 @@
 // and DO BINARY. From the client's bytes the decoder removes every telnet
 // command and subnegotiation (its state survives reads split anywhere),
 // turns IAC IAC into one byte 255, and turns CR NUL and CR LF into CR. It
-// refuses options it does not support, answering each option at most once,
-// so a client that repeats itself gets no more replies than it sent bytes
-// and no negotiation loop can start. Outgoing bytes 255 are doubled.
+// takes the client's window size (NAWS: WILL is answered DO, and every size
+// subnegotiation is read, at connect or later when the window changes). It
+// refuses the other options it does not support, answering each option at
+// most once, so a client that repeats itself gets no more replies than it
+// sent bytes and no negotiation loop can start. Outgoing bytes 255 are
+// doubled.
 
 #include <bitset>
 #include <cstdint>
@@ -23,7 +26,7 @@ namespace comm {
 namespace telnet {
 inline constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251,
                               kSb = 250, kSe = 240;
-inline constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
+inline constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3, kWindowSize = 31;
 }  // namespace telnet
 
 // What the door says first on a telnet connection.
@@ -36,17 +39,23 @@ class TelnetDecoder {
   // Appends the caller's data bytes in `in` to `data` and the answers the
   // door owes the client to `replies`.
   void decode(std::string_view in, std::string& data, std::string& replies);
+  // The last window size the client told (0 x 0 before any).
+  WindowSize window() const { return window_; }
 
  private:
   enum class State { data, iac, option, sub, sub_iac };
   void command(std::uint8_t byte);
   void option(std::uint8_t opt, std::string& replies);
+  void sub_byte(std::uint8_t byte);
+  void end_sub();
 
   State state_ = State::data;
   std::uint8_t verb_ = 0;      // WILL, WONT, DO or DONT awaiting its option byte
   bool after_cr_ = false;      // the last data byte was CR
   std::bitset<256> answered_will_;  // options whose WILL we have answered
   std::bitset<256> answered_do_;    // options whose DO we have answered
+  std::string sub_;                 // the subnegotiation being read (its first bytes)
+  WindowSize window_;
 };
 
 // A telnet connection over another link (an FdLink on the socket).
@@ -60,6 +69,7 @@ class TelnetLink : public Link {
   bool carrier() override { return inner_->carrier(); }
   int wait_fd() const override { return inner_->wait_fd(); }
   void close() override { inner_->close(); }
+  WindowSize window() const override { return decoder_.window(); }
 
  private:
   std::unique_ptr<Link> inner_;

@@ -37,9 +37,37 @@ TEST(TelnetDecoder, RemovesCommandsWhereverTheReadsSplit) {
       d.decode(std::string_view(kClient).substr(cut1, cut2 - cut1), data, replies);
       d.decode(std::string_view(kClient).substr(cut2), data, replies);
       ASSERT_EQ(data, kData) << "cuts " << cut1 << " " << cut2;
-      // TERMINAL-TYPE (24) and NAWS (31) are refused, once each.
-      ASSERT_EQ(replies, bytes({255, 254, 24, 255, 254, 31})) << "cuts " << cut1 << " " << cut2;
+      // TERMINAL-TYPE (24) is refused, NAWS (31) taken, once each; the
+      // window size is read from the subnegotiation.
+      ASSERT_EQ(replies, bytes({255, 254, 24, 255, 253, 31})) << "cuts " << cut1 << " " << cut2;
+      ASSERT_EQ(d.window(), (WindowSize{80, 24})) << "cuts " << cut1 << " " << cut2;
     }
+  }
+}
+
+TEST(TelnetDecoder, WindowSizeAsToldAndAsItChanges) {
+  struct Case {
+    std::string in;
+    WindowSize size;
+  } cases[] = {
+      {"", {0, 0}},
+      {bytes({255, 250, 31, 0, 132, 0, 43, 255, 240}), {132, 43}},
+      // A later size replaces the first (the caller's window was resized).
+      {bytes({255, 250, 31, 0, 80, 0, 24, 255, 240, 255, 250, 31, 0, 100, 0, 30, 255, 240}),
+       {100, 30}},
+      // A 255 in the size comes doubled.
+      {bytes({255, 250, 31, 0, 255, 255, 1, 0, 255, 240}), {255, 256}},
+      // Too short, too long, another option's subnegotiation: no size.
+      {bytes({255, 250, 31, 0, 80, 0, 255, 240}), {0, 0}},
+      {bytes({255, 250, 31, 0, 80, 0, 24, 0, 255, 240}), {0, 0}},
+      {bytes({255, 250, 24, 0, 80, 0, 24, 255, 240}), {0, 0}},
+  };
+  for (const Case& c : cases) {
+    TelnetDecoder d;
+    std::string data, replies;
+    d.decode(c.in + "k", data, replies);
+    EXPECT_EQ(d.window(), c.size) << c.in.size();
+    EXPECT_EQ(data, "k");
   }
 }
 
