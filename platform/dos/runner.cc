@@ -306,7 +306,15 @@ int SpawnRunner::run(const Command& command) {
   if (pid < 0) return -1;
   if (!watch_.stop) return exit_code(wait_for(pid));
   const int wake_fd = watch_.wake_fd ? watch_.wake_fd() : -1;
-  const int status = wait_for_unless(pid, wake_fd, watch_.interval_ms, watch_.stop);
+  // A program stopped for the call's sake takes what it started with it,
+  // found while it still runs: an archiver's own tool would otherwise write
+  // on to the end of a big member, into a folder already gone.
+  const auto stop = [&] {
+    if (!watch_.stop()) return false;
+    hang_up_descendants(pid, 0);
+    return true;
+  };
+  const int status = wait_for_unless(pid, wake_fd, watch_.interval_ms, stop);
   return status == kStoppedStatus ? kStopped : exit_code(status);
 }
 

@@ -145,6 +145,36 @@ TEST_F(RunnerTest, ProgramsStartWithDefaultSignals) {
   }
 }
 
+// A watched program told to stop is killed with what it started: an
+// archiver's tool (here a sleep it waits for) never runs on after it.
+TEST_F(RunnerTest, AStoppedProgramTakesWhatItStartedWithIt) {
+  tmp_.write("work/TOOL", "#!/bin/sh\nsleep 1000 &\necho $! > PID\nwait\n");
+  fs::permissions(tmp_ / "work/TOOL", fs::perms::owner_all);
+  Dos d(drives_);
+  d.change_directory("C:\\WORK");
+  SpawnRunner runner(d);
+  const std::string pid_file = tmp_ / "work/PID";
+  pid_t tool = 0;
+  SpawnRunner::Watch watch;
+  watch.stop = [&] {
+    std::ifstream in(pid_file);
+    return static_cast<bool>(in >> tool);
+  };
+  watch.interval_ms = 20;
+  runner.set_watch(watch);
+  EXPECT_EQ(runner.run(Command{"TOOL", {}, "OUT.TXT"}), ProgramRunner::kStopped);
+  ASSERT_GT(tool, 0);
+  bool gone = false;
+  for (int waited = 0; waited < 5000 && !gone; waited += 20) {
+    // Gone, or a zombie its new parent has yet to reap.
+    std::ifstream stat("/proc/" + std::to_string(tool) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    gone = text.empty() || text.find(") Z ") != std::string::npos;
+    if (!gone) ::usleep(20000);
+  }
+  EXPECT_TRUE(gone) << "the program's own child " << tool << " still runs";
+}
+
 // A batch file run by the runner goes through the real `dos` program, and
 // a substituted %1 stays one argument there too.
 TEST_F(RunnerTest, BatchFilesRunThroughTheDosProgram) {
