@@ -154,7 +154,8 @@ std::optional<std::string> read_start(const std::string& path, std::uint64_t lim
 }  // namespace
 
 std::optional<std::string> extract_file_id(const std::string& bin_dir,
-                                           const std::string& host_path, std::string& trouble) {
+                                           const std::string& host_path, std::string& trouble,
+                                           std::chrono::milliseconds patience) {
   const Family* family = family_of(host_path);
   if (family == nullptr) return std::nullopt;
   const std::string program = bin_dir + "/" + family->stand_in;
@@ -178,15 +179,14 @@ std::optional<std::string> extract_file_id(const std::string& bin_dir,
     trouble = "the stand-in " + program + " could not be started";
     return std::nullopt;
   }
-  const auto deadline = std::chrono::steady_clock::now() + kFileIdPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   const int status = dos::wait_for_unless(pid, -1, 200, [&] {
     if (std::chrono::steady_clock::now() < deadline) return false;
     dos::hang_up_descendants(pid, 500);  // the tool it runs, if any, goes too
     return true;
   });
   if (status == dos::kStoppedStatus) {
-    trouble = "its extraction took over " + std::to_string(kFileIdPatience.count()) +
-              " s: stopped";
+    trouble = "its extraction took over " + std::to_string(patience.count()) + " ms: stopped";
     return std::nullopt;
   }
   std::optional<std::string> text = read_start(folder.path() + "/" + kFileIdName, kMaxFileIdBytes);
