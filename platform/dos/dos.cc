@@ -218,10 +218,13 @@ std::string Dos::match_entry(const std::string& dir, const std::string& name) co
   Listing& fresh = read_listing(dir);
   auto hit = fresh.names.find(key);
   if (hit != fresh.names.end()) return hit->second;
-  // Only an 8.3 name can be the short name of a long one. Short names hang
-  // on every name the folder holds, so they come from this fresh reading
-  // only, and are worked out only once the names themselves have missed.
-  return is_dos_name(name) ? short_name_entry(fresh, key) : std::string();
+  // Only an 8.3 name with its "~" can be the short name of a long one.
+  // Short names hang on every name the folder holds, so they come from this
+  // fresh reading only, and are worked out only once the names themselves
+  // have missed: the misses of every day (a scratch file not made yet) cost
+  // what they always did.
+  const bool short_form = key.find('~') != std::string::npos && is_dos_name(name);
+  return short_form ? short_name_entry(fresh, key) : std::string();
 }
 
 std::string Dos::dos_name_in(const std::string& dir, const std::string& entry) const {
