@@ -137,6 +137,20 @@ TEST(BoardNames, LongNamesGetShortNamesDescriptionsComeFromTheFilesAndFakesAreLe
     EXPECT_EQ(records[i].description2, e.description2) << e.name;
     EXPECT_EQ(records[i].status, door::filespec::kStatusFree) << e.name;
   }
+  // The host finds an archive named by its host name or its short name, and
+  // hands the door its short path.
+  for (const std::string& named : {kCafe, std::string("caf~1.zip")}) {
+    Launch l = program({bin_dir() + "/bbshost", "call", board.drive_c, named, "--cp437"});
+    l.env = {board.drive_f()};
+    Driven call(l);
+    ASSERT_TRUE(call.wait_for(" minute(s) left, ENTER ARKSCOPE COMMAND", 20000)) << call.output();
+    std::string screen;
+    for (const std::string& line : screen_lines(call.output())) screen += line + "\n";
+    EXPECT_NE(screen.find("Display files in CAF~1.ZIP"), std::string::npos) << named << "\n"
+                                                                            << screen;
+    ASSERT_TRUE(call.press("Q", "Returning to THE HARBOUR")) << call.output();
+    EXPECT_EQ(call.wait_exit(), 0) << named;
+  }
   // A second run over the same folders changes no byte.
   const std::string before = read_host_file(board.drive_c + "/BBS/FILESPEC.DAT");
   ASSERT_EQ(board.run(output), 0) << output;
