@@ -70,9 +70,13 @@ struct TodaysBoard {
         << start_of(kData + "IMPLODE1.ZIP", fs::file_size(kData + "IMPLODE1.ZIP") / 2);
     std::ofstream(setup) << "bbs name = The Harbour\n"
                             "sysop = Jane Sysop\n"
-                            "area A = Today's Files, " + today + "\n"
-                            "area B = Uploads, " + uploads + "\n"
-                            "level 10 = AB, 25\n";
+                            "area A = Today's Files, " +
+                                today +
+                                "\n"
+                                "area B = Uploads, " +
+                                uploads +
+                                "\n"
+                                "level 10 = AB, 25\n";
   }
   std::string drive_f() const { return "DOS_DRIVE_F=" + scratch.path() + "/srv"; }
   int run(std::string& output) const {
@@ -172,8 +176,8 @@ TEST(BoardNames, ACallerSeesTheShortNamesListsThemWithLAndFindsEachWithV) {
   std::string output;
   ASSERT_EQ(board.run(output), 0) << output;
   // The host hands the door the long name's path, as a host of today does.
-  Launch l = program({bin_dir() + "/bbshost", "call", board.drive_c, "F:\\TODAY\\My Game v1.2.zip",
-                      "--cp437"});
+  Launch l = program(
+      {bin_dir() + "/bbshost", "call", board.drive_c, "F:\\TODAY\\My Game v1.2.zip", "--cp437"});
   l.env = {board.drive_f()};
   DoorCaller caller(l);
   ASSERT_TRUE(caller.line.wait_for(kBoardPrompt, 20000)) << caller.line.output();
@@ -193,8 +197,10 @@ TEST(BoardNames, ACallerSeesTheShortNamesListsThemWithLAndFindsEachWithV) {
       EXPECT_NE(listing.find(e.name), std::string::npos) << e.name << "\n" << listing;
       if (e.description1.empty()) continue;
       // The caller's line is CP437: "caf\x82.zip" is the long name café.zip.
-      EXPECT_NE(listing.find("| " + e.description1), std::string::npos) << e.name << "\n" << listing;
-      EXPECT_NE(listing.find("| " + e.description2), std::string::npos) << e.name << "\n" << listing;
+      EXPECT_NE(listing.find("| " + e.description1), std::string::npos) << e.name << "\n"
+                                                                        << listing;
+      EXPECT_NE(listing.find("| " + e.description2), std::string::npos) << e.name << "\n"
+                                                                        << listing;
     }
     for (const char* absent : {"BROKEN.ZIP", "CUT.ZIP", "FILES.BBS"})
       EXPECT_EQ(listing.find(absent), std::string::npos) << absent << "\n" << listing;

@@ -29,9 +29,9 @@ constexpr const char* kFileIdName = "FILE_ID.DIZ";
 struct Family {
   const char* extension;
   Format format;
-  const char* described;    // "a ZIP archive"
-  const char* stand_in;     // the personality that extracts
-  const char* extract;      // its switch
+  const char* described;  // "a ZIP archive"
+  const char* stand_in;   // the personality that extracts
+  const char* extract;    // its switch
 };
 
 constexpr Family kFamilies[] = {
@@ -102,8 +102,9 @@ ArchiveProbe probe_archive(const std::string& host_path) {
   if (!end.readable) {
     probe.trouble = std::string("it is not ") + family->described + " (its headers cannot be read)";
   } else if (end.damaged_tail || truncated) {
-    probe.trouble = "it is damaged or cut short (its headers end in a broken one, or its data "
-                    "run past the end of the file)";
+    probe.trouble =
+        "it is damaged or cut short (its headers end in a broken one, or its data "
+        "run past the end of the file)";
   }
   if (!probe.trouble.empty()) probe.has_file_id = false;
   return probe;
@@ -153,8 +154,8 @@ std::optional<std::string> read_start(const std::string& path, std::uint64_t lim
 
 }  // namespace
 
-std::optional<std::string> extract_file_id(const std::string& bin_dir,
-                                           const std::string& host_path, std::string& trouble,
+std::optional<std::string> extract_file_id(const std::string& bin_dir, const std::string& host_path,
+                                           std::string& trouble,
                                            std::chrono::milliseconds patience) {
   const Family* family = family_of(host_path);
   if (family == nullptr) return std::nullopt;

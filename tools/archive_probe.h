@@ -36,8 +36,8 @@ ArchiveProbe probe_archive(const std::string& host_path);
 // ice, by the extension) extracts it into a folder of its own, at most
 // kMaxFileIdBytes of it; a stand-in that outlasts `patience` is stopped,
 // with what it started. Nothing, and why in `trouble`, when none came.
-std::optional<std::string> extract_file_id(const std::string& bin_dir,
-                                           const std::string& host_path, std::string& trouble,
+std::optional<std::string> extract_file_id(const std::string& bin_dir, const std::string& host_path,
+                                           std::string& trouble,
                                            std::chrono::milliseconds patience = kFileIdPatience);
 
 }  // namespace bbs

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 const std::string kData = std::string(ARKS_SOURCE_DIR) + "/tests/data/";
 const std::string kDiz =
-    "  SHIPS & HARBOURS v1.2\r\n  A game of trade on the seven seas\r\n  for one to four players\r\n";
+    "  SHIPS & HARBOURS v1.2\r\n  A game of trade on the seven seas\r\n  for one to four "
+    "players\r\n";
 
 // Runs a program in `dir` to its end; its exit code.
 int run_in(const std::string& dir, std::vector<std::string> argv) {
@@ -44,12 +45,12 @@ class ArchiveProbeTest : public ::testing::Test {
   ArchiveProbeTest() {
     tmp_.write("src/FILE_ID.DIZ", kDiz);
     tmp_.write("src/GAME.EXE", std::string(3000, 'g'));
-    EXPECT_EQ(run_in(tmp_ / "src", {"/usr/bin/zip", "-q", tmp_ / "WITHDIZ.ZIP", "GAME.EXE",
-                                    "FILE_ID.DIZ"}),
+    EXPECT_EQ(run_in(tmp_ / "src",
+                     {"/usr/bin/zip", "-q", tmp_ / "WITHDIZ.ZIP", "GAME.EXE", "FILE_ID.DIZ"}),
               0);
-    EXPECT_EQ(run_in(tmp_ / "src", {bin_ + "/pak", "a", tmp_ / "WITHDIZ.PAK", "GAME.EXE",
-                                    "FILE_ID.DIZ"}),
-              0);
+    EXPECT_EQ(
+        run_in(tmp_ / "src", {bin_ + "/pak", "a", tmp_ / "WITHDIZ.PAK", "GAME.EXE", "FILE_ID.DIZ"}),
+        0);
     EXPECT_EQ(run_in(tmp_ / "src", {bin_ + "/ice", "a", tmp_ / "WITHDIZ.ICE", "FILE_ID.DIZ"}), 0);
     fs::copy_file(kData + "IMPLODE1.ZIP", tmp_ / "PLAIN.ZIP");
     fs::copy_file(kData + "LH1.LZH", tmp_ / "GAMES.ICE");
@@ -87,7 +88,8 @@ TEST_F(ArchiveProbeTest, FilesThatAreNotWhatTheirExtensionSaysAreTold) {
     if (*c.trouble == '\0') {
       EXPECT_EQ(probe.trouble, "") << c.file;
     } else {
-      EXPECT_NE(probe.trouble.find(c.trouble), std::string::npos) << c.file << ": " << probe.trouble;
+      EXPECT_NE(probe.trouble.find(c.trouble), std::string::npos)
+          << c.file << ": " << probe.trouble;
     }
     EXPECT_EQ(probe.has_file_id, c.file_id) << c.file;
     EXPECT_EQ(probe.file_id_length, c.file_id ? kDiz.size() : 0) << c.file;

@@ -1,7 +1,6 @@
 // bbshost board SETUP DIR: the board set-up from the sysop's text file
 // (board_setup.h), written with DIR as drive C.
 
-
 #include <climits>
 #include <cstdlib>
 #include <filesystem>

@@ -208,10 +208,9 @@ TEST(BoardFilebase, WhatIsNotIndexedAndWhy) {
 
 TEST(BoardFilebase, TheDescriptionLinesHoldTheLongNameAndTheDescription) {
   const std::string words = "A game of trade on the seven seas for one to four players";
-  const FilebaseUpdate u = update_filebase(
-      "", {{{{"SHIPS.ZIP", 1, 1, "SHIPS.ZIP", words},
-             {"My Game v1.2.zip", 2, 1, "MYGAME~1.ZIP", words},
-             {"QUIET.ZIP", 3, 1}}}});
+  const FilebaseUpdate u = update_filebase("", {{{{"SHIPS.ZIP", 1, 1, "SHIPS.ZIP", words},
+                                                  {"My Game v1.2.zip", 2, 1, "MYGAME~1.ZIP", words},
+                                                  {"QUIET.ZIP", 3, 1}}}});
   ASSERT_EQ(records_in(u.bytes), 4u);
   // In the order of their DOS names.
   const door::FilespecRecord game = decoded(u.bytes, 2), quiet = decoded(u.bytes, 3),

@@ -78,8 +78,7 @@ std::vector<FoundFile> read_area_folder(const dos::Dos& dos, const AreaFolderPla
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     FoundFile file{f.host_name, st.st_size, day_of(st.st_mtime), f.dos_name, {}, {}};
-    if (is_archive_name(f.host_name) &&
-        !(place.personal && is_personal_archive_name(f.dos_name))) {
+    if (is_archive_name(f.host_name) && !(place.personal && is_personal_archive_name(f.dos_name))) {
       const ArchiveProbe probe = probe_archive(host);
       file.trouble = probe.trouble;
       const std::string where = "area " + std::string(1, place.area) + ": " + f.host_name + ": ";

@@ -19,7 +19,7 @@ namespace bbs {
 
 struct AreaFolderPlace {
   char area = 'A';
-  std::string dos_dir;  // the area's DOS path, with its backslash ("F:\GAMES\")
+  std::string dos_dir;    // the area's DOS path, with its backslash ("F:\GAMES\")
   bool personal = false;  // the callers' personal archives (MYFILEnn) are made here
 };
 

@@ -20,7 +20,8 @@ TEST(FilesBbs, EntriesWithTheirContinuationLines) {
       "\n"
       "   after an empty line: no entry's\n"
       "bare.zip\n"
-      "LAST.ZIP Last one\x1a" "GARBAGE.ZIP after the end mark\n";
+      "LAST.ZIP Last one\x1a"
+      "GARBAGE.ZIP after the end mark\n";
   const std::vector<FilesBbsEntry> entries = parse_files_bbs(text);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"MYGAME.ZIP", "A game of ships and harbours, version 1.2"},

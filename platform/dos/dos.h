@@ -192,7 +192,7 @@ class Dos {
   struct Walk {
     char drive = 0;
     std::vector<std::string> parts;
-    bool complete = true;  // every component exists
+    bool complete = true;   // every component exists
     std::size_t found = 0;  // how many of `parts` exist, from the first
   };
   Walk walk(std::string_view dos_path) const;

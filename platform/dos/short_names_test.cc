@@ -17,25 +17,42 @@ TEST(ShortNamesTest, ValidDosNamesAreTheirOwn) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"PKZ110.ZIP", true},    {"pkz110.zip", true},      {"A", true},
-      {"A&B.ZIP", true},       {"{X}-1_#$.(%)", true},    {"MYGAME~1.ZIP", true},
-      {"ABCDEFGHI.ZIP", false}, {"ABC.ZIPX", false},      {"A.B.C", false},
-      {"NAME.", false},         {".PROFILE", false},      {"My Game.zip", false},
-      {"caf\xc3\xa9.zip", false}, {"A+B.ZIP", false},     {"A[1].ZIP", false},
+      {"PKZ110.ZIP", true},
+      {"pkz110.zip", true},
+      {"A", true},
+      {"A&B.ZIP", true},
+      {"{X}-1_#$.(%)", true},
+      {"MYGAME~1.ZIP", true},
+      {"ABCDEFGHI.ZIP", false},
+      {"ABC.ZIPX", false},
+      {"A.B.C", false},
+      {"NAME.", false},
+      {".PROFILE", false},
+      {"My Game.zip", false},
+      {"caf\xc3\xa9.zip", false},
+      {"A+B.ZIP", false},
+      {"A[1].ZIP", false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_dos_name(c.name), c.valid) << c.name;
 }
 
 TEST(ShortNamesTest, LongNamesGetShortNamesTheDosWay) {
-  const std::vector<std::string> entries = {
-      "My Game v1.2.zip", "caf\xc3\xa9.zip", "readme.txt", "Long File Name.Document",
-      ".profile",         "\xe6\x97\xa5\xe6\x9c\xac.zip", "a.b.c.d",     "x~y~z.tar.gz",
-      "MYGAME~1.ZIP",     "My Game v1.3.zip",             "NAME.",       "taken~1"};
+  const std::vector<std::string> entries = {"My Game v1.2.zip",
+                                            "caf\xc3\xa9.zip",
+                                            "readme.txt",
+                                            "Long File Name.Document",
+                                            ".profile",
+                                            "\xe6\x97\xa5\xe6\x9c\xac.zip",
+                                            "a.b.c.d",
+                                            "x~y~z.tar.gz",
+                                            "MYGAME~1.ZIP",
+                                            "My Game v1.3.zip",
+                                            "NAME.",
+                                            "taken~1"};
   const std::vector<std::string> expected = {
-      "MYGAME~2.ZIP", "CAF~1.ZIP",   "README.TXT", "LONGFI~1.DOC",
-      "PROFIL~1",     "NONAME~1.ZIP", "ABC~1.D",   "XYZTAR~1.GZ",
-      "MYGAME~1.ZIP", "MYGAME~3.ZIP", "NAME~1",    "TAKEN~1"};
+      "MYGAME~2.ZIP", "CAF~1.ZIP",   "README.TXT",   "LONGFI~1.DOC", "PROFIL~1", "NONAME~1.ZIP",
+      "ABC~1.D",      "XYZTAR~1.GZ", "MYGAME~1.ZIP", "MYGAME~3.ZIP", "NAME~1",   "TAKEN~1"};
   EXPECT_EQ(dos_names(entries), expected);
 }
 
@@ -104,8 +121,8 @@ TEST_F(ShortPathTest, ShortPathsAndListingsGiveTheDosNames) {
             "C:\\FILES\\OLDGAM~1\\SPACEQ~1.ZIP");
   EXPECT_EQ(d.short_path("C:\\FILES\\Old Games\\New One.zip"), "C:\\FILES\\OLDGAM~1\\New One.zip");
   // 8.3 paths come back as they were given, existing or not.
-  for (const char* same : {"C:\\files\\pkz110.zip", "C:\\FILES\\NONE.ZIP", "GAME.ZIP  ",
-                           "..\\A\\.\\B.ZIP"})
+  for (const char* same :
+       {"C:\\files\\pkz110.zip", "C:\\FILES\\NONE.ZIP", "GAME.ZIP  ", "..\\A\\.\\B.ZIP"})
     EXPECT_EQ(d.short_path(same), same);
   d.change_directory("C:\\FILES");
   EXPECT_EQ(d.short_path("caf\xc3\xa9.zip"), "C:\\FILES\\CAF~1.ZIP");
@@ -114,7 +131,8 @@ TEST_F(ShortPathTest, ShortPathsAndListingsGiveTheDosNames) {
   for (const Dos::FolderFile& f : d.list_files("C:\\FILES\\*.ZIP"))
     files.emplace_back(f.host_name, f.dos_name);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"My Game v1.2.zip", "MYGAME~1.ZIP"}, {"PKZ110.ZIP", "PKZ110.ZIP"},
+      {"My Game v1.2.zip", "MYGAME~1.ZIP"},
+      {"PKZ110.ZIP", "PKZ110.ZIP"},
       {"caf\xc3\xa9.zip", "CAF~1.ZIP"}};
   EXPECT_EQ(files, expected);
   EXPECT_EQ(d.list_files("C:\\FILES\\MYG*.*").size(), 1u);
