@@ -98,6 +98,9 @@ TEST(Board, TwoAreasOfRealArchivesAreIndexedAndEachOneCanBeViewed) {
     EXPECT_EQ(records[i].size, static_cast<std::int32_t>(fs::file_size(expected[i].host)));
     EXPECT_GT(records[i].date, 0);
     EXPECT_EQ(records[i].status, door::filespec::kStatusFree);
+    // 8.3 names, no FILES.BBS, no FILE_ID.DIZ: nothing to describe them.
+    EXPECT_EQ(records[i].description1, "");
+    EXPECT_EQ(records[i].description2, "");
   }
   EXPECT_EQ(read_host_file(board.drive_c + "/BBS/AREA-B.BBS"), "Games\r\n");
   const std::string configwc = read_host_file(board.drive_c + "/BBS/CONFIGWC.BBS");

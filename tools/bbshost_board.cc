@@ -1,11 +1,8 @@
 // bbshost board SETUP DIR: the board set-up from the sysop's text file
 // (board_setup.h), written with DIR as drive C.
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,11 +12,11 @@
 #include "platform/dos/dos.h"
 #include "shared/arkscope_cfg.h"
 #include "shared/configwc_layout.h"
-#include "shared/day_count.h"
 #include "shared/viewcomp_bat.h"
 #include "tools/bbs_writer.h"
 #include "tools/bbshost_commands.h"
 #include "tools/board_filebase.h"
+#include "tools/board_folder.h"
 #include "tools/board_setup.h"
 #include "tools/filespec_lock.h"
 #include "tools/host_node.h"
@@ -35,36 +32,24 @@ int usage() {
   return 2;
 }
 
-std::int32_t day_of(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  return static_cast<std::int32_t>(
-      shared::date_to_day({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}));
-}
-
-std::vector<FoundFile> files_in(const std::string& folder) {
-  std::vector<FoundFile> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    struct stat st {};
-    if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back({entry.path().filename().string(), st.st_size, day_of(st.st_mtime)});
-  }
-  return found;
-}
-
 // FILESPEC.DAT made again from the areas' folders, under the lock that
 // arks takes, so that a personal archive's record written meanwhile is read
 // and kept, never lost. False (told) when another program held the lock.
 bool write_filebase(dos::Dos& dos, const BoardSetup& setup, FilebaseUpdate& update) {
   const Bbs& b = setup.bbs;
+  // The folders are read (archives probed, FILE_ID.DIZ taken out) before
+  // the lock is taken: arks never waits on that.
   std::vector<AreaFolder> folders;
-  for (std::size_t i = 0; i < setup.folders.size(); ++i)
-    folders.push_back(
-        {files_in(setup.folders[i]), b.myfile_area == std::string(1, area_letter(i))});
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < b.areas.size(); ++i) {
+    const AreaFolderPlace place{area_letter(i), b.areas[i].path,
+                                b.myfile_area == std::string(1, area_letter(i))};
+    folders.push_back({read_area_folder(dos, place, own_bin_dir(), notes), place.personal});
+  }
   const std::string filespec = b.filespec_dir + door::filespec::kFileName;
   auto make = [&](std::string_view old) {
     update = update_filebase(old, folders);
+    update.notes.insert(update.notes.begin(), notes.begin(), notes.end());
     return update.bytes;
   };
   if (replace_filespec(dos, filespec, make, kFilespecPatience)) return true;

@@ -4,10 +4,12 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "door/filebase/filespec_record.h"
 #include "platform/dos/ascii.h"
 #include "tools/bbs_model.h"
+#include "tools/board_description.h"
 #include "tools/host_node.h"
 #include "tools/host_records.h"
 
@@ -27,9 +29,14 @@ struct Archive {
   bool placed = false;
 };
 
+std::string dos_name_of(const FoundFile& f) {
+  return f.dos_name.empty() ? ascii_upper(f.name) : f.dos_name;
+}
+
 door::FilespecRecord board_record(char area, const FoundFile& f) {
   door::FilespecRecord r;
-  r.name = ascii_upper(f.name);
+  r.name = dos_name_of(f);
+  std::tie(r.description1, r.description2) = record_descriptions(f.name, r.name, f.description);
   r.area = area;
   r.date = f.day;
   r.size = static_cast<std::int32_t>(
@@ -48,14 +55,15 @@ std::vector<Archive> archives_of(const std::vector<AreaFolder>& areas,
     std::vector<FoundFile> files = areas[i].files;
     // Byte order within one DOS name puts first the name the door opens.
     std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
-      const std::string ua = ascii_upper(a.name), ub = ascii_upper(b.name);
+      const std::string ua = dos_name_of(a), ub = dos_name_of(b);
       return ua != ub ? ua < ub : a.name < b.name;
     });
     for (const FoundFile& f : files) {
       if (!is_archive_name(f.name)) continue;
-      const std::string name = ascii_upper(f.name);
+      const std::string name = dos_name_of(f);
       if (name.size() > fs::kName.capacity()) {
-        notes.push_back(where + f.name + " not indexed: the name is longer than 8.3");
+        notes.push_back(where + f.name +
+                        " not indexed: the name is longer than 8.3 and it has no short name");
       } else if (areas[i].personal && is_personal_archive_name(name)) {
         notes.push_back(where + f.name +
                         " not indexed: a caller's personal archive, offered by arks under its "
@@ -63,6 +71,8 @@ std::vector<Archive> archives_of(const std::vector<AreaFolder>& areas,
       } else if (!out.empty() && out.back().record.area == area && out.back().record.name == name) {
         notes.push_back(where + f.name + " and " + out.back().host_name +
                         " are one DOS file: indexed once, as " + out.back().host_name);
+      } else if (!f.trouble.empty()) {
+        notes.push_back(where + f.name + " not indexed: " + f.trouble);
       } else {
         out.push_back({board_record(area, f), f.name});
       }

@@ -23,6 +23,11 @@ struct FoundFile {
   std::string name;  // as the folder has it
   std::int64_t size = 0;
   std::int32_t day = 0;  // its modification date as a day count
+  // The name the door knows it by (a short name for a long one); "" when
+  // the name is its own DOS name (then in capitals).
+  std::string dos_name = {};
+  std::string description = {};  // from FILES.BBS or its FILE_ID.DIZ, clean; "" for none
+  std::string trouble = {};      // why it is not the archive its extension says; "" when it is
 };
 
 // An area's folder as found, in area order (the first is area A).
@@ -41,8 +46,10 @@ struct FilebaseUpdate {
 
 // The new FILESPEC.DAT from the `old` one (empty when there was none) and
 // the folders:
-// - An archive is a .ZIP, .ARC, .PAK or .ICE file of at most 12
-//   characters (longer names are noted and left out). Names that differ in
+// - An archive is a .ZIP, .ARC, .PAK or .ICE file, indexed by its DOS
+//   name; one that is not what its extension says (`trouble`) is noted and
+//   left out. Its description lines are its long host name, when it has
+//   one, and its description (board_description.h). Names that differ in
 //   case alone are one DOS file: one record, for the one the door opens
 //   (the name in capitals, else the first in byte order), the others
 //   noted. In the personal area the callers' archives (MYFILEnn.*) are

@@ -177,6 +177,19 @@ TEST(BoardFilebase, WhatIsNotIndexedAndWhy) {
        {"MYFILE08.ZIP"},
        {1},
        {}},
+      {"long names by their short names",
+       {{"My Game v1.2.zip", 7, 1, "MYGAME~1.ZIP"}, {"caf\xc3\xa9.zip", 8, 1, "CAF~1.ZIP"}},
+       false,
+       {"CAF~1.ZIP", "MYGAME~1.ZIP"},
+       {8, 7},
+       {}},
+      {"not what their extensions say",
+       {{"TEXT.ZIP", 1, 1, "", "", "it is not a ZIP archive (its headers cannot be read)"},
+        {"GOOD.ZIP", 2, 1}},
+       false,
+       {"GOOD.ZIP"},
+       {2},
+       {"area A: TEXT.ZIP not indexed: it is not a ZIP archive (its headers cannot be read)"}},
   };
   for (const Case& c : cases) {
     AreaFolder folder{c.files, c.personal};
@@ -191,6 +204,26 @@ TEST(BoardFilebase, WhatIsNotIndexedAndWhy) {
     for (std::size_t i = 0; i < c.notes.size(); ++i)
       EXPECT_NE(u.notes[i].find(c.notes[i]), std::string::npos) << c.what << ": " << u.notes[i];
   }
+}
+
+TEST(BoardFilebase, TheDescriptionLinesHoldTheLongNameAndTheDescription) {
+  const std::string words = "A game of trade on the seven seas for one to four players";
+  const FilebaseUpdate u = update_filebase("", {{{{"SHIPS.ZIP", 1, 1, "SHIPS.ZIP", words},
+                                                  {"My Game v1.2.zip", 2, 1, "MYGAME~1.ZIP", words},
+                                                  {"QUIET.ZIP", 3, 1}}}});
+  ASSERT_EQ(records_in(u.bytes), 4u);
+  // In the order of their DOS names.
+  const door::FilespecRecord game = decoded(u.bytes, 2), quiet = decoded(u.bytes, 3),
+                             ships = decoded(u.bytes, 4);
+  EXPECT_EQ(ships.name, "SHIPS.ZIP");
+  EXPECT_EQ(ships.description1, "A game of trade on the seven seas for");
+  EXPECT_EQ(ships.description2, "one to four players");
+  EXPECT_EQ(game.name, "MYGAME~1.ZIP");
+  EXPECT_EQ(game.description1, "My Game v1.2.zip");
+  EXPECT_EQ(game.description2, "A game of trade on the seven seas for");
+  EXPECT_EQ(quiet.description1, "");
+  EXPECT_EQ(quiet.description2, "");
+  EXPECT_EQ(game.uploader, kBoardUploader);
 }
 
 TEST(BoardFilebase, ABoardRecordOfAPersonalArchiveIsNoLongerOffered) {

@@ -140,15 +140,19 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
   if (arg.find(':') != std::string_view::npos || arg.find('\\') != std::string_view::npos)
     return std::string(arg);
   for (const Area& area : bbs.areas) {
-    std::vector<std::string> names;
+    std::vector<dos::Dos::FolderFile> files;
     try {
-      names = dos.list_matching(in_dir(area.path, "*.*"));
+      files = dos.list_files(in_dir(area.path, "*.*"));
     } catch (const dos::DosError&) {
       continue;
     }
-    for (const std::string& name : names) {
-      if (arg.empty() ? is_archive_name(name) : dos::ascii_upper(name) == dos::ascii_upper(arg))
-        return in_dir(area.path, dos::ascii_upper(name));
+    // A file named by its host name or its DOS name; found by its DOS name,
+    // as the door and V know it.
+    for (const dos::Dos::FolderFile& f : files) {
+      if (arg.empty() ? is_archive_name(f.host_name)
+                      : dos::same_ignoring_case(f.host_name, arg) ||
+                            dos::same_ignoring_case(f.dos_name, arg))
+        return in_dir(area.path, f.dos_name);
     }
   }
   return {};

@@ -36,10 +36,11 @@ bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* 
 void give_minutes(Caller& caller, int minutes);
 
 // The DOS path of the archive to view. `arg` with a drive or a backslash is
-// taken as a DOS path as it stands; a bare file name is looked for in the
-// BBS's file areas, in letter order (case-insensitively); an empty `arg`
-// picks the first archive (.ZIP, .ARC, .PAK, .ICE) of the first area that
-// has one. "" when nothing was found.
+// taken as a DOS path as it stands; a bare file name (a host name or a DOS
+// short name) is looked for in the BBS's file areas, in letter order
+// (case-insensitively); an empty `arg` picks the first archive (.ZIP, .ARC,
+// .PAK, .ICE) of the first area that has one. The path found names the file
+// by its DOS name. "" when nothing was found.
 std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view arg);
 // Whether a file name ends in .ZIP, .ARC, .PAK or .ICE (any case): an
 // archive the door views.

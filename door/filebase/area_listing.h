@@ -48,7 +48,7 @@ class AreaWalk {
 // and an empty third line. The description lines start in column 40.
 struct AreaEntry {
   std::string name;           // cut or padded with blanks to 12, control bytes as "_"
-                              // (dos::is_terminal_control: below 32, 127 to 159)
+                              // (dos::is_terminal_control: below 32, 127, the 8-bit introducers)
   std::string size_pad;       // blanks that right-align the size in 11
   std::string size;           // decimal, no leading blank
   std::string date;           // mm-dd-yyyy

@@ -121,8 +121,9 @@ TEST(AreaListing, ControlBytesAnUploaderTypedAreShownAsUnderscores) {
   EXPECT_EQ(e.uploader, "EVIL_UPLOADER_     ");
   EXPECT_EQ(e.description1, "clear _[2J_[H screen");
   EXPECT_EQ(e.description2, "two__lines_");
-  // The 8-bit controls too (155 is ESC [ to a terminal that reads them, 157
-  // a title, 133 a new line), as R masks them: in every field L shows.
+  // The 8-bit introducers too (155 is ESC [ to a terminal that reads them,
+  // 157 a title, 159 an application string), in every field L shows; the
+  // CP437 letters among 128 to 159 (\x85 is a-grave, \x9c the pound) stay.
   r.name =
       "A\x9b"
       "2J.ZIP";
@@ -136,8 +137,8 @@ TEST(AreaListing, ControlBytesAnUploaderTypedAreShownAsUnderscores) {
       "5m";
   const AreaEntry c1 = area_entry(r);
   EXPECT_EQ(c1.name, "A_2J.ZIP    ");
-  EXPECT_EQ(c1.uploader, "_2J_0;X_           ");
-  EXPECT_EQ(c1.description1, "___");
+  EXPECT_EQ(c1.uploader, "_2J_0;X\x9c           ");
+  EXPECT_EQ(c1.description1, "\x85\x80_");
   EXPECT_EQ(c1.description2, "_5m");
   // The code page's characters from 160 on (letters, graphics) stay.
   r.description1 =

@@ -376,9 +376,9 @@ TEST(FileAreas, ControlBytesAnUploaderTypedNeverReachTheCaller) {
       << sent;
 }
 
-// The 8-bit controls too (155 is ESC [ to a terminal that reads 8-bit
-// controls, 157 starts a title, 133 a new line), in every field L shows
-// from FILESPEC.DAT: no byte from 128 to 159 reaches the caller.
+// The 8-bit introducers too (155 is ESC [ to a terminal that reads 8-bit
+// controls, 157 starts a title, 144 a device string), in every field L
+// shows from FILESPEC.DAT; the CP437 letters of 128 to 159 stay.
 TEST(FileAreas, EightBitControlsAnUploaderTypedNeverReachTheCaller) {
   VRig rig;
   FilespecRecord r = file(
@@ -389,10 +389,10 @@ TEST(FileAreas, EightBitControlsAnUploaderTypedNeverReachTheCaller) {
       "clear\x9b"
       "2J\x9b"
       "Hscreen";
-  r.description2 = "two\x85lines\x9c";
+  r.description2 = "two\x90lines\x9c caf\x82";
   r.uploader =
       "\x9d"
-      "0;title\x9c\x9b"
+      "0;title\x9f\x9b"
       "5m";
   rig.files({r});
   rig.tmp.write("BBS/AREA-C.BBS",
@@ -401,13 +401,11 @@ TEST(FileAreas, EightBitControlsAnUploaderTypedNeverReachTheCaller) {
   rig.type("L\rc\r\rM\r");
   choose_archive(*rig.call);
   const std::string& sent = rig.sent();
-  for (char c : sent) {
-    const auto byte = static_cast<unsigned char>(c);
-    EXPECT_FALSE(byte >= 128 && byte < 160) << int(byte);
-  }
+  for (char c : std::string("\x90\x98\x9b\x9d\x9e\x9f"))
+    EXPECT_EQ(sent.find(c), std::string::npos) << int(static_cast<unsigned char>(c));
   EXPECT_NE(sent.find("E_1.ZIP"), std::string::npos) << sent;
   EXPECT_NE(sent.find("clear_2J_Hscreen\r\n"), std::string::npos) << sent;
-  EXPECT_NE(sent.find("Up by: _0;title__5m" + std::string(7, ' ') + " | two_lines_\r\n"),
+  EXPECT_NE(sent.find("Up by: _0;title__5m" + std::string(7, ' ') + " | two_lines\x9c caf\x82\r\n"),
             std::string::npos)
       << sent;
   EXPECT_NE(sent.find("text  2J\r\n"), std::string::npos) << sent;  // the area text: a blank

@@ -81,8 +81,13 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
 
   if (call.com_port != 0) guard.run(Step::arm_carrier, [&] { term.arm_carrier_watch(); });
 
-  guard.run(Step::archive_name,
-            [&] { call.archive_name = derive_archive_name(call.archive_path); });
+  // A host file with a long name is the archive by its DOS short name, as
+  // DOS hands it to its programs: the menus show MYGAME~1.ZIP, never the
+  // last 12 characters of "My Game v1.2.zip". An 8.3 path stays as given.
+  guard.run(Step::archive_name, [&] {
+    call.archive_path = dos.short_path(call.archive_path);
+    call.archive_name = derive_archive_name(call.archive_path);
+  });
 
   guard.run(Step::retrieving_text, [&] {
     term.clear_local_screen();

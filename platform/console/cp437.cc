@@ -75,4 +75,55 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t cp) {
   return std::nullopt;
 }
 
+namespace {
+
+// The length of the UTF-8 character that starts at text[at] and its code
+// point; 0 when no well-formed character (shortest form, no surrogate)
+// starts there.
+std::size_t utf8_char(std::string_view text, std::size_t at, char32_t& cp) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[at + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string utf8_to_cp437(std::string_view text, char unknown) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      out.push_back(text[at++]);
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t length = utf8_char(text, at, cp);
+    if (length == 0) {
+      out.push_back(unknown);
+      ++at;
+      continue;
+    }
+    const auto code = unicode_to_cp437(cp);
+    out.push_back(code ? static_cast<char>(*code) : unknown);
+    at += length;
+  }
+  return out;
+}
+
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -18,5 +19,9 @@ std::string cp437_to_utf8(std::uint8_t code);
 std::optional<std::uint8_t> unicode_to_cp437(char32_t cp);
 // UTF-8 for one code point.
 void append_utf8(std::string& out, char32_t cp);
+// A UTF-8 text (a host file name) in CP437: ASCII as it is, every other
+// character as its code, or `unknown` for one the PC cannot show and for
+// each byte that is not part of a well-formed UTF-8 character.
+std::string utf8_to_cp437(std::string_view text, char unknown = '?');
 
 }  // namespace console

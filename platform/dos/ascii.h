@@ -33,13 +33,23 @@ constexpr bool is_control(char c) {
   return byte < 32 || byte == 127;
 }
 
-// A byte some terminal takes as a control: the above and 128 to 159 (the
-// 8-bit controls: 155 starts a sequence as ESC [ does, 157 a title, 133 a
-// new line on a terminal that reads 8-bit controls, though CP437 draws
-// them as letters).
+// A byte some terminal takes as the start of a control sequence or string:
+// the above, and the 8-bit introducers a terminal that reads 8-bit
+// controls takes as ESC [, ESC ], ESC P, ESC X, ESC ^ and ESC _ (155, 157,
+// 144, 152, 158, 159). The rest of 128 to 159 are CP437 letters a board's
+// texts are written in (é is 130, ü 129, £ 156) and stay.
 constexpr bool is_terminal_control(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return is_control(c) || (byte >= 128 && byte < 160);
+  switch (static_cast<unsigned char>(c)) {
+    case 0x90:
+    case 0x98:
+    case 0x9b:
+    case 0x9d:
+    case 0x9e:
+    case 0x9f:
+      return true;
+    default:
+      return is_control(c);
+  }
 }
 
 // The text with every control byte (is_control) as `shown`: a name from

@@ -16,21 +16,24 @@ TEST(Ascii, OnlyAToZChange) {
   EXPECT_FALSE(same_ignoring_case("A.ZIP", "A.ZI"));
 }
 
-// The bytes a terminal takes as controls: C0, DEL and the 8-bit C1 range
-// (155 is ESC [ to a terminal that reads 8-bit controls); from 160 on the
-// code page's letters and graphics are text. The host's own names keep
-// the CP437 letters from 128 (a board called "Caf\x82"); fields anyone
-// may write lose the C1 range too.
+// The bytes a terminal takes as controls: C0 and DEL everywhere; in fields
+// anyone may write, also the 8-bit introducers of a sequence or string (155
+// is ESC [ to a terminal that reads 8-bit controls). The CP437 letters of
+// 128 to 159 stay (a board called "Caf\x82", a price in \x9c).
 TEST(Ascii, ControlsAreShownAsTheGivenCharacter) {
+  const std::string introducers = "\x90\x98\x9b\x9d\x9e\x9f";
   for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(is_control(static_cast<char>(c)), c < 32 || c == 127) << c;
-    EXPECT_EQ(is_terminal_control(static_cast<char>(c)), c < 32 || (c >= 127 && c < 160)) << c;
+    const bool control = c < 32 || c == 127;
+    EXPECT_EQ(is_control(static_cast<char>(c)), control) << c;
+    EXPECT_EQ(is_terminal_control(static_cast<char>(c)),
+              control || introducers.find(static_cast<char>(c)) != std::string::npos)
+        << c;
   }
   EXPECT_EQ(terminal_controls_shown_as("A\x1b[2J\r\n\x7f\x9b"
                                        "5m\x9d"
-                                       "0;T\x07 \xa4\xb0 ok"),
-            "A_[2J____5m_0;T_ \xa4\xb0 ok");
-  EXPECT_EQ(terminal_controls_shown_as("\x85\x80", '.'), "..");
+                                       "0;T\x07 \xa4\xb0 ok \x90q\x9c"),
+            "A_[2J____5m_0;T_ \xa4\xb0 ok _q\x9c");
+  EXPECT_EQ(terminal_controls_shown_as("Caf\x82 \x81\x9c", '.'), "Caf\x82 \x81\x9c");
   EXPECT_EQ(controls_shown_as("Caf\x82\x1b[2J\r\x7f \x9b ok"), "Caf\x82_[2J__ \x9b ok");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dos/ascii.h"
 #include "platform/dos/error_map.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/write_all.h"
 
 namespace dos {
@@ -117,6 +118,16 @@ std::string base_name(const std::string& host) {
   return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
+// A path component as DOS means it: blanks at a name's end mean nothing
+// ("WORK   " is WORK), and "NAME." is DOS for NAME without an extension.
+std::string plain_component(std::string part) {
+  while (!part.empty() && part.back() == ' ') part.pop_back();
+  if (part.find_first_not_of('.') != std::string::npos) {
+    while (part.back() == '.') part.pop_back();
+  }
+  return part;
+}
+
 }  // namespace
 
 Dos::Dos(DriveMap drives, char drive) : drives_(std::move(drives)), drive_(ascii_upper(drive)) {
@@ -147,27 +158,48 @@ std::string Dos::current_directory() const {
   return std::string{drive_, ':', '\\'} + upper_text(dirs_[drive_ - 'A']);
 }
 
-const Dos::Listing& Dos::read_listing(const std::string& dir) const {
+Dos::Listing* Dos::cached_listing(const std::string& dir) const {
   auto it = std::find_if(listings_.begin(), listings_.end(),
                          [&](const Listing& l) { return l.dir == dir; });
-  if (it == listings_.end()) {
+  return it == listings_.end() ? nullptr : &*it;
+}
+
+Dos::Listing& Dos::read_listing(const std::string& dir) const {
+  Listing* listing = cached_listing(dir);
+  if (listing == nullptr) {
     if (listings_.size() >= kMaxListings) listings_.clear();
-    listings_.push_back(Listing{dir, {}});
-    it = listings_.end() - 1;
+    listing = &listings_.emplace_back(Listing{dir, {}, {}, false, {}, {}});
   }
-  it->names.clear();
+  Listing fresh{dir, {}, {}, false, {}, {}};
   if (DIR* d = ::opendir(dir.c_str())) {
-    std::vector<std::string> names;
     while (struct dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
+      if (name != "." && name != "..") fresh.entries.push_back(std::move(name));
     }
     ::closedir(d);
-    std::sort(names.begin(), names.end());
+    std::sort(fresh.entries.begin(), fresh.entries.end());
     // emplace keeps the first of several names that differ only in case.
-    for (std::string& n : names) it->names.emplace(upper_text(n), std::move(n));
+    for (const std::string& n : fresh.entries) fresh.names.emplace(upper_text(n), n);
   }
-  return *it;
+  *listing = std::move(fresh);
+  return *listing;
+}
+
+const Dos::Listing& Dos::named(Listing& listing) {
+  if (listing.named) return listing;
+  listing.dos_names = dos_names(listing.entries);
+  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+    if (!is_dos_name(listing.entries[i]))
+      listing.by_short_name.emplace(listing.dos_names[i], listing.entries[i]);
+  }
+  listing.named = true;
+  return listing;
+}
+
+std::string Dos::short_name_entry(Listing& listing, const std::string& upper_name) {
+  const Listing& l = named(listing);
+  auto hit = l.by_short_name.find(upper_name);
+  return hit == l.by_short_name.end() ? std::string() : hit->second;
 }
 
 std::string Dos::match_entry(const std::string& dir, const std::string& name) const {
@@ -175,18 +207,32 @@ std::string Dos::match_entry(const std::string& dir, const std::string& name) co
   std::string exact = join_host(dir, {name});
   if (::lstat(exact.c_str(), &st) == 0) return name;
   std::string key = upper_text(name);
-  auto it = std::find_if(listings_.begin(), listings_.end(),
-                         [&](const Listing& l) { return l.dir == dir; });
-  if (it != listings_.end()) {
-    auto hit = it->names.find(key);
-    if (hit != it->names.end() && ::lstat(join_host(dir, {hit->second}).c_str(), &st) == 0) {
-      return hit->second;
-    }
+  auto still_there = [&](const std::string& entry) {
+    return !entry.empty() && ::lstat(join_host(dir, {entry}).c_str(), &st) == 0;
+  };
+  if (Listing* cached = cached_listing(dir)) {
+    auto hit = cached->names.find(key);
+    if (hit != cached->names.end() && still_there(hit->second)) return hit->second;
   }
   // Not known, or gone since the listing was read: read the directory again.
-  const Listing& fresh = read_listing(dir);
+  Listing& fresh = read_listing(dir);
   auto hit = fresh.names.find(key);
-  return hit == fresh.names.end() ? std::string() : hit->second;
+  if (hit != fresh.names.end()) return hit->second;
+  // Only an 8.3 name with its "~" can be the short name of a long one.
+  // Short names hang on every name the folder holds, so they come from this
+  // fresh reading only, and are worked out only once the names themselves
+  // have missed: the misses of every day (a scratch file not made yet) cost
+  // what they always did.
+  const bool short_form = key.find('~') != std::string::npos && is_dos_name(name);
+  return short_form ? short_name_entry(fresh, key) : std::string();
+}
+
+std::string Dos::dos_name_in(const std::string& dir, const std::string& entry) const {
+  if (is_dos_name(entry)) return upper_text(entry);
+  const Listing& l = named(read_listing(dir));
+  auto at = std::lower_bound(l.entries.begin(), l.entries.end(), entry);
+  if (at == l.entries.end() || *at != entry) return {};
+  return l.dos_names[static_cast<std::size_t>(at - l.entries.begin())];
 }
 
 Dos::Walk Dos::walk(std::string_view dos_path) const {
@@ -199,14 +245,9 @@ Dos::Walk Dos::walk(std::string_view dos_path) const {
   if (!p.absolute) w.parts = split_stored(dirs_[w.drive - 'A']);
   std::string root = drives_.host_root(w.drive);
   std::size_t first_missing = 0;
-  for (std::string part : p.parts) {
-    // Blanks at a name's end mean nothing to DOS ("WORK   " is WORK), and
-    // "NAME." is DOS for NAME without an extension.
-    while (!part.empty() && part.back() == ' ') part.pop_back();
+  for (const std::string& written : p.parts) {
+    const std::string part = plain_component(written);
     if (part.empty() || part == ".") continue;
-    if (part.find_first_not_of('.') != std::string::npos) {
-      while (part.back() == '.') part.pop_back();
-    }
     if (part == "..") {
       if (!w.parts.empty()) w.parts.pop_back();
       // Back above the first missing component: the rest is matched again.
@@ -226,6 +267,7 @@ Dos::Walk Dos::walk(std::string_view dos_path) const {
       w.parts.push_back(part);
     }
   }
+  w.found = w.complete ? w.parts.size() : first_missing;
   return w;
 }
 
@@ -449,6 +491,41 @@ std::vector<std::string> Dos::list_matching(std::string_view dos_pattern) const 
   }
   ::closedir(d);
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<Dos::FolderFile> Dos::list_files(std::string_view dos_pattern) const {
+  std::string dir, last;
+  split_pattern(dos_pattern, dir, last);
+  std::vector<FolderFile> out;
+  if (last.empty()) return out;
+  const Listing& listing = named(read_listing(dir));
+  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+    if (!wildcard_match(last, listing.dos_names[i])) continue;
+    struct stat st;
+    if (::lstat(join_host(dir, {listing.entries[i]}).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      out.push_back({listing.entries[i], listing.dos_names[i]});
+  }
+  return out;
+}
+
+std::string Dos::short_path(std::string_view dos_path) const {
+  const DosPath p = parse_dos_path(dos_path);
+  const bool all_short = std::all_of(p.parts.begin(), p.parts.end(), [](const std::string& part) {
+    const std::string plain = plain_component(part);
+    return plain.empty() || plain == "." || plain == ".." || is_dos_name(plain);
+  });
+  if (all_short) return std::string(dos_path);
+  const Walk w = walk(dos_path);
+  const std::string root = drives_.host_root(w.drive);
+  std::string out{w.drive, ':', '\\'};
+  std::vector<std::string> above;
+  for (std::size_t i = 0; i < w.parts.size(); ++i) {
+    std::string name = i < w.found ? dos_name_in(join_host(root, above), w.parts[i]) : "";
+    if (i > 0) out.push_back('\\');
+    out += name.empty() ? w.parts[i] : name;
+    above.push_back(w.parts[i]);
+  }
   return out;
 }
 

@@ -158,24 +158,58 @@ class Dos {
   // does not exist.
   std::vector<std::string> list_matching(std::string_view dos_pattern) const;
 
+  // A file as DOS sees it: its name on the host and its DOS name (the name
+  // itself in capitals when it is a valid 8.3 name, else its short name,
+  // see short_names.h).
+  struct FolderFile {
+    std::string host_name;
+    std::string dos_name;
+  };
+  // The files, not directories, in the directory of the pattern whose DOS
+  // names match it, in the byte order of their host names. 76 when the
+  // directory does not exist.
+  std::vector<FolderFile> list_files(std::string_view dos_pattern) const;
+  // The path with each component that names an existing entry by a name
+  // that is not a valid 8.3 name given as that entry's short name, the way
+  // DOS hands paths to its programs: "C:\FILES\My Game v1.2.zip" is
+  // C:\FILES\MYGAME~1.ZIP. A path whose components are all 8.3 names (or
+  // "." and "..") comes back as it was given; any other comes back whole
+  // (from the drive's root), what does not exist as written.
+  std::string short_path(std::string_view dos_path) const;
+
  private:
   struct Listing {
     std::string dir;                           // host directory
     std::map<std::string, std::string> names;  // upper-cased name -> entry
+    std::vector<std::string> entries;          // every entry, in byte order
+    // The entries' DOS names (dos_names), worked out when first asked for:
+    // aligned with `entries`, and the entries that have a short name by it.
+    bool named = false;
+    std::vector<std::string> dos_names;
+    std::map<std::string, std::string> by_short_name;
   };
   // A DOS path walked to its drive and host components below the drive root.
   struct Walk {
     char drive = 0;
     std::vector<std::string> parts;
-    bool complete = true;  // every component exists
+    bool complete = true;   // every component exists
+    std::size_t found = 0;  // how many of `parts` exist, from the first
   };
   Walk walk(std::string_view dos_path) const;
   std::string host_path_of(const Walk& w) const;
   // The host entry of `dir` that matches `name` case-insensitively (an exact
-  // match first), or "" when there is none. Listings are cached; a miss or
-  // a vanished entry reads the directory again.
+  // match first), else the entry whose short name it is, or "" when there is
+  // none. Listings are cached; a miss or a vanished entry reads the
+  // directory again, and only that fresh reading gives short names.
   std::string match_entry(const std::string& dir, const std::string& name) const;
-  const Listing& read_listing(const std::string& dir) const;
+  Listing& read_listing(const std::string& dir) const;
+  Listing* cached_listing(const std::string& dir) const;
+  // The listing with its entries' DOS names worked out.
+  static const Listing& named(Listing& listing);
+  // The entry whose short name is `upper_name`, or "" when none.
+  static std::string short_name_entry(Listing& listing, const std::string& upper_name);
+  // The DOS name of the entry `entry` of `dir` ("" when it is not there).
+  std::string dos_name_in(const std::string& dir, const std::string& entry) const;
   std::string host_dir_of(char drive) const;
   void forget_listings() const { listings_.clear(); }
   // The pattern's directory on the host and its last component.
