@@ -64,7 +64,7 @@ struct Harbour {
                  std::vector<std::string> args = {}) const {
     Launch l;
     l.argv = {"/bin/sh", "-c", "exec \"$@\" 2>\"$ERRORS\"", "sh", bin_dir() + "/bbshost", command,
-              dir, drop};
+              dir,       drop};
     l.argv.insert(l.argv.end(), args.begin(), args.end());
     l.env = {drive_f(), "ERRORS=" + errors_path()};
     l.socket_line = true;
@@ -82,8 +82,8 @@ struct Harbour {
 };
 
 std::vector<std::string> door32_lines(const std::string& level, const std::string& node) {
-  return {"2", "3", "38400", "Mystic BBS v1.12", "7", "Ada Lovelace", "ada", level, "45", "1",
-          node};
+  return {"2",  "3", "38400", "Mystic BBS v1.12", "7", "Ada Lovelace", "ada", level,
+          "45", "1", node};
 }
 
 // The areas the caller may list, from the FILE AREAS screen (V, then L).
@@ -175,20 +175,64 @@ TEST(DropFiles, TheHostPathOfAnArchiveIsItsDosPath) {
 // DOOR.SYS, all 52 lines as a board writes them, the socket named by
 // --handle: a whole call on node 3 for the caller of lines 10 and 15.
 std::vector<std::string> door_sys_lines(const std::string& level) {
-  return {"COM1:",     "38400",        "8",           "3",          "115200",   "Y",
-          "Y",         "Y",            "Y",           "Ada Lovelace", "London", "555 0100",
-          "555 0101",  "SECRET",       level,         "12",         "12/31/26", "2700",
-          "45",        "GR",           "25",          "N",          "1,2,3",    "1",
-          "12/31/99",  "7",            "Z",           "0",          "3",        "0",
-          "9999",      "12/10/15",     "C:\\BBS\\MAIN", "C:\\BBS\\GEN", "Jane Sysop", "ada",
-          "00:00",     "Y",            "N",           "Y",          "7",        "0",
-          "12/31/26",  "20:15",        "19:00",       "99",         "0",        "0",
-          "10",        "A comment",    "2",           "4"};
+  return {"COM1:",
+          "38400",
+          "8",
+          "3",
+          "115200",
+          "Y",
+          "Y",
+          "Y",
+          "Y",
+          "Ada Lovelace",
+          "London",
+          "555 0100",
+          "555 0101",
+          "SECRET",
+          level,
+          "12",
+          "12/31/26",
+          "2700",
+          "45",
+          "GR",
+          "25",
+          "N",
+          "1,2,3",
+          "1",
+          "12/31/99",
+          "7",
+          "Z",
+          "0",
+          "3",
+          "0",
+          "9999",
+          "12/10/15",
+          "C:\\BBS\\MAIN",
+          "C:\\BBS\\GEN",
+          "Jane Sysop",
+          "ada",
+          "00:00",
+          "Y",
+          "N",
+          "Y",
+          "7",
+          "0",
+          "12/31/26",
+          "20:15",
+          "19:00",
+          "99",
+          "0",
+          "0",
+          "10",
+          "A comment",
+          "2",
+          "4"};
 }
 
 std::vector<std::string> dorinfo_lines(const std::string& level) {
-  return {"THE HARBOUR", "JANE",  "SYSOP", "COM1", "38400 BAUD,N,8,1", "0", "ADA", "LOVELACE",
-          "London",      "1",     level,   "45",   "-1"};
+  return {"THE HARBOUR", "JANE", "SYSOP",    "COM1",   "38400 BAUD,N,8,1",
+          "0",           "ADA",  "LOVELACE", "London", "1",
+          level,         "45",   "-1"};
 }
 
 TEST(DropFiles, DoorSysAndDorinfoEachRunAWholeCall) {
@@ -203,7 +247,8 @@ TEST(DropFiles, DoorSysAndDorinfoEachRunAWholeCall) {
     DoorCaller caller(board.adapter(row.command, board.write_drop(row.file, row.lines),
                                     {"GAMES.ZIP", "--handle", "3", "--charset", "cp437"}));
     ASSERT_TRUE(caller.line.wait_for(kMinutesLeft, 20000))
-        << row.command << "\n" << caller.line.output() << board.errors();
+        << row.command << "\n"
+        << caller.line.output() << board.errors();
     const std::size_t prompt = caller.line.output().find(kMinutesLeft);
     const std::string before = caller.line.output().substr(prompt - 20, 20);
     EXPECT_TRUE(before.find(" 45\x1b") != std::string::npos ||
@@ -223,19 +268,18 @@ TEST(DropFiles, DoorSysAndDorinfoEachRunAWholeCall) {
     EXPECT_EQ(node.caller.connection, "38400");
     const std::string log =
         read_host_file(board.dir + "/NODE" + std::to_string(row.node) + "/ARKSCOPE.LOG");
-    EXPECT_NE(log.find(" ADA LOVELACE Executed Arkscope with GAMES.ZIP"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find(" ADA LOVELACE Executed Arkscope with GAMES.ZIP"), std::string::npos) << log;
 
     // Below every row: refused as for DOOR32.SYS.
-    Driven low(board.adapter(row.command,
-                             board.write_drop(row.file, row.command == "doorsys"
-                                                            ? door_sys_lines("5")
-                                                            : dorinfo_lines("5")),
-                             {"--handle", "3", "--charset", "cp437"}));
+    Driven low(
+        board.adapter(row.command,
+                      board.write_drop(row.file, row.command == "doorsys" ? door_sys_lines("5")
+                                                                          : dorinfo_lines("5")),
+                      {"--handle", "3", "--charset", "cp437"}));
     EXPECT_TRUE(low.wait_for(kNoAccess, 20000)) << low.output();
     EXPECT_EQ(low.wait_exit(), 3) << board.errors();
-    EXPECT_NE(board.errors().find("bbshost " + row.command + ": node " +
-                                  std::to_string(row.node) + ": the door refused the caller"),
+    EXPECT_NE(board.errors().find("bbshost " + row.command + ": node " + std::to_string(row.node) +
+                                  ": the door refused the caller"),
               std::string::npos)
         << board.errors();
   }
@@ -250,16 +294,31 @@ TEST(DropFiles, ABadLineOrAMissingHandleStartsNothing) {
     std::vector<std::string> lines, args;
     std::string message;
   } rows[] = {
-      {"doorsys", "DOOR.SYS", bad_level, {"--handle", "3"},
+      {"doorsys",
+       "DOOR.SYS",
+       bad_level,
+       {"--handle", "3"},
        "DOOR.SYS line 15 (security level): \"abc\" is not a number"},
-      {"doorsys", "DOOR.SYS", door_sys_lines("10"), {},
+      {"doorsys",
+       "DOOR.SYS",
+       door_sys_lines("10"),
+       {},
        "DOOR.SYS line 1 names COM1, a caller's line: name its descriptor with --handle N"},
-      {"doorsys", "DOOR.SYS", door_sys_lines("10"), {"--handle", "9"},
+      {"doorsys",
+       "DOOR.SYS",
+       door_sys_lines("10"),
+       {"--handle", "9"},
        "--handle 9: descriptor 9 is not open in this process"},
-      {"dorinfo", "DORINFO1.DEF", escape_name, {"--handle", "3"},
+      {"dorinfo",
+       "DORINFO1.DEF",
+       escape_name,
+       {"--handle", "3"},
        "DORINFO1.DEF line 8 (caller's last name): \"LOVE\\x1B[2JLACE\" holds a control byte at "
        "character 5"},
-      {"dorinfo", "drop.def", dorinfo_lines("10"), {"--handle", "3"},
+      {"dorinfo",
+       "drop.def",
+       dorinfo_lines("10"),
+       {"--handle", "3"},
        "the name is not DORINFOn.DEF (n the node, 1 to 9): name the node with --node N"},
   };
   for (const Row& row : rows) {

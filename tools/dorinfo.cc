@@ -13,10 +13,9 @@ namespace {
 
 // What each line is, for the messages (docs/dorinfo.md).
 constexpr std::string_view kLineNames[kDorInfoLines] = {
-    "BBS name",       "sysop's first name", "sysop's last name",   "COM port",
-    "baud rate",      "network type",       "caller's first name", "caller's last name",
-    "location",       "emulation",          "security level",      "minutes left",
-    "FOSSIL flag"};
+    "BBS name",       "sysop's first name",  "sysop's last name",  "COM port", "baud rate",
+    "network type",   "caller's first name", "caller's last name", "location", "emulation",
+    "security level", "minutes left",        "FOSSIL flag"};
 
 constexpr long kMaxLevel = 32767;    // NODEINFO.DAT's level is a 2-byte integer
 constexpr long kMaxMinutes = 32767;  // given as a day at most
@@ -26,8 +25,8 @@ constexpr long kMaxMinutes = 32767;  // given as a day at most
 bool baud_line(const DropLines& lines, long& baud, std::string* error) {
   const std::string& text = lines.at(5);
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), baud);
-  if (ec != std::errc() || baud < 0 || (end != text.data() + text.size() && *end != ' ' &&
-                                        *end != ','))
+  if (ec != std::errc() || baud < 0 ||
+      (end != text.data() + text.size() && *end != ' ' && *end != ','))
     return lines.bad(5, "does not start with the baud rate", error);
   return true;
 }

@@ -92,8 +92,8 @@ bool inherited_line(int fd, DropLine& line, std::string* error) {
   }
   int type = 0;
   socklen_t len = sizeof type;
-  line = getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 ? DropLine::telnet
-                                                                : DropLine::serial;
+  line =
+      getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 ? DropLine::telnet : DropLine::serial;
   return true;
 }
 

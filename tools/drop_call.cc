@@ -147,7 +147,8 @@ int run_drop_call(const DropCall& call) {
   }
   const int code = exit_code_of(status);
   if (code == 0 && door_refused_level(log_path, log_start)) {
-    std::cerr << call.program << ": node " << call.node << ": the door refused the caller: security level " << call.caller.security_level
+    std::cerr << call.program << ": node " << call.node
+              << ": the door refused the caller: security level " << call.caller.security_level
               << " is below every level of CONFIGWC.BBS's table (" << level_list(board) << ")\n";
     return kLevelRefusedExit;
   }

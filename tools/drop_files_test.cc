@@ -14,17 +14,58 @@ namespace {
 
 // A DOOR.SYS with every one of its 52 lines, as a board writes it.
 std::vector<std::string> door_sys_lines() {
-  return {"COM1:",        "38400",         "8",          "3",           "115200",
-          "Y",            "Y",             "Y",          "Y",           "Ada Lovelace",
-          "London",       "555 0100",      "555 0101",   "SECRET",      "50",
-          "12",           "12/31/26",      "2700",       "45",          "GR",
-          "25",           "N",             "1,2,3",      "1",           "12/31/99",
-          "7",            "Z",             "0",          "3",           "0",
-          "9999",         "12/10/15",      "C:\\BBS\\MAIN", "C:\\BBS\\GEN", "Jane Sysop",
-          "ada",          "00:00",         "Y",          "N",           "Y",
-          "7",            "0",             "12/31/26",   "20:15",       "19:00",
-          "99",           "0",             "0",          "10",          "A comment",
-          "2",            "4"};
+  return {"COM1:",
+          "38400",
+          "8",
+          "3",
+          "115200",
+          "Y",
+          "Y",
+          "Y",
+          "Y",
+          "Ada Lovelace",
+          "London",
+          "555 0100",
+          "555 0101",
+          "SECRET",
+          "50",
+          "12",
+          "12/31/26",
+          "2700",
+          "45",
+          "GR",
+          "25",
+          "N",
+          "1,2,3",
+          "1",
+          "12/31/99",
+          "7",
+          "Z",
+          "0",
+          "3",
+          "0",
+          "9999",
+          "12/10/15",
+          "C:\\BBS\\MAIN",
+          "C:\\BBS\\GEN",
+          "Jane Sysop",
+          "ada",
+          "00:00",
+          "Y",
+          "N",
+          "Y",
+          "7",
+          "0",
+          "12/31/26",
+          "20:15",
+          "19:00",
+          "99",
+          "0",
+          "0",
+          "10",
+          "A comment",
+          "2",
+          "4"};
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -88,8 +129,9 @@ TEST(DoorSysParse, ABadLineIsNamedByItsNumber) {
       {10, "EVIL\r5\rGUY",
        "DOOR.SYS line 10 (caller's name): \"EVIL\\x0D5\\x0DGUY\" holds a control byte at "
        "character 5"},
-      {50, "\x1b[2J", "DOOR.SYS line 50 (comment): \"\\x1B[2J\" holds a control byte at "
-                      "character 1"},
+      {50, "\x1b[2J",
+       "DOOR.SYS line 50 (comment): \"\\x1B[2J\" holds a control byte at "
+       "character 1"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> lines = door_sys_lines();
@@ -112,8 +154,9 @@ TEST(DoorSysParse, ABadLineIsNamedByItsNumber) {
 }
 
 std::vector<std::string> dorinfo_lines() {
-  return {"THE HARBOUR", "JANE", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0", "ADA", "LOVELACE",
-          "London",      "1",    "50",    "45",   "-1"};
+  return {"THE HARBOUR", "JANE", "SYSOP",    "COM1",   "38400 BAUD,N,8,1",
+          "0",           "ADA",  "LOVELACE", "London", "1",
+          "50",          "45",   "-1"};
 }
 
 TEST(DorInfoParse, TheLinesReadFeedTheCaller) {
@@ -148,16 +191,21 @@ TEST(DorInfoParse, ABadLineIsNamedByItsNumber) {
     std::string value, message;
   } rows[] = {
       {4, "COM", "DORINFO1.DEF line 4 (COM port): \"COM\" is not a COM port from COM0 to COM8"},
-      {5, "FAST,N,8,1", "DORINFO1.DEF line 5 (baud rate): \"FAST,N,8,1\" does not start with the "
-                        "baud rate"},
+      {5, "FAST,N,8,1",
+       "DORINFO1.DEF line 5 (baud rate): \"FAST,N,8,1\" does not start with the "
+       "baud rate"},
       {10, "7", "DORINFO1.DEF line 10 (emulation): \"7\" is not from 0 to 4"},
       {11, "high", "DORINFO1.DEF line 11 (security level): \"high\" is not a number"},
       {12, "", "DORINFO1.DEF line 12 (minutes left): \"\" is not a number"},
       {13, "yes", "DORINFO1.DEF line 13 (FOSSIL flag): \"yes\" is not a number"},
-      {7, "A\x07" "DA", "DORINFO1.DEF line 7 (caller's first name): \"A\\x07DA\" holds a control "
-                        "byte at character 2"},
-      {1, "\x1b]0;X\x07", "DORINFO1.DEF line 1 (BBS name): \"\\x1B]0;X\\x07\" holds a control "
-                          "byte at character 1"},
+      {7,
+       "A\x07"
+       "DA",
+       "DORINFO1.DEF line 7 (caller's first name): \"A\\x07DA\" holds a control "
+       "byte at character 2"},
+      {1, "\x1b]0;X\x07",
+       "DORINFO1.DEF line 1 (BBS name): \"\\x1B]0;X\\x07\" holds a control "
+       "byte at character 1"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> lines = dorinfo_lines();

@@ -33,8 +33,8 @@ int fail(const std::string& message) {
 // Why the handle of line 2 cannot be the caller's line, or "".
 std::string handle_problem(const Door32& drop) {
   if (drop.comm_type == 0) return {};
-  const std::string what = "DOOR32.SYS line 2 (comm handle): descriptor " +
-                           std::to_string(drop.handle);
+  const std::string what =
+      "DOOR32.SYS line 2 (comm handle): descriptor " + std::to_string(drop.handle);
   if (fcntl(drop.handle, F_GETFD) < 0)
     return what + " is not open in this process (" + std::strerror(errno) + ")";
   int type = 0;

@@ -16,8 +16,7 @@ namespace {
 
 int usage(const std::string& command, const std::string& file, const std::string& extra) {
   std::cerr << "usage: bbshost " << command << " DIR " << file
-            << " [ARCHIVE] --handle N [--charset auto|cp437|utf8] [--console=TTY]" << extra
-            << "\n";
+            << " [ARCHIVE] --handle N [--charset auto|cp437|utf8] [--console=TTY]" << extra << "\n";
   return 2;
 }
 
@@ -82,8 +81,8 @@ int host_dorinfo_command(const std::vector<std::string>& args) {
   DorInfo drop;
   if (!parse_dorinfo(bytes, drop, &error)) return fail(program, a.drop_path + ": " + error);
   DropCall call = common_call(program, a);
-  call.node = a.node > 0 ? a.node
-                         : dorinfo_node(std::filesystem::path(a.drop_path).filename().string());
+  call.node =
+      a.node > 0 ? a.node : dorinfo_node(std::filesystem::path(a.drop_path).filename().string());
   if (call.node == 0)
     return fail(program, a.drop_path +
                              ": the name is not DORINFOn.DEF (n the node, 1 to 9): name the node "

@@ -168,7 +168,7 @@ TEST(HostFiles, CallinfoValuesAreComparedExactly) {
   };
   const Case cases[] = {
       {"5", "COLOR", "EXPERT", 1, 1, 1},
-      {"5 ", "color", "expert", 0, 0, 0},     // trailing blank; small letters
+      {"5 ", "color", "expert", 0, 0, 0},  // trailing blank; small letters
       {" 5", "  COLOR", " EXPERT", 0, 1, 1},  // fields skip leading blanks, line 2 does not
       {"3", "COLOR,MORE", "EXPERT ", 0, 1, 0},
       {"", "", "", 0, 0, 0},
@@ -253,14 +253,14 @@ TEST(HostFiles, FindLevelTakesTheHighestLevelAtOrBelowWithinTheCount) {
     int level, count;
     std::optional<std::size_t> entry;
   } rows[] = {
-      {10, 3, 1},              // its own level, the first of the two 10s
-      {5, 3, 0},               // its own level
-      {99, 3, 1},              // above every level: the highest, 10
-      {7, 3, 0},               // between 5 and 10: 5's
-      {4, 3, std::nullopt},    // below every level
-      {10, 1, 0},              // entries past level_count are never looked at
-      {5, 0, std::nullopt},    // no entries
-      {-1, 3, std::nullopt},   // below every level
+      {10, 3, 1},             // its own level, the first of the two 10s
+      {5, 3, 0},              // its own level
+      {99, 3, 1},             // above every level: the highest, 10
+      {7, 3, 0},              // between 5 and 10: 5's
+      {4, 3, std::nullopt},   // below every level
+      {10, 1, 0},             // entries past level_count are never looked at
+      {5, 0, std::nullopt},   // no entries
+      {-1, 3, std::nullopt},  // below every level
   };
   for (const Row& row : rows) {
     r.security_level = row.level;
