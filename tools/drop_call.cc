@@ -75,6 +75,65 @@ comm::Charset caller_charset(const DropCall& call) {
   return comm::Charset::cp437;
 }
 
+// The board set-up read and checked for the call, and the node's folder
+// made for the drop file's caller. False and a message when either fails.
+bool prepare_node(const DropCall& call, dos::Dos& dos, const std::string& dir, Bbs& board,
+                  Bbs& node, std::string* error) {
+  if (!read_board(dos, kHomeDir, board, error)) {
+    *error = dir + " holds no board set-up (" + *error +
+             "); make one with bbshost board or bbshost init";
+    return false;
+  }
+  if (call.line != DropLine::local) {
+    if (const std::string problem = remote_port_problem(board); !problem.empty())
+      return *error = problem, false;
+  }
+  board.caller = call.caller;
+  try {
+    node = make_node(dos, board, call.node);
+  } catch (const dos::DosError& e) {
+    return *error = "node " + std::to_string(call.node) + ": " + e.what(), false;
+  }
+  return true;
+}
+
+// The door on the call's line (remote) or on this terminal (local).
+DoorStart door_start(const DropCall& call, const std::string& dir, const Bbs& node, bool utf8) {
+  DoorStart start;
+  start.drive_c = dir;
+  start.bin_dir = own_bin_dir();
+  start.bbs_dir = node.bbs_dir;
+  start.com_port = node.com_port;
+  if (call.line != DropLine::local) {
+    start.line_fd = call.handle;
+    start.telnet = call.line == DropLine::telnet;
+    start.utf8 = utf8;
+    start.console_path = call.console_path;
+  } else {
+    start.console = isatty(0) != 0;
+    start.own_group = start.console;
+  }
+  return start;
+}
+
+// The BBS takes the caller back on its own line; the notice the door left
+// goes to the caller first, as the host's would, within the caller's time
+// limit: a caller who does not read is dropped, not waited for.
+void send_notice(const DropCall& call, const dos::Dos& dos, const Bbs& node, bool utf8,
+                 int limit_ms) {
+  if (call.line == DropLine::local) return;
+  try {
+    const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
+    if (!dos.exists(notice)) return;
+    const std::string text = dos.read_file(notice);
+    if (write_to_caller(call.handle, utf8 ? comm::cp437_to_terminal(text) : text, limit_ms) ==
+        CallerWrite::dropped)
+      std::cerr << call.program << ": node " << call.node
+                << ": line dropped: " << dropped_text(limit_ms) << "\n";
+  } catch (const dos::DosError&) {
+  }
+}
+
 }  // namespace
 
 int run_drop_call(const DropCall& call) {
@@ -88,41 +147,15 @@ int run_drop_call(const DropCall& call) {
   dos::DriveMap drives = dos::DriveMap::from_environment();
   drives.set('C', dir);
   dos::Dos dos(drives);
-  Bbs board;
-  std::string error;
-  if (!read_board(dos, kHomeDir, board, &error))
-    return fail(call, dir + " holds no board set-up (" + error +
-                          "); make one with bbshost board or bbshost init");
-  const bool remote = call.line != DropLine::local;
-  if (remote) {
-    if (const std::string problem = remote_port_problem(board); !problem.empty())
-      return fail(call, problem);
-  }
-  board.caller = call.caller;
-  Bbs node;
-  try {
-    node = make_node(dos, board, call.node);
-  } catch (const dos::DosError& e) {
-    return fail(call, "node " + std::to_string(call.node) + ": " + e.what());
-  }
+  Bbs board, node;
+  std::string error, archive;
+  if (!prepare_node(call, dos, dir, board, node, &error) ||
+      !door_archive(call, drives, dos, node, archive, &error))
+    return fail(call, error);
+  const bool utf8 = call.line != DropLine::local && caller_charset(call) == comm::Charset::utf8;
+  DoorStart start = door_start(call, dir, node, utf8);
+  start.archive = archive;
 
-  DoorStart start;
-  start.drive_c = dir;
-  start.bin_dir = own_bin_dir();
-  start.bbs_dir = node.bbs_dir;
-  if (!door_archive(call, drives, dos, node, start.archive, &error)) return fail(call, error);
-  start.com_port = node.com_port;
-  bool utf8 = false;
-  if (remote) {
-    utf8 = caller_charset(call) == comm::Charset::utf8;
-    start.line_fd = call.handle;
-    start.telnet = call.line == DropLine::telnet;
-    start.utf8 = utf8;
-    start.console_path = call.console_path;
-  } else {
-    start.console = isatty(0) != 0;
-    start.own_group = start.console;
-  }
   const std::string log_path = dos.resolve(node.bbs_dir + "\\ARKSCOPE.LOG");
   const std::uintmax_t log_start = file_size(log_path);
   const pid_t pid = start_door(start, &error);
@@ -131,20 +164,7 @@ int run_drop_call(const DropCall& call) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (start.own_group) take_terminal_back(0);
-  // The BBS takes the caller back on its own line; the notice the door left
-  // goes to the caller first, as the host's would, within the caller's
-  // time limit: a caller who does not read is dropped, not waited for.
-  try {
-    const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
-    if (remote && dos.exists(notice)) {
-      const std::string text = dos.read_file(notice);
-      if (write_to_caller(call.handle, utf8 ? comm::cp437_to_terminal(text) : text,
-                          write_limit_ms) == CallerWrite::dropped)
-        std::cerr << call.program << ": node " << call.node
-                  << ": line dropped: " << dropped_text(write_limit_ms) << "\n";
-    }
-  } catch (const dos::DosError&) {
-  }
+  send_notice(call, dos, node, utf8, write_limit_ms);
   const int code = exit_code_of(status);
   if (code == 0 && door_refused_level(log_path, log_start)) {
     std::cerr << call.program << ": node " << call.node
