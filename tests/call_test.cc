@@ -169,10 +169,11 @@ TEST(Call, ABbsThatCannotStartEndsTheCallCleanly) {
     EXPECT_EQ(log[1], kSeparator);
     EXPECT_EQ(read_host_file(bbs.host("BBS/VIEWCOMP.DAT")), "");
   }
-  // A security level the BBS does not know: the caller is told.
+  // A security level below every level of the BBS's table (5, 10, 100):
+  // the caller is told.
   {
     DemoBbs bbs;
-    bbs.change_caller([](bbs::Caller& c) { c.security_level = 999; });
+    bbs.change_caller([](bbs::Caller& c) { c.security_level = 4; });
     Driven door(direct_door(bbs, "C:\\FILES\\GENERAL\\DEMO.ZIP", true));
     const std::string text =
         " Your security level has no access to ARKSCOPE / Returning to " + kBbsName;

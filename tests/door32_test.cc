@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/comm/charset_link.h"
+#include "platform/comm/telnet.h"
 #include "platform/dos/dos.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
@@ -109,6 +111,58 @@ TEST(Door32, CharsetUtf8TurnsTheDoorsBytesIntoUtf8) {
   EXPECT_EQ(call.output().find("\xdb\xdb"), std::string::npos);
   ASSERT_TRUE(call.press("Q", " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD"));
   EXPECT_EQ(call.wait_exit(), 0) << call.output();
+}
+
+// What a telnet caller received from the door's own greeting (the last
+// one) up to the line of the prompt, whose minutes differ by the call.
+std::string from_door_to_minutes(const std::string& seen) {
+  const std::size_t door = seen.rfind(comm::telnet_greeting()) + comm::telnet_greeting().size();
+  const std::size_t end = seen.rfind('\n', seen.find(" minute(s) left")) + 1;
+  return seen.substr(door, end - door);
+}
+
+// What `bbshost serve --charset cp437` gives its first caller on the board.
+std::string served_cp437(const Door32Board& board) {
+  Driven server(program({bin_dir() + "/bbshost", "serve", board.root(), "--listen", "127.0.0.1:0",
+                         "DEMO.ZIP", "--charset", "cp437"}));
+  const std::string port = serve_port(server);
+  EXPECT_FALSE(port.empty()) << server.output();
+  TcpCaller caller(port);
+  EXPECT_TRUE(caller.wait_for(" minute(s) left, ENTER ARKSCOPE command", 20000)) << caller.output();
+  const std::string seen = caller.output();
+  EXPECT_TRUE(caller.press("Q", "Goodbye.")) << caller.output();
+  EXPECT_TRUE(caller.wait_closed());
+  return from_door_to_minutes(seen);
+}
+
+// One board, no --charset: a caller whose terminal moves one column for the
+// probe's test character gets serve's bytes in UTF-8, one whose terminal
+// moves three (a CP437 terminal program) serve's CP437 bytes.
+TEST(Door32, EachCallersTerminalIsDetectedAsServeDetectsIt) {
+  Door32Board board;
+  const std::string cp437 = served_cp437(board);
+  ASSERT_NE(cp437.find("\xdb\xdb"), std::string::npos);
+  ASSERT_NE(cp437.find("\xc9\xcd\xcd"), std::string::npos);
+  struct Row {
+    int first, second;
+    bool utf8;
+  } rows[] = {{1, 2, true}, {1, 4, false}};
+  for (const Row& row : rows) {
+    Driven call(board.door32(board.write_drop(drop_lines("3", "10", "1"))));
+    ASSERT_TRUE(call.wait_for("\xff\xfd\x1f", 10000)) << call.output();  // DO NAWS
+    call.send("\xff\xfc\x18\xff\xfc\x1f");  // WONT TERMINAL-TYPE, WONT NAWS
+    ASSERT_TRUE(call.wait_for("\x1b[6n"));
+    const std::size_t second = call.output().find("\x1b[6n") + 4;
+    ASSERT_TRUE(call.wait_for("\x1b[6n", 10000, second));
+    call.send("\x1b[3;" + std::to_string(row.first) + "R\x1b[3;" + std::to_string(row.second) +
+              "R");
+    ASSERT_TRUE(call.wait_for(" minute(s) left, ENTER ARKSCOPE command", 20000)) << call.output();
+    EXPECT_EQ(from_door_to_minutes(call.output()),
+              row.utf8 ? comm::cp437_to_terminal(cp437) : cp437)
+        << row.first << " -> " << row.second;
+    ASSERT_TRUE(call.press("Q", " Thank's for using ARKSCOPE / Returning to THE DEMO BOARD"));
+    EXPECT_EQ(call.wait_exit(), 0) << call.output();
+  }
 }
 
 // Comm type 1, a serial line: the handle is a terminal (here the pty the

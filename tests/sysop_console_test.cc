@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -410,6 +411,41 @@ TEST(SysopConsole, LeavingDuringChatOrTheShellEndsTheCallCleanly) {
     }
     for (pid_t p : programs) EXPECT_FALSE(process_running(p)) << "program " << p << " still runs";
   }
+}
+
+// A board's DOOR32.SYS call with --console: the sysop watches the call on
+// the pane and chats with the caller, as on `bbshost call`'s.
+TEST(SysopConsole, ADoor32CallHasTheSysopsConsole) {
+  Scratch scratch;
+  SysopPane pane;
+  Driven init(program({bin_dir() + "/bbshost", "init", scratch.path()}));
+  ASSERT_EQ(init.wait_exit(), 0) << init.output();
+  const std::string drop = scratch.path() + "/door32.sys";
+  std::ofstream(drop) << "2\r\n3\r\n38400\r\nMystic BBS v1.12\r\n7\r\nAda Lovelace\r\nada\r\n"
+                         "10\r\n45\r\n1\r\n2\r\n";
+  Launch l = program({bin_dir() + "/bbshost", "door32", scratch.path(), drop, "DEMO.ZIP",
+                      "--charset", "cp437", "--console=" + pane.tty()});
+  l.socket_line = true;
+  Driven caller(l);
+  ASSERT_TRUE(caller.wait_for(kPrompt, 30000)) << caller.output();
+  ASSERT_TRUE(pane.wait_screen(kCallerWindow)) << pane.screen();
+  EXPECT_NE(pane.row(25).find("ADA LOVELACE"), std::string::npos) << pane.row(25);
+  EXPECT_TRUE(pane.wait_screen("Display files in DEMO.ZIP")) << pane.screen();
+  pane.keys({"Home"});
+  ASSERT_TRUE(pane.wait_screen(kSysopWindow)) << pane.screen();
+  pane.keys({"F7"});
+  ASSERT_TRUE(caller.wait_for("This is JANE (SYSOP)....were now on chat mode")) << caller.output();
+  ASSERT_TRUE(pane.wait_screen("< HIT ESC TO END CHAT MODE >")) << pane.screen();
+  pane.type("hello");
+  EXPECT_TRUE(caller.wait_for("hello")) << caller.output();
+  caller.send("ada here");
+  EXPECT_TRUE(pane.wait_screen("helloada here")) << pane.screen();
+  pane.keys({"Escape"});
+  ASSERT_TRUE(caller.wait_for("PRESS \x1b[0;1;31;40mC/R ")) << caller.output();
+  caller.send("\r");
+  ASSERT_TRUE(caller.press("Q", " Thank's for using ARKSCOPE / Returning to " + kBbsName))
+      << caller.output();
+  EXPECT_EQ(caller.wait_exit(), 0) << caller.output();
 }
 
 }  // namespace

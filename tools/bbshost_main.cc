@@ -20,13 +20,18 @@ constexpr Subcommand kSubcommands[] = {
     {"board", bbs::bbshost_board,
      "board SETUP DIR   write a board set-up (CONFIGWC.BBS, areas, FILESPEC.DAT) from a text file"},
     {"call", bbs::host_call_command,
-     "call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]   play one call"},
+     "call DIR [ARCHIVE] [--local] [--cp437] [--no-archive] [--console=TTY]   play one call"},
     {"serve", bbs::host_serve_command,
      "serve DIR --listen HOST:PORT [--charset cp437|utf8|auto] [ARCHIVE]   answer telnet calls, "
      "one node each"},
     {"door32", bbs::host_door32_command,
-     "door32 DIR DOOR32.SYS [ARCHIVE] [--charset cp437|utf8]   run the door for a DOOR32.SYS "
-     "board"},
+     "door32 DIR DOOR32.SYS [ARCHIVE] [--charset auto|cp437|utf8] [--console=TTY]   run the door "
+     "for a DOOR32.SYS board"},
+    {"doorsys", bbs::host_doorsys_command,
+     "doorsys DIR DOOR.SYS [ARCHIVE] [--handle N] [...]   the same for a DOOR.SYS board"},
+    {"dorinfo", bbs::host_dorinfo_command,
+     "dorinfo DIR DORINFO1.DEF [ARCHIVE] [--handle N] [--node N] [...]   the same for a "
+     "DORINFO1.DEF board"},
 };
 
 int usage() {

@@ -1,172 +1,74 @@
-// bbshost door32 DIR DOOR32.SYS [ARCHIVE] [--charset cp437|utf8]: the door
-// on a board that writes DOOR32.SYS (host_commands.h).
+// bbshost door32 DIR DOOR32.SYS [ARCHIVE] [--charset auto|cp437|utf8]
+// [--console=TTY]: the door on a board that writes DOOR32.SYS
+// (host_commands.h).
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
-#include "platform/comm/charset_link.h"
-#include "platform/dos/ascii.h"
-#include "platform/dos/dos.h"
-#include "tools/caller_line.h"
-#include "tools/caller_relay.h"
 #include "tools/door32.h"
+#include "tools/drop_args.h"
+#include "tools/drop_call.h"
 #include "tools/host_commands.h"
-#include "tools/host_node.h"
 
 namespace bbs {
 namespace {
 
+constexpr const char* kProgram = "bbshost door32";
+
 int usage() {
-  std::cerr << "usage: bbshost door32 DIR DOOR32.SYS [ARCHIVE] [--charset cp437|utf8]\n";
+  std::cerr << "usage: bbshost door32 DIR DOOR32.SYS [ARCHIVE] [--charset auto|cp437|utf8]"
+               " [--console=TTY]\n";
   return 2;
 }
 
 int fail(const std::string& message) {
-  std::cerr << "bbshost door32: " << message << "\n";
+  std::cerr << kProgram << ": " << message << "\n";
   return 1;
 }
 
-// The drop file at `path`; a BBS on Linux writes it in lower case, a DOS
-// one in capitals: when the name as given is not there, the same name in
-// another case in the same folder is.
-bool read_drop_file(const std::string& path, std::string& bytes, std::string* error) {
-  namespace fs = std::filesystem;
-  fs::path found = path;
-  std::error_code ec;
-  if (!fs::exists(found, ec)) {
-    const fs::path folder = found.has_parent_path() ? found.parent_path() : fs::path(".");
-    const std::string wanted = found.filename().string();
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-      const std::string name = entry.path().filename().string();
-      if (dos::same_ignoring_case(name, wanted)) {
-        found = entry.path();
-        break;
-      }
-    }
-  }
-  std::ifstream in(found, std::ios::binary);
-  if (!in) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str().substr(0, 64 * 1024);
-  return true;
+// Why the handle of line 2 cannot be the caller's line, or "".
+std::string handle_problem(const Door32& drop) {
+  if (drop.comm_type == 0) return {};
+  const std::string what =
+      "DOOR32.SYS line 2 (comm handle): descriptor " + std::to_string(drop.handle);
+  if (fcntl(drop.handle, F_GETFD) < 0)
+    return what + " is not open in this process (" + std::strerror(errno) + ")";
+  int type = 0;
+  socklen_t len = sizeof type;
+  if (drop.comm_type == 2 && getsockopt(drop.handle, SOL_SOCKET, SO_TYPE, &type, &len) != 0)
+    return what + " is not a socket, as comm type 2 (telnet) needs";
+  return {};
 }
 
 }  // namespace
 
 int host_door32_command(const std::vector<std::string>& args) {
-  std::string dir, drop_path, archive_arg;
-  bool utf8 = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--charset" && i + 1 < args.size()) {
-      const auto charset = comm::parse_charset(args[++i]);
-      if (!charset) return usage();
-      utf8 = *charset == comm::Charset::utf8;
-    } else if (args[i].starts_with("--")) {
-      return usage();
-    } else if (dir.empty()) {
-      dir = args[i];
-    } else if (drop_path.empty()) {
-      drop_path = args[i];
-    } else if (archive_arg.empty()) {
-      archive_arg = args[i];
-    } else {
-      return usage();
-    }
-  }
-  if (dir.empty() || drop_path.empty()) return usage();
-  const int write_limit_ms = caller_time_limit_ms("bbshost door32");
-  char buf[PATH_MAX];
-  if (realpath(dir.c_str(), buf)) dir = buf;
-
-  // A caller who hangs up while the notice goes out is no reason to die.
-  signal(SIGPIPE, SIG_IGN);
+  DropArgs a;
+  if (!parse_drop_args(args, {}, a)) return usage();
   std::string bytes, error;
-  if (!read_drop_file(drop_path, bytes, &error)) return fail(error);
+  if (!read_drop_file(a.drop_path, bytes, &error)) return fail(error);
   Door32 drop;
-  if (!parse_door32(bytes, drop, &error)) return fail(drop_path + ": " + error);
-  if (drop.comm_type != 0 && fcntl(drop.handle, F_GETFD) < 0)
-    return fail(drop_path + ": DOOR32.SYS line 2 (comm handle): descriptor " +
-                std::to_string(drop.handle) + " is not open in this process (" +
-                std::strerror(errno) + ")");
-  if (drop.comm_type == 2) {
-    int type = 0;
-    socklen_t len = sizeof type;
-    if (getsockopt(drop.handle, SOL_SOCKET, SO_TYPE, &type, &len) != 0)
-      return fail(drop_path + ": DOOR32.SYS line 2 (comm handle): descriptor " +
-                  std::to_string(drop.handle) + " is not a socket, as comm type 2 (telnet) needs");
-  }
+  if (!parse_door32(bytes, drop, &error)) return fail(a.drop_path + ": " + error);
+  if (const std::string problem = handle_problem(drop); !problem.empty())
+    return fail(a.drop_path + ": " + problem);
 
-  dos::DriveMap drives = dos::DriveMap::from_environment();
-  drives.set('C', dir);
-  dos::Dos dos(drives);
-  Bbs board;
-  if (!read_board(dos, kHomeDir, board, &error))
-    return fail(dir + " holds no board set-up (" + error +
-                "); make one with bbshost board or bbshost init");
-  if (drop.comm_type != 0) {
-    if (const std::string problem = remote_port_problem(board); !problem.empty())
-      return fail(problem);
-  }
-  board.caller = caller_from_door32(drop);
-  Bbs node;
-  try {
-    node = make_node(dos, board, drop.node);
-  } catch (const dos::DosError& e) {
-    return fail("node " + std::to_string(drop.node) + ": " + e.what());
-  }
-
-  DoorStart start;
-  start.drive_c = dir;
-  start.bin_dir = own_bin_dir();
-  start.bbs_dir = node.bbs_dir;
-  start.archive = find_archive(dos, node, archive_arg);
-  if (start.archive.empty()) start.archive = archive_arg;
-  start.com_port = node.com_port;
-  if (drop.comm_type != 0) {
-    start.line_fd = drop.handle;
-    start.telnet = drop.comm_type == 2;
-    start.utf8 = utf8;
-  } else {
-    start.console = isatty(0) != 0;
-    start.own_group = start.console;
-  }
-  const pid_t pid = start_door(start, &error);
-  if (pid < 0) return fail(error);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (start.own_group) take_terminal_back(0);
-  // The BBS takes the caller back on its own line; the notice the door left
-  // goes to the caller first, as the host's would, within the caller's
-  // time limit: a caller who does not read is dropped, not waited for.
-  try {
-    const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
-    if (drop.comm_type != 0 && dos.exists(notice)) {
-      const std::string text = dos.read_file(notice);
-      if (write_to_caller(drop.handle, utf8 ? comm::cp437_to_terminal(text) : text,
-                          write_limit_ms) == CallerWrite::dropped)
-        std::cerr << "bbshost door32: node " << drop.node
-                  << ": line dropped: " << dropped_text(write_limit_ms) << "\n";
-    }
-  } catch (const dos::DosError&) {
-  }
-  return exit_code_of(status);
+  DropCall call;
+  call.program = kProgram;
+  call.dir = a.dir;
+  call.archive_arg = a.archive_arg;
+  call.node = drop.node;
+  call.caller = caller_from_door32(drop);
+  call.line = drop.comm_type == 0   ? DropLine::local
+              : drop.comm_type == 1 ? DropLine::serial
+                                    : DropLine::telnet;
+  call.handle = drop.handle;
+  call.charset = a.charset;
+  call.console_path = a.console_path;
+  return run_drop_call(call);
 }
 
 }  // namespace bbs

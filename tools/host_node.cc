@@ -20,6 +20,7 @@
 #include "platform/dos/ascii.h"
 #include "platform/dos/spawn.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_path.h"
 #include "shared/arkscope_cfg.h"
 #include "shared/configwc_layout.h"
 #include "shared/day_count.h"
@@ -156,6 +157,28 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
     }
   }
   return {};
+}
+
+bool archive_from_host_path(const dos::DriveMap& drives, const std::string& host_path,
+                            std::string& dos_path, std::string* error) {
+  std::string real = dos::host_real_path(host_path);
+  if (!real.starts_with("/")) real = dos::host_working_directory() + "/" + real;
+  // The drive the board set-up would give the folder (bbshost board): the
+  // one whose host directory holds it, an unmapped letter being the host's
+  // root; a path none holds (every letter mapped elsewhere) the door
+  // cannot open.
+  const char letter = drives.drive_of(real);
+  auto holds = [&](const std::string& root) {
+    return root == "/" || real == root || real.starts_with(root + "/");
+  };
+  const std::string root = drives.host_root(letter);
+  if (!holds(root) && !holds(dos::host_real_path(root))) {
+    *error = host_path + " is on none of the door's drives (drive C is the board set-up " +
+             drives.host_root('C') + "; DOS_DRIVE_<letter> maps the others)";
+    return false;
+  }
+  dos_path = drives.to_dos(real);
+  return true;
 }
 
 Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files) {

@@ -13,7 +13,8 @@
 
 namespace dos {
 class Dos;
-}
+class DriveMap;
+}  // namespace dos
 
 namespace bbs {
 
@@ -42,6 +43,13 @@ void give_minutes(Caller& caller, int minutes);
 // .PAK, .ICE) of the first area that has one. The path found names the file
 // by its DOS name. "" when nothing was found.
 std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view arg);
+// The DOS path of an archive named by its host path ("/srv/files/x.zip"),
+// as the board set-up names its folders (bbshost board): the drive of
+// `drives` whose host directory holds it (a letter of its own, else the
+// first free one, which is the host's root), the rest in capitals with
+// backslashes. False and a message when no drive holds it.
+bool archive_from_host_path(const dos::DriveMap& drives, const std::string& host_path,
+                            std::string& dos_path, std::string* error);
 // Whether a file name ends in .ZIP, .ARC, .PAK or .ICE (any case): an
 // archive the door views.
 bool is_archive_name(std::string_view name);

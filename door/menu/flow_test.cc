@@ -503,9 +503,10 @@ TEST(Flow, AListingCutShortByAFullWorkFolderEndsTheCallSayingWhy) {
   EXPECT_FALSE(rig.tmp.has("WORK/QX!-VVV"));
 }
 
-TEST(Flow, ACallerWhoseLevelIsNotInTheTableIsToldAndTheCallEnds) {
+// The table has only 10: a caller of 9 is below every level of it.
+TEST(Flow, ACallerWhoseLevelIsBelowTheTableIsToldAndTheCallEnds) {
   Rig rig;
-  rig.bbs.caller.security_level = 99;
+  rig.bbs.caller.security_level = 9;
   rig.run();
   const std::string text =
       " Your security level has no access to ARKSCOPE / Returning to THE DEMO BBS";

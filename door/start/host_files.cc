@@ -59,10 +59,15 @@ void apply_callinfo(const CallInfoValues& v, CallRecord& r) {
 std::optional<std::size_t> find_level(const CallRecord& r) {
   std::size_t count = r.level_count > 0 ? static_cast<std::size_t>(r.level_count) : 0;
   if (count > r.level_numbers.size()) count = r.level_numbers.size();
+  // The row of the highest level at or below the caller's: their own when
+  // the table has it (the first of equal ones), else the one below it.
+  std::optional<std::size_t> best;
   for (std::size_t i = 0; i < count; ++i) {
-    if (r.level_numbers[i] == r.security_level) return i;
+    if (r.level_numbers[i] <= r.security_level &&
+        (!best || r.level_numbers[i] > r.level_numbers[*best]))
+      best = i;
   }
-  return std::nullopt;
+  return best;
 }
 
 }  // namespace door

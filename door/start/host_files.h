@@ -42,9 +42,11 @@ void apply_callinfo(const CallInfoValues& values, CallRecord& record);
 double derive_time_end(std::int32_t logoff_day, std::int32_t logoff_time,
                        const shared::CalendarDate& today);
 
-// The first entry (0-based index into the level tables) whose level number
-// equals the caller's security_level, looking only at the first level_count
-// entries; nothing when no entry matches.
+// The caller's entry (0-based index into the level tables), looking only
+// at the first level_count entries: the one of the highest level number at
+// or below the caller's security_level (the first of equal ones, so a
+// level the table names gets its own entry); nothing when every level of
+// the table is above the caller's.
 std::optional<std::size_t> find_level(const CallRecord& record);
 
 // Reads the three files through the DOS layer into `record`: CONFIGWC.BBS

@@ -168,7 +168,7 @@ TEST(HostFiles, CallinfoValuesAreComparedExactly) {
   };
   const Case cases[] = {
       {"5", "COLOR", "EXPERT", 1, 1, 1},
-      {"5 ", "color", "expert", 0, 0, 0},     // trailing blank; small letters
+      {"5 ", "color", "expert", 0, 0, 0},  // trailing blank; small letters
       {" 5", "  COLOR", " EXPERT", 0, 1, 1},  // fields skip leading blanks, line 2 does not
       {"3", "COLOR,MORE", "EXPERT ", 0, 1, 0},
       {"", "", "", 0, 0, 0},
@@ -245,21 +245,33 @@ TEST(HostFiles, CountsAreClampedToTheSlots) {
   }
 }
 
-TEST(HostFiles, FindLevelTakesTheFirstMatchWithinTheCount) {
+// The table is 5, 10, 10: a caller gets the entry of the highest level at
+// or below their own, the first of equal ones.
+TEST(HostFiles, FindLevelTakesTheHighestLevelAtOrBelowWithinTheCount) {
   CallRecord r = decode_all(sample_bbs());
-  r.security_level = 10;
-  EXPECT_EQ(find_level(r), std::optional<std::size_t>(1));
-  r.security_level = 5;
-  EXPECT_EQ(find_level(r), std::optional<std::size_t>(0));
-  r.security_level = 99;
-  EXPECT_EQ(find_level(r), std::nullopt);
-  // Entries past level_count are never looked at.
-  r.security_level = 10;
-  r.level_count = 1;
-  EXPECT_EQ(find_level(r), std::nullopt);
-  r.level_count = 0;
-  r.security_level = 5;
-  EXPECT_EQ(find_level(r), std::nullopt);
+  struct Row {
+    int level, count;
+    std::optional<std::size_t> entry;
+  } rows[] = {
+      {10, 3, 1},             // its own level, the first of the two 10s
+      {5, 3, 0},              // its own level
+      {99, 3, 1},             // above every level: the highest, 10
+      {7, 3, 0},              // between 5 and 10: 5's
+      {4, 3, std::nullopt},   // below every level
+      {10, 1, 0},             // entries past level_count are never looked at
+      {5, 0, std::nullopt},   // no entries
+      {-1, 3, std::nullopt},  // below every level
+  };
+  for (const Row& row : rows) {
+    r.security_level = row.level;
+    r.level_count = row.count;
+    EXPECT_EQ(find_level(r), row.entry) << row.level << " of " << row.count;
+  }
+  // The table's order does not matter: 100, 10, 50 gives 60 the row of 50.
+  r.level_numbers = {100, 10, 50};
+  r.level_count = 3;
+  r.security_level = 60;
+  EXPECT_EQ(find_level(r), std::optional<std::size_t>(2));
 }
 
 TEST(HostFiles, BadBytesGiveErrorsNamingTheFile) {
