@@ -5,6 +5,7 @@
 // archives by Info-ZIP zip. The archive is never torn: the new one is
 // written beside it and renamed into place.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/archivers/catalogue.h"
@@ -17,9 +18,9 @@ struct AddOutcome {
   std::string message;      // why it failed
 };
 
-// `format` is kLzh or kArc. The file is stored under its upper-cased 8.3
-// name (an alias for a name that is not one). An existing archive that is
-// not readable as the format is left alone and the add fails.
+// `format` is one whose row has a `stored_member` writer (kLzh, kArc). The file is stored under its
+// upper-cased 8.3 name (an alias for a name that is not one). An existing archive that is not
+// readable as the format is left alone and the add fails.
 AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
                               const std::string& file_path);
 
@@ -27,5 +28,12 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
 // name. SCRATCH is a folder made beside the archive for zip's temporary
 // archive and removed afterwards with anything zip left in it.
 AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_path);
+
+// One stored member with its header, as our own writers add it: LZH
+// -lh0- with a level 0 header, ARC method 2. `date` and `time` are DOS's.
+std::string lzh_stored_member(const std::string& name, const std::string& data, std::uint16_t date,
+                              std::uint16_t time);
+std::string arc_stored_member(const std::string& name, const std::string& data, std::uint16_t date,
+                              std::uint16_t time);
 
 }  // namespace archivers
