@@ -6,8 +6,8 @@ files each run leaves (extracted members, the archive after an add).
     tools/compare_stand_ins.py OLD_BIN NEW_BIN [--mutants N] [--seed S] PATH...
 
 Each PATH is an archive or a folder of them (read to any depth). Besides the
-archives themselves, N mutated copies (default 300) are made from them with a
-fixed seed: a few bytes flipped, or the file cut short, or both. Every
+archives themselves, N mutated copies (default 300) are made from those that
+look like archives (ZIP, LZH or ARC by their first bytes), with a fixed seed: a few bytes flipped, or the file cut short, or both. Every
 archive goes to every personality (pkunzip, pkzip, pak, ice) for each of its
 operations: the listings, the test, an extraction of the members the listing
 shows (all at once, and the first alone) and of a name that is not there,
@@ -19,7 +19,8 @@ import argparse
 import hashlib
 import os
 import random
-import shutil
+import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -43,8 +44,14 @@ def files_under(paths):
             yield path
 
 
+def looks_like_an_archive(data):
+    """ZIP, LZH or ARC by its first bytes: the seeds worth mutating."""
+    return data[:2] == b"PK" or data[2:4] == b"-l" or data[:1] == b"\x1a" or b"PK\x05\x06" in data
+
+
 def mutants(seeds, count, seed):
     rng = random.Random(seed)
+    seeds = [s for s in seeds if looks_like_an_archive(s[1])]
     out = []
     for i in range(count):
         name, data = seeds[rng.randrange(len(seeds))]
@@ -68,14 +75,30 @@ def snapshot(folder):
             st = os.lstat(path)
             with open(path, "rb") as f:
                 digest = hashlib.sha256(f.read()).hexdigest()
-            seen.append((os.path.relpath(path, folder), oct(st.st_mode), digest))
+            # A stand-in's scratch folder beside the archive has a name of
+            # its own each time (one is left when its run is stopped).
+            shown = re.sub(r"\.arks-new-[^/]*", ".arks-new-*", os.path.relpath(path, folder))
+            seen.append((shown, oct(st.st_mode), digest))
     return seen
 
 
+# A run still going after this many seconds is stopped, with everything it
+# started, and counts as "timed out" (the same in both builds is no
+# difference, but it is told).
+TIME_LIMIT = 60
+
+
 def run(bin_dir, program, args, folder):
-    r = subprocess.run([os.path.join(bin_dir, program)] + args, cwd=folder, capture_output=True,
-                       stdin=subprocess.DEVNULL, timeout=300, env=dict(os.environ, TZ="UTC"))
-    return r.stdout, r.stderr, r.returncode
+    p = subprocess.Popen([os.path.join(bin_dir, program)] + args, cwd=folder,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                         env=dict(os.environ, TZ="UTC"), start_new_session=True)
+    try:
+        out, err = p.communicate(timeout=TIME_LIMIT)
+        return out, err, p.returncode
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        out, err = p.communicate()
+        return out, err, "timed out"
 
 
 def listed_names(program, listing):
@@ -138,7 +161,7 @@ def compare(job):
     new = one_run(new_bin, name, data, program, args)
     # What the run came to: done (status 0), and files written besides the
     # two every run starts with.
-    outcome = (old[2] == 0, len(old[3]) > 2)
+    outcome = (old[2] == 0, len(old[3]) > 2, old[2] == "timed out")
     if old == new:
         return None, outcome
     what = [k for k, a, b in zip(("stdout", "stderr", "status", "files"), old, new) if a != b]
@@ -170,8 +193,11 @@ def main():
     with ThreadPoolExecutor(o.jobs) as pool:
         results = list(pool.map(compare, jobs))
     differences = [d for d, _ in results if d]
-    done = sum(1 for _, (ok, _) in results if ok)
-    wrote = sum(1 for _, (_, w) in results if w)
+    done = sum(1 for _, (ok, _, _) in results if ok)
+    for job, (_, (_, _, late)) in zip(jobs, results):
+        if late:
+            print("%s %s: timed out after %d s" % (job[4], " ".join(job[5]), TIME_LIMIT))
+    wrote = sum(1 for _, (_, w, _) in results if w)
     for d in differences:
         print(d)
     by_program = {}

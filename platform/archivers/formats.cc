@@ -97,6 +97,24 @@ std::uint32_t crc16_of(std::uint32_t crc, const void* data, std::size_t length) 
 // ICE prints nothing but a line end for an archive it cannot list.
 std::string ice_nothing(std::string_view) { return ice_failure(); }
 
+// The PAK and ICE test outputs do not name the archive.
+std::string pak_test_text(std::string_view, const std::vector<TestRow>& rows) {
+  return pak_test(rows);
+}
+std::string ice_test_text(std::string_view, const std::vector<TestRow>& rows) {
+  return ice_test(rows);
+}
+
+AddOutcome add_to_arc(const std::string& archive, const std::string& file) {
+  return add_to_own_archive(Format::kArc, archive, file);
+}
+AddOutcome add_to_lzh(const std::string& archive, const std::string& file) {
+  return add_to_own_archive(Format::kLzh, archive, file);
+}
+
+// The extraction's member of the copy: its first ("00001", see repack.h).
+constexpr std::string_view kFirstCopied = "00001";
+
 constexpr FormatRow kRows[] = {
     {.format = Format::kZip,
      .personalities = kZipPersonalities,
@@ -112,7 +130,7 @@ constexpr FormatRow kRows[] = {
      .judge = judge_zip,
      .test_command = {{"unzip", "-t"}},
      .read_verdicts = unzip_verdicts,
-     .extract_command = {{"unzip", "-p", "-qq"}, "00001"},
+     .extract_command = {{"unzip", "-p", "-qq"}, kFirstCopied},
      .exit_status_counts = true,
      .listing = &kZipListing,
      .test_text = zip_test,
@@ -132,12 +150,11 @@ constexpr FormatRow kRows[] = {
      // Index 0 is the copy's empty placeholder (see repack.h).
      .extract_command = {{"unar", "-nr", "-i", "-o", "-"}, "1"},
      .listing = &kPakListing,
-     .test_text = [](std::string_view, const std::vector<TestRow>& rows) { return pak_test(rows); },
+     .test_text = pak_test_text,
      .missing = pak_missing,
      .unreadable = pak_unreadable,
      .extract_missing = pak_missing,
-     .add = [](const std::string& archive,
-               const std::string& file) { return add_to_own_archive(Format::kArc, archive, file); },
+     .add = add_to_arc,
      .stored_member = arc_stored_member,
      .closing = std::string_view("\x1a\0", 2)},
     {.format = Format::kLzh,
@@ -151,13 +168,12 @@ constexpr FormatRow kRows[] = {
      .crc = crc16_of,
      .test_command = {{"lhasa", "t"}},
      .read_verdicts = lhasa_verdicts,
-     .extract_command = {{"lhasa", "pq"}, "00001"},
+     .extract_command = {{"lhasa", "pq"}, kFirstCopied},
      .listing = &kIceListing,
-     .test_text = [](std::string_view, const std::vector<TestRow>& rows) { return ice_test(rows); },
+     .test_text = ice_test_text,
      .missing = ice_nothing,
      .unreadable = ice_nothing,
-     .add = [](const std::string& archive,
-               const std::string& file) { return add_to_own_archive(Format::kLzh, archive, file); },
+     .add = add_to_lzh,
      .stored_member = lzh_stored_member,
      .closing = std::string_view("\0", 1)},
 };
