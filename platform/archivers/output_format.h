@@ -27,14 +27,14 @@ using Flush = std::function<void(std::string&)>;
 struct ListingStyle;
 
 // A listing written a member at a time, in the style of the format's row
-// (see listing_styles.h): the head at construction, then one
+// (see formats.h, listing_styles.h): the head at construction, then one
 // line per shown member in the order shown, then the totals. Appended to
 // `out`, with `flush` (when given) called every 64 KiB or so; without one,
 // room is made for `members` lines at once.
 class ListingWriter {
  public:
   // `archive`: the archive's name as the ZIP banner shows it.
-  ListingWriter(Format style, std::string_view archive, std::size_t members, std::string& out,
+  ListingWriter(Format format, std::string_view archive, std::size_t members, std::string& out,
                 Flush flush);
   // A member's line, under `dos_name`.
   void member(const Member& m, std::string_view dos_name);
