@@ -3,29 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/archivers/arc_reader.h"
-#include "platform/archivers/lzh_reader.h"
+#include "platform/archivers/formats.h"
 #include "platform/archivers/member_names.h"
-#include "platform/archivers/zip_reader.h"
 
 namespace archivers {
 
 namespace {
 
-// A listing looks at no ZIP member's local header.
-WalkEnd walk(Format format, Bytes bytes, const OnMember& on_member, const LetGo& let_go) {
-  switch (format) {
-    case Format::kZip:
-      return walk_zip(bytes, on_member, let_go, false);
-    case Format::kLzh:
-      return walk_lzh(bytes, on_member, let_go);
-    case Format::kArc:
-      return walk_arc(bytes, on_member, let_go);
-  }
-  return {};
-}
-
-// What a sorted ZIP listing keeps of a member until its line is written: 48
+// What a sorted listing keeps of a member until its line is written: 48
 // bytes, where the member's record is more than twice that.
 struct Line {
   std::uint64_t length = 0, packed = 0;
@@ -65,9 +50,11 @@ void as_member(const Line& l, Member& m) {
 
 WalkEnd list_archive(Format format, Bytes bytes, std::string_view archive, bool sorted,
                      const LetGo& let_go, std::string& out, const Flush& flush) {
+  const FormatRow& row = format_row(format);
+  const auto walk = row.list_walk;
   DosNamer namer;
   const WalkEnd end = walk(
-      format, bytes,
+      bytes,
       [&namer](const Member& m, std::string_view) {
         if (!m.is_dir) namer.note(m.stored_name);
       },
@@ -75,9 +62,9 @@ WalkEnd list_archive(Format format, Bytes bytes, std::string_view archive, bool 
   if (let_go) let_go();
   if (!end.readable) return end;
   ListingWriter writer(format, archive, namer.noted(), out, flush);
-  if (!sorted || format != Format::kZip) {
+  if (!sorted || !row.sortable) {
     walk(
-        format, bytes,
+        bytes,
         [&](const Member& m, std::string_view) {
           if (!m.is_dir) writer.member(m, namer.name(m.stored_name));
         },
@@ -86,7 +73,7 @@ WalkEnd list_archive(Format format, Bytes bytes, std::string_view archive, bool 
     std::vector<Line> lines;
     lines.reserve(namer.noted());
     walk(
-        format, bytes,
+        bytes,
         [&](const Member& m, std::string_view) {
           if (!m.is_dir) lines.push_back(line_of(m, namer.name(m.stored_name)));
         },

@@ -15,7 +15,8 @@
 namespace archivers {
 
 // Lists the archive of `format` in `bytes` in that format's style (see
-// ListingWriter), a ZIP one in order of the names when `sorted`. `archive`
+// ListingWriter), in order of the names when `sorted` and the format's row
+// is `sortable` (PKUNZIP -vn). `archive`
 // is its name as the ZIP banner shows it; `let_go`: see LetGo, also called
 // after each walk. Returns what the walk found; nothing is written when the
 // archive is not readable.

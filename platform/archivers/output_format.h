@@ -1,7 +1,8 @@
 #pragma once
-// The text the stand-ins print: the three listing formats and the three test
-// formats, line by line as docs/archivers.md gives them. Every line ends in
-// CR LF. Pure functions over a catalogue whose DOS names are assigned.
+// The text the stand-ins print: the listings (in the styles of
+// listing_styles.h), the three test formats and the failure outputs, line
+// by line as docs/archivers.md gives them. Every line ends in CR LF. Pure
+// functions over a catalogue whose DOS names are assigned.
 
 #include <functional>
 #include <string>
@@ -23,15 +24,17 @@ struct TestRow {
 // Takes the text written so far and empties `out` (writes it out).
 using Flush = std::function<void(std::string&)>;
 
-// A listing written a member at a time, in the style of `style` (kZip:
-// PKUNZIP's, kArc: PAK's, kLzh: ICE's): the head at construction, then one
+struct ListingStyle;
+
+// A listing written a member at a time, in the style of the format's row
+// (see formats.h, listing_styles.h): the head at construction, then one
 // line per shown member in the order shown, then the totals. Appended to
 // `out`, with `flush` (when given) called every 64 KiB or so; without one,
 // room is made for `members` lines at once.
 class ListingWriter {
  public:
   // `archive`: the archive's name as the ZIP banner shows it.
-  ListingWriter(Format style, std::string_view archive, std::size_t members, std::string& out,
+  ListingWriter(Format format, std::string_view archive, std::size_t members, std::string& out,
                 Flush flush);
   // A member's line, under `dos_name`.
   void member(const Member& m, std::string_view dos_name);
@@ -39,7 +42,7 @@ class ListingWriter {
   void finish();
 
  private:
-  Format format_;
+  const ListingStyle* style_;
   std::string& out_;
   Flush flush_;
   std::size_t count_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/archivers/bytes.h"
 #include "platform/archivers/crc.h"
 #include "platform/archivers/disk_room.h"
+#include "platform/archivers/formats.h"
 #include "platform/archivers/lzh_reader.h"
 #include "platform/archivers/mapped_file.h"
 #include "platform/archivers/member_names.h"
@@ -62,8 +63,10 @@ void dos_stamp(std::time_t t, std::uint16_t& date, std::uint16_t& time) {
   time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
-std::string lzh_member(const std::string& name, const std::string& data, std::uint16_t date,
-                       std::uint16_t time) {
+}  // namespace
+
+std::string lzh_stored_member(const std::string& name, const std::string& data, std::uint16_t date,
+                              std::uint16_t time) {
   std::string header = "-lh0-";
   put32(header, static_cast<std::uint32_t>(data.size()));
   put32(header, static_cast<std::uint32_t>(data.size()));
@@ -82,8 +85,8 @@ std::string lzh_member(const std::string& name, const std::string& data, std::ui
   return out + header + data;
 }
 
-std::string arc_member(const std::string& name, const std::string& data, std::uint16_t date,
-                       std::uint16_t time) {
+std::string arc_stored_member(const std::string& name, const std::string& data, std::uint16_t date,
+                              std::uint16_t time) {
   std::string out;
   out.push_back(0x1a);
   out.push_back(2);
@@ -97,6 +100,8 @@ std::string arc_member(const std::string& name, const std::string& data, std::ui
   put32(out, static_cast<std::uint32_t>(data.size()));
   return out + data;
 }
+
+namespace {
 
 // The folder of a process's own beside the archive, holding the new
 // archive until it is renamed into place (the rename stays on one file
@@ -210,6 +215,7 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
     outcome.message = file_path + " is too large";
     return outcome;
   }
+  const FormatRow& row = format_row(format);
   MappedFile old;
   Catalogue cat;
   cat.format = format;
@@ -220,7 +226,7 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
       outcome.message = archive_path + " is not a regular file";
       return outcome;
     }
-    cat = format == Format::kLzh ? read_lzh(old.bytes()) : read_arc(old.bytes());
+    cat = row.read(old.bytes(), {});
     if (!cat.readable || cat.damaged_tail) {
       outcome.message = archive_path + " is damaged; nothing was added";
       return outcome;
@@ -237,14 +243,8 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
   }
   std::uint16_t date = 0, time = 0;
   dos_stamp(mtime, date, time);
-  if (format == Format::kLzh) {
-    bytes += lzh_member(outcome.stored_name, data, date, time);
-    bytes.push_back(0);
-  } else {
-    bytes += arc_member(outcome.stored_name, data, date, time);
-    bytes.push_back(0x1a);
-    bytes.push_back(0);
-  }
+  bytes += row.stored_member(outcome.stored_name, data, date, time);
+  bytes += row.closing;
   outcome.ok = replace_file(archive_path, bytes, outcome.message, outcome.no_room);
   return outcome;
 }

@@ -8,6 +8,7 @@
 // -rw-r--r-- under 022), new or added to, so that whoever serves the
 // download reads it as it reads any other file of the board.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/archivers/catalogue.h"
@@ -26,9 +27,9 @@ struct AddOutcome {
   bool no_room = false;
 };
 
-// `format` is kLzh or kArc. The file is stored under its upper-cased 8.3
-// name (an alias for a name that is not one). An existing archive that is
-// not readable as the format is left alone and the add fails.
+// `format` is one whose row has a `stored_member` writer (kLzh, kArc). The file is stored under its
+// upper-cased 8.3 name (an alias for a name that is not one). An existing archive that is not
+// readable as the format is left alone and the add fails.
 AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
                               const std::string& file_path);
 
@@ -36,5 +37,12 @@ AddOutcome add_to_own_archive(Format format, const std::string& archive_path,
 // name. SCRATCH is a folder made beside the archive for zip's temporary
 // archive and removed afterwards with anything zip left in it.
 AddOutcome add_to_zip(const std::string& archive_path, const std::string& file_path);
+
+// One stored member with its header, as our own writers add it: LZH
+// -lh0- with a level 0 header, ARC method 2. `date` and `time` are DOS's.
+std::string lzh_stored_member(const std::string& name, const std::string& data, std::uint16_t date,
+                              std::uint16_t time);
+std::string arc_stored_member(const std::string& name, const std::string& data, std::uint16_t date,
+                              std::uint16_t time);
 
 }  // namespace archivers

@@ -132,7 +132,7 @@ bool carries_marker(const Member& m, std::size_t text_size) {
   return m.packed + kStoredBlockHeader + text_size < kRoom && m.length + text_size < kRoom;
 }
 
-Repacked repack_zip(const std::vector<const Member*>& members, const std::string& marker) {
+Repacked zip_copy(const std::vector<const Member*>& members, const std::string& marker) {
   // A member's two headers with its five-digit name, and its marker.
   const std::size_t per_member = 30 + 46 + 2 * 6 + (marker.empty() ? 0 : 48);
   Builder build(members.size() * per_member + 256);
@@ -188,6 +188,8 @@ Repacked repack_zip(const std::vector<const Member*>& members, const std::string
   return build.take();
 }
 
+}  // namespace
+
 Repacked repack_lzh(const std::vector<const Member*>& members) {
   Builder build(members.size() * 32 + 1);
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -216,6 +218,8 @@ Repacked repack_lzh(const std::vector<const Member*>& members) {
   return build.take();
 }
 
+namespace {
+
 void put_arc_header(std::string& out, const std::string& plain_name, int method,
                     std::uint64_t packed, std::uint16_t date, std::uint16_t time, std::uint32_t crc,
                     std::uint64_t length) {
@@ -230,6 +234,8 @@ void put_arc_header(std::string& out, const std::string& plain_name, int method,
   put16(out, crc & 0xffff);
   put32(out, static_cast<std::uint32_t>(length));
 }
+
+}  // namespace
 
 Repacked repack_arc(const std::vector<const Member*>& members) {
   Builder build((members.size() + 1) * 29 + 2);
@@ -247,34 +253,24 @@ Repacked repack_arc(const std::vector<const Member*>& members) {
   return build.take();
 }
 
-}  // namespace
-
 std::string marker_text(const std::string& marker, std::size_t n) {
   char number[24];
   std::snprintf(number, sizeof number, "%012zu", n);
   return marker + number;
 }
 
+Repacked repack_zip(const std::vector<const Member*>& members) {
+  return zip_copy(members, std::string());
+}
+
 Repacked repack_zip_marked(const std::vector<const Member*>& members, const std::string& marker) {
-  return repack_zip(members, marker);
+  return zip_copy(members, marker);
 }
 
 std::string repacked_name(std::size_t n) {
   char name[16];
   std::snprintf(name, sizeof name, "%05zu", n);
   return name;
-}
-
-Repacked repack(Format format, const std::vector<const Member*>& members) {
-  switch (format) {
-    case Format::kZip:
-      return repack_zip(members, std::string());
-    case Format::kLzh:
-      return repack_lzh(members);
-    case Format::kArc:
-      return repack_arc(members);
-  }
-  return {};
 }
 
 TempFile::~TempFile() {

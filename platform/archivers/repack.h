@@ -31,11 +31,14 @@ struct Repacked {
   std::vector<Piece> pieces;
 };
 
-// The members must be complete (not truncated) and not folders; ZIP members
-// must fit 32-bit sizes.
-Repacked repack(Format format, const std::vector<const Member*>& members);
+// The copies of each format (the format rows' `repack`). The members must
+// be complete (not truncated) and not folders; ZIP members must fit 32-bit
+// sizes.
+Repacked repack_zip(const std::vector<const Member*>& members);
+Repacked repack_lzh(const std::vector<const Member*>& members);
+Repacked repack_arc(const std::vector<const Member*>& members);
 
-// As repack() for ZIP, with marker_text(marker, n) made in front of member
+// As repack_zip(), with marker_text(marker, n) made in front of member
 // n (from 1) and marker_text(marker, count + 1) after the last, so that in
 // what `unzip -p` makes of the copy each member's bytes lie between two
 // markers. A stored or deflated member carries its marker in its own data

@@ -274,12 +274,22 @@ std::uint64_t zip_data_offset(const fs::path& arch, const std::string& stored) {
 }
 
 TEST(StandInNames, PersonalityFromTheProgramName) {
-  const std::pair<const char*, Personality> cases[] = {
-      {"PKUNZIP.EXE", Personality::kPkunzip},  {"/opt/bin/pkunzip", Personality::kPkunzip},
-      {"PkZip", Personality::kPkzip},          {"pak.exe", Personality::kPak},
-      {"C:\\BIN\\ICE.EXE", Personality::kIce}, {"unzip", Personality::kUnknown},
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"PKUNZIP.EXE", "pkunzip"}, {"/opt/bin/pkunzip", "pkunzip"}, {"PkZip", "pkzip"},
+      {"pak.exe", "pak"},         {"C:\\BIN\\ICE.EXE", "ice"},     {"unzip", ""},
   };
-  for (const auto& [name, p] : cases) EXPECT_EQ(personality_of(name), p) << name;
+  for (const auto& [name, expected] : cases) {
+    const Identity who = personality_of(name);
+    EXPECT_EQ(who.personality == nullptr ? "" : who.personality->name, expected) << name;
+    // The personality is one of its row's.
+    if (who.personality != nullptr) {
+      ASSERT_NE(who.row, nullptr);
+      EXPECT_TRUE(std::any_of(who.row->personalities.begin(), who.row->personalities.end(),
+                              [&](const Personality& p) { return &p == who.personality; }));
+    } else {
+      EXPECT_EQ(who.row, nullptr);
+    }
+  }
 }
 
 TEST_F(StandIn, RealZipMembersExtractAsUnzipDoes) {
