@@ -5,11 +5,11 @@
 #include <map>
 #include <set>
 
-#include "door/filebase/filespec_record.h"
 #include "platform/dos/ascii.h"
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
 #include "tools/host_node.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 

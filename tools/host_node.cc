@@ -14,18 +14,18 @@
 #include <fstream>
 
 #include "door/call/call_record.h"
-#include "door/start/callinfo.h"
 #include "door/start/configwc.h"
-#include "door/start/nodeinfo.h"
 #include "platform/dos/ascii.h"
-#include "platform/dos/spawn.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/spawn.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/bbs_writer.h"
+#include "shared/callinfo.h"
 #include "shared/configwc_layout.h"
 #include "shared/day_count.h"
+#include "shared/host_records.h"
+#include "shared/nodeinfo.h"
 #include "shared/viewcomp_bat.h"
-#include "tools/bbs_writer.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 namespace {

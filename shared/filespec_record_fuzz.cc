@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 
 namespace door {
 
