@@ -8,8 +8,8 @@
 #include <string>
 
 #include "door/call/call_record.h"
-#include "door/start/configwc.h"
 #include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/day_count.h"
 #include "shared/nodeinfo.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/start/configwc.h"
 #include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/configwc_layout.h"
 #include "shared/nodeinfo.h"
 

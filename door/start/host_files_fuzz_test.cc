@@ -7,10 +7,10 @@
 #include <memory>
 #include <random>
 
-#include "door/start/configwc.h"
 #include "platform/dos/fuzz_corpus_for_test.h"
 #include "shared/arkscope_cfg.h"
 #include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/configwc_layout.h"
 #include "shared/filespec_record.h"
 #include "shared/host_records.h"
