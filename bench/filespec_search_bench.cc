@@ -33,7 +33,7 @@
 #include "door/filebase/archive_lookup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/spawn.h"
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace {
 

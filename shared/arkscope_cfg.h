@@ -20,6 +20,8 @@ inline constexpr const char* kArkscopeCfgName = "ARKSCOPE.CFG";
 inline constexpr const char* kArkscopeCfgLastLine = "EXTRA";  // line 6, never read
 // Only the start of the file is read: its five values hold a few hundred bytes.
 inline constexpr std::size_t kArkscopeCfgMaxBytes = 1 << 20;
+// Line 4 when the personal archive (menu C) is off.
+inline constexpr const char* kPersonalOff = "nO";
 
 struct ArkscopeConfig {
   std::string bbs_phone;    // free text

@@ -19,13 +19,13 @@
 #include <map>
 
 #include "door/filebase/archive_lookup.h"
-#include "door/filebase/filespec_reader.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/spawn.h"
 #include "shared/day_count.h"
+#include "shared/filespec_reader.h"
+#include "shared/host_records.h"
 #include "tests/process_driver.h"
-#include "tools/host_records.h"
 
 namespace e2e {
 namespace {

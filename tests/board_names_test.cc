@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 #include "platform/dos/ascii.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <map>
 
-#include "door/filebase/filespec_record.h"
 #include "platform/dos/spawn.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
-#include "tools/host_records.h"
 
 namespace e2e {
 namespace {

@@ -13,9 +13,9 @@
 #include <random>
 
 #include "platform/dos/dos.h"
+#include "shared/bbs_writer.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
-#include "tools/bbs_writer.h"
 #include "tools/host_node.h"
 
 namespace e2e {

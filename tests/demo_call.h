@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "shared/bbs_writer.h"
 #include "tests/process_driver.h"
-#include "tools/bbs_writer.h"
 #include "tools/host_node.h"
 
 namespace e2e {

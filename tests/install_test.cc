@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "platform/dos/dos.h"
+#include "shared/bbs_writer.h"
 #include "tests/process_driver.h"
-#include "tools/bbs_writer.h"
 #include "tools/host_node.h"
 
 namespace e2e {

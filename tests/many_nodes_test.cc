@@ -20,7 +20,7 @@
 #include <set>
 #include <thread>
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
 

@@ -17,10 +17,10 @@
 #include <fstream>
 
 #include "door/filebase/archive_lookup.h"
-#include "door/filebase/filespec_record.h"
 #include "shared/day_count.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
 #include "tests/demo_call.h"
-#include "tools/host_records.h"
 
 namespace e2e {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/filebase/filespec_record.h"
 #include "shared/decoded.h"
+#include "shared/filespec_record.h"
 
 namespace bbs {
 

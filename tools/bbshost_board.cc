@@ -8,19 +8,20 @@
 #include <iostream>
 #include <sstream>
 
-#include "door/filebase/filespec_record.h"
 #include "platform/dos/dos.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/bbs_writer.h"
 #include "shared/configwc_layout.h"
+#include "shared/day_count.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
 #include "shared/viewcomp_bat.h"
-#include "tools/bbs_writer.h"
 #include "tools/bbshost_commands.h"
 #include "tools/board_filebase.h"
 #include "tools/board_folder.h"
 #include "tools/board_setup.h"
 #include "tools/filespec_lock.h"
 #include "tools/host_node.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/board_description.h"
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 #include "platform/console/cp437.h"
 #include "platform/dos/ascii.h"
 

@@ -6,12 +6,12 @@
 #include <set>
 #include <tuple>
 
-#include "door/filebase/filespec_record.h"
 #include "platform/dos/ascii.h"
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
 #include "tools/board_description.h"
 #include "tools/host_node.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 

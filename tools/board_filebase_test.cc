@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "door/filebase/filespec_record.h"
-#include "tools/host_records.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
 
 namespace bbs {
 namespace {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
 
 namespace dos {
 class DriveMap;

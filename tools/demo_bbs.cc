@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "door/filebase/filespec_record.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/filespec_record.h"
 
 namespace bbs {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
 
 namespace dos {
 class Clock;

@@ -5,15 +5,15 @@
 
 #include <filesystem>
 
-#include "door/filebase/filespec_record.h"
 #include "door/start/host_files.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runner.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/bbs_writer.h"
 #include "shared/day_count.h"
+#include "shared/filespec_record.h"
 #include "shared/viewcomp_bat.h"
-#include "tools/bbs_writer.h"
 
 namespace bbs {
 namespace {

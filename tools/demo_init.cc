@@ -8,10 +8,10 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runner.h"
+#include "shared/bbs_writer.h"
 #include "shared/day_count.h"
-#include "tools/bbs_writer.h"
+#include "shared/host_records.h"
 #include "tools/demo_bbs.h"
-#include "tools/host_records.h"
 
 // Making the demo's files: the archives, the host files and ARKS.EXE.
 namespace bbs {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
 
 namespace bbs {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/comm/charset_link.h"
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
 
 namespace bbs {
 

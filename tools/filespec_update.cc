@@ -5,8 +5,8 @@
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/open_file.h"
+#include "shared/host_records.h"
 #include "tools/filespec_lock.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "door/filebase/filespec_reader.h"
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_reader.h"
+#include "shared/filespec_record.h"
 
 namespace dos {
 class Dos;

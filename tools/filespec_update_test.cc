@@ -11,9 +11,9 @@
 #include "platform/dos/open_file.h"
 #include "platform/dos/temp_dir_for_test.h"
 #include "shared/day_count.h"
+#include "shared/host_records.h"
 #include "tools/arks_run.h"
 #include "tools/filespec_lock.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 namespace {

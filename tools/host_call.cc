@@ -13,7 +13,7 @@
 
 #include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
-#include "tools/bbs_writer.h"
+#include "shared/bbs_writer.h"
 #include "tools/caller_line.h"
 #include "tools/caller_relay.h"
 #include "tools/host_commands.h"

@@ -13,20 +13,19 @@
 #include <ctime>
 #include <fstream>
 
-#include "door/call/call_record.h"
-#include "door/start/callinfo.h"
-#include "door/start/configwc.h"
-#include "door/start/nodeinfo.h"
 #include "platform/dos/ascii.h"
-#include "platform/dos/spawn.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/spawn.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/bbs_writer.h"
+#include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/configwc_layout.h"
 #include "shared/day_count.h"
+#include "shared/host_records.h"
+#include "shared/nodeinfo.h"
 #include "shared/viewcomp_bat.h"
-#include "tools/bbs_writer.h"
-#include "tools/host_records.h"
 
 namespace bbs {
 namespace {
@@ -188,7 +187,7 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files)
   n.bbs_dir = "C:\\NODE" + number;
   n.nodeinfo_dir = n.bbs_dir + "\\";
   n.work_path = "C:\\WORK" + number;
-  if (n.myfile_path != door::kPersonalOff) {
+  if (n.myfile_path != shared::kPersonalOff) {
     std::string dir = n.myfile_path;
     const std::size_t slash = dir.rfind('\\');
     dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
 
 namespace dos {
 class Dos;

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/filebase/filespec_reader.h"
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_reader.h"
+#include "shared/filespec_record.h"
 
 namespace door {
 

@@ -4,7 +4,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/temp_dir_for_test.h"
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace door {
 namespace {

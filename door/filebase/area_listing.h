@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "door/filebase/archive_lookup.h"
-#include "door/filebase/filespec_reader.h"
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_reader.h"
+#include "shared/filespec_record.h"
 
 namespace door {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/day_count.h"
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace door {
 namespace {

@@ -13,7 +13,7 @@
 #include "door/filebase/area_screen.h"
 #include "door/terminal/call_fakes.h"
 #include "shared/day_count.h"
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace door {
 namespace {

@@ -19,8 +19,8 @@
 #include "door/start/startup.h"
 #include "door/sysop/hot_keys.h"
 #include "door/terminal/call_fakes.h"
+#include "shared/bbs_writer.h"
 #include "shared/day_count.h"
-#include "tools/bbs_writer.h"
 
 namespace door {
 namespace {

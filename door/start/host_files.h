@@ -8,10 +8,10 @@
 #include <string>
 
 #include "door/call/call_record.h"
-#include "door/start/callinfo.h"
-#include "door/start/configwc.h"
-#include "door/start/nodeinfo.h"
+#include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/day_count.h"
+#include "shared/nodeinfo.h"
 
 namespace dos {
 class Clock;

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/start/callinfo.h"
-#include "door/start/configwc.h"
-#include "door/start/nodeinfo.h"
+#include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/configwc_layout.h"
+#include "shared/nodeinfo.h"
 
 namespace door {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <random>
 
-#include "door/filebase/filespec_record.h"
-#include "door/start/callinfo.h"
-#include "door/start/configwc.h"
-#include "door/start/nodeinfo.h"
 #include "platform/dos/fuzz_corpus_for_test.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/callinfo.h"
+#include "shared/configwc.h"
 #include "shared/configwc_layout.h"
-#include "tools/host_records.h"
+#include "shared/filespec_record.h"
+#include "shared/host_records.h"
+#include "shared/nodeinfo.h"
 
 namespace door {
 

@@ -7,10 +7,10 @@
 
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
+#include "shared/bbs_writer.h"
 #include "shared/configwc_layout.h"
 #include "shared/day_count.h"
-#include "tools/bbs_writer.h"
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace door {
 namespace {

@@ -14,7 +14,7 @@
 #include "door/terminal/call_fakes.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/temp_dir_for_test.h"
-#include "tools/bbs_writer.h"
+#include "shared/bbs_writer.h"
 
 namespace door {
 namespace {

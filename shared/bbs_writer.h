@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
 
 namespace dos {
 class Dos;

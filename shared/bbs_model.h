@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 
 namespace bbs {
 

@@ -1,4 +1,4 @@
-#include "door/start/nodeinfo.h"
+#include "shared/nodeinfo.h"
 
 #include "platform/dos/dos.h"
 

@@ -1,4 +1,4 @@
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 
 namespace door {
 

@@ -1,8 +1,8 @@
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace door {
 namespace {

@@ -1,5 +1,5 @@
 // Fuzz entry for the FILESPEC.DAT record decoder: fuzz/libfuzzer_main.cc
-// makes it a libFuzzer target (fuzz_filespec), and the file-base tests run it
+// makes it a libFuzzer target (fuzz_filespec), and the shared tests run it
 // on its corpus (fuzz/corpus/filespec/). The whole input is the file; every
 // record is read, and the ones either side of the file. Aborts on a broken
 // invariant.
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 
 namespace door {
 

@@ -1,4 +1,4 @@
-#include "door/start/configwc.h"
+#include "shared/configwc.h"
 
 #include "platform/dos/dos.h"
 #include "shared/configwc_layout.h"

@@ -1,10 +1,10 @@
-#include "door/filebase/filespec_reader.h"
+#include "shared/filespec_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 namespace door {
 namespace {

@@ -1,4 +1,4 @@
-#include "door/start/callinfo.h"
+#include "shared/callinfo.h"
 
 #include "platform/dos/dos.h"
 #include "platform/dos/text_reader.h"

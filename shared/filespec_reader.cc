@@ -1,4 +1,4 @@
-#include "door/filebase/filespec_reader.h"
+#include "shared/filespec_reader.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/filebase/filespec_record.h"
+#include "shared/filespec_record.h"
 
 namespace dos {
 class Dos;

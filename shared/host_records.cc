@@ -1,10 +1,10 @@
-#include "tools/host_records.h"
+#include "shared/host_records.h"
 
 #include <algorithm>
 
-#include "door/start/callinfo.h"
-#include "door/start/nodeinfo.h"
+#include "shared/callinfo.h"
 #include "shared/configwc_layout.h"
+#include "shared/nodeinfo.h"
 
 namespace bbs {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "door/filebase/filespec_record.h"
 #include "shared/arkscope_cfg.h"
-#include "tools/bbs_model.h"
+#include "shared/bbs_model.h"
+#include "shared/filespec_record.h"
 
 namespace bbs {
 
