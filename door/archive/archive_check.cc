@@ -32,7 +32,7 @@ void check_archive(Call& call) {
   if (result == ListingResult::kNotArchive) end_call(ExitReason::not_archive, r);
   call.guard.run(Step::status_line, [&] {
     t.draw_status_line();
-    if (r.local_display == 0) t.local_status_screen();
+    if (!r.local_display.value) t.local_status_screen();
   });
   call.guard.run(Step::myfile_state, [&] {
     if (!r.personal_on()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "door/call/toggle.h"
+
 namespace door {
 
 inline constexpr const char* kPersonalOff = "nO";  // line 4 of ARKSCOPE.CFG that turns menu C off
@@ -36,13 +38,13 @@ struct CallRecord {
   double files_used = 0;
   double files_left = 0;
 
-  // Switches, each with its swap partner.
-  int local_display = 0;
-  int local_display_other = 1;
-  int colour_mode = 0;
-  int colour_mode_other = 1;
-  int expert_mode = 0;
-  int expert_mode_other = 1;
+  // Switches, each with its swap partner. local_display: the caller's text
+  // is also written on the local screen (F6 swaps it); colour_mode: the
+  // caller gets the colour sequences (menu G); expert_mode: the front skips
+  // the banner and the menu (menu E).
+  Toggle<bool> local_display = on_off(false);
+  Toggle<bool> colour_mode = on_off(false);
+  Toggle<bool> expert_mode = on_off(false);
 
   // File areas: entry i - 1 belongs to area letter 'A' + i - 1.
   int area_count = 0;

@@ -280,7 +280,7 @@ TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
     EXPECT_NE(s.substr(third).find("\x1b[0;5;40m"), std::string::npos);
     EXPECT_NE(s.substr(0, second).rfind("ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): G"),
               std::string::npos);
-    EXPECT_EQ(rig.ft.call.colour_mode, 1);
+    EXPECT_EQ(rig.ft.call.colour_mode, on_off(true));
   }
 }
 
@@ -324,7 +324,7 @@ TEST(Flow, ExpertModeSkipsTheFrontAndEBringsItBack) {
   EXPECT_NE(after.find('\x0c'), std::string::npos);
   EXPECT_NE(after.find("Presented by:  JANE SYSOP"), std::string::npos);
   EXPECT_NE(after.find("] ...... Display files in "), std::string::npos);
-  EXPECT_EQ(rig.ft.call.expert_mode, 0);
+  EXPECT_EQ(rig.ft.call.expert_mode, on_off(false));
 }
 
 TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {

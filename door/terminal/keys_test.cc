@@ -111,14 +111,13 @@ TEST(Traps, F6TogglesTheLocalDisplayAndShowsTheStatusScreen) {
   f.keyboard.push(kF6);
   f.keyboard.type("a");
   f.term.wait_key();
-  EXPECT_EQ(f.call.local_display, 0);
-  EXPECT_EQ(f.call.local_display_other, 1);
+  EXPECT_EQ(f.call.local_display, on_off(false));
   EXPECT_EQ(f.screen.row_text(8).substr(25, 28), "LOCAL SCREEN WRITTING IS OFF");
   // Back on: output goes on from where the local cursor was left.
   int row = f.screen.row();
   f.keyboard.push(kF6);
   f.term.show_text("back");
-  EXPECT_EQ(f.call.local_display, 1);
+  EXPECT_EQ(f.call.local_display, on_off(true));
   EXPECT_EQ(f.screen.row(), row);
   EXPECT_NE(f.screen.row_text(row).find("back"), std::string::npos);
 }
@@ -163,7 +162,7 @@ TEST(Traps, CallerBytesNeverCountAsSysopKeys) {
     keys += f.term.wait_key().text;
   }
   EXPECT_EQ(fired, 0);
-  EXPECT_EQ(f.call.local_display, 1);
+  EXPECT_EQ(f.call.local_display, on_off(true));
   EXPECT_EQ(keys.find('\x1b'), std::string::npos);  // escapes were all ignored
   EXPECT_LE(f.port.buffered(), comm::Port::kBufferSize);
 }

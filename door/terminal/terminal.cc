@@ -247,7 +247,7 @@ std::optional<console::KeyEvent> Terminal::local_key() {
 }
 
 void Terminal::toggle_local_display() {
-  std::swap(parts_.call.local_display, parts_.call.local_display_other);
+  parts_.call.local_display.swap();
   // F6 stays live, whichever way it turned the display: the sysop who has
   // just brought the display back may turn it off again. The next status
   // line drawn in the caller window turns it off with the other keys.
