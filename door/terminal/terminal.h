@@ -31,6 +31,7 @@
 
 #include "door/call/call_end.h"
 #include "door/call/call_record.h"
+#include "door/call/toggle.h"
 #include "door/terminal/colours.h"
 #include "door/terminal/escape_filter.h"
 #include "door/terminal/piece.h"
@@ -67,6 +68,10 @@ struct Key {
   char ch() const { return text.size() == 1 ? text[0] : '\0'; }
 };
 
+// What row 25 shows: the caller's name and personal-archive count with
+// the help hint, or the sysop's keys.
+enum class StatusMode { caller_window, sysop_window };
+
 // The parts a Terminal works over; all outlive it.
 struct TerminalParts {
   comm::Port& port;
@@ -89,8 +94,8 @@ class Terminal {
   // ---- shared state, read and written directly by every part of the door
   double idle_deadline = 0;
   ColourStrings colour_strings;
-  std::string status_mode = "Y";        // "Y" caller window, "N" sysop window
-  std::string status_mode_other = "N";
+  // What the status line shows; Home swaps it.
+  Toggle<StatusMode> status_mode{StatusMode::caller_window, StatusMode::sysop_window};
 
   // ---- output
   // Sends `text` to the caller and, when local_display is on, writes it
