@@ -36,9 +36,10 @@ void check_archive(Call& call) {
   });
   call.guard.run(Step::myfile_state, [&] {
     if (!r.personal_on()) {
-      r.myfile_state = 2;
+      r.myfile_state = MyfileState::closed_for_call;
     } else if (call.members.member_count - 1 == 1) {
-      if (r.myfile_state != 2) r.myfile_state = 1;
+      if (r.myfile_state != MyfileState::closed_for_call)
+        r.myfile_state = MyfileState::closed_for_archive;
     } else {
       call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
     }

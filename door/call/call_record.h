@@ -11,6 +11,13 @@ namespace door {
 
 inline constexpr const char* kPersonalOff = "nO";  // line 4 of ARKSCOPE.CFG that turns menu C off
 
+// Whether menu C can take members into the personal archive.
+enum class MyfileState {
+  open,                // members can go in
+  closed_for_archive,  // not from the current archive; another archive may open it again
+  closed_for_call,     // not for the rest of the call
+};
+
 struct CallRecord {
   // BBS texts.
   std::string bbs_name;
@@ -64,7 +71,7 @@ struct CallRecord {
   // Set once the first listing of the call has given the personal archive
   // its type ("ZIP", "PAK" or "ICE"); later listings leave the path alone.
   bool myfile_typed = false;
-  int myfile_state = 0;     // 0 open, 1 closed for this archive, 2 closed for the call
+  MyfileState myfile_state = MyfileState::open;
   int myfile_added = 0;
   int archive_added = 0;
 

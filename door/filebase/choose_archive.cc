@@ -146,11 +146,11 @@ bool switch_to(Call& call, const std::string& name, char area) {
     refuse(call, Refusal::not_online, name);
     return false;
   }
-  if (r.myfile_state != 2) {
+  if (r.myfile_state != MyfileState::closed_for_call) {
     if (name == myfile_name(r) || call.members.member_count - 1 == 1) {
-      r.myfile_state = 1;
+      r.myfile_state = MyfileState::closed_for_archive;
     } else {
-      r.myfile_state = 0;
+      r.myfile_state = MyfileState::open;
       call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
     }
   }

@@ -358,7 +358,7 @@ TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
   EXPECT_EQ(count_of(rig.sent(), "[ C ]"), 0u);
   EXPECT_NE(rig.sent().find("(D/R/T/V/G/E/?/Q): \r\n 59"), std::string::npos);
-  EXPECT_EQ(rig.ft.call.myfile_state, 2);
+  EXPECT_EQ(rig.ft.call.myfile_state, MyfileState::closed_for_call);
 }
 
 // The front as the caller gets it: from its form feed to the first prompt's
@@ -542,22 +542,23 @@ TEST(Flow, AMissingHostFileEndsTheCallBeforeItStarts) {
 }
 
 TEST(Flow, PersonalArchiveStateForTheStartArchive) {
+  using enum MyfileState;
   struct Case {
     std::string listing;
     std::string myfile_path;
-    int state_before;
-    int state_after;
+    MyfileState state_before;
+    MyfileState state_after;
   } cases[] = {
-      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", 0, 1},
-      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", 2, 2},
-      {kZipListing, kPersonalOff, 0, 2},
-      {kZipListing, "C:\\BBS\\MYF\\MYFILE01.", 0, 0},
+      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", open, closed_for_archive},
+      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", closed_for_call, closed_for_call},
+      {kZipListing, kPersonalOff, open, closed_for_call},
+      {kZipListing, "C:\\BBS\\MYF\\MYFILE01.", open, open},
   };
   for (const Case& c : cases) {
     Rig rig;
     rig.listing = c.listing;
     rig.bbs.myfile_path = c.myfile_path;
-    if (c.state_before == 0) {
+    if (c.state_before == open) {
       rig.keys(1, "Q");
       rig.run();
     } else {
@@ -567,7 +568,8 @@ TEST(Flow, PersonalArchiveStateForTheStartArchive) {
       rig.ft.call.myfile_state = c.state_before;
       check_archive(*rig.call);
     }
-    EXPECT_EQ(rig.ft.call.myfile_state, c.state_after) << c.myfile_path << " " << c.state_before;
+    EXPECT_EQ(rig.ft.call.myfile_state, c.state_after)
+        << c.myfile_path << " " << static_cast<int>(c.state_before);
   }
   Rig rig;
   rig.keys(1, "Q");

@@ -168,7 +168,7 @@ Pieces refusal_screen_pieces(const CallRecord& call) {
 void make_personal_archive(Call& call) {
   Terminal& t = call.term;
   CallRecord& r = call.record;
-  if (r.myfile_state != 0) {
+  if (r.myfile_state != MyfileState::open) {
     call.guard.run(command_step(kRefusalStep), [&] { show_refusal_screen(call); });
     return;
   }
@@ -185,12 +185,12 @@ void make_personal_archive(Call& call) {
     } else if (transfer(call, folder, choice.chosen_member, choice.chosen_number, out_text) ==
                    Transfer::done &&
                r.myfile_added >= r.files_left) {
-      r.myfile_state = 2;
+      r.myfile_state = MyfileState::closed_for_call;
       call.guard.run(command_step(kClosedStep), [&] { t.press_return(); });
       return;
     }
     if (half_taken(call)) {
-      r.myfile_state = 1;
+      r.myfile_state = MyfileState::closed_for_archive;
       call.guard.run(command_step(kClosedStep), [&] { t.press_return(); });
       return;
     }

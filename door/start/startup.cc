@@ -24,7 +24,7 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
 
   call.myfile_added = 0;
   call.archive_added = 0;
-  call.myfile_state = 0;
+  call.myfile_state = MyfileState::open;
 
   guard.run(Step::command_tail, [&] { call.archive_path = command_tail(args); });
 

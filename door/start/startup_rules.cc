@@ -32,9 +32,9 @@ int port_handshake(int com_port, std::string_view connection) {
 
 void apply_allowance(CallRecord& call) {
   call.files_left -= call.files_used;
-  if (call.files_left < 1) call.myfile_state = 2;
+  if (call.files_left < 1) call.myfile_state = MyfileState::closed_for_call;
   if (call.myfile_area.empty() || call.allowed_areas.find(call.myfile_area) == std::string::npos)
-    call.myfile_state = 2;
+    call.myfile_state = MyfileState::closed_for_call;
 }
 
 bool personal_base_has_name(std::string_view myfile_path) {

@@ -49,7 +49,7 @@ TEST(Allowance, FilesLeftAndArea) {
   call.files_used = 10;
   apply_allowance(call);
   EXPECT_EQ(call.files_left, 0);
-  EXPECT_EQ(call.myfile_state, 2);
+  EXPECT_EQ(call.myfile_state, MyfileState::closed_for_call);
 
   CallRecord open;
   open.myfile_area = "M";
@@ -58,12 +58,12 @@ TEST(Allowance, FilesLeftAndArea) {
   open.files_used = 3;
   apply_allowance(open);
   EXPECT_EQ(open.files_left, 7);
-  EXPECT_EQ(open.myfile_state, 0);
+  EXPECT_EQ(open.myfile_state, MyfileState::open);
 
-  open.myfile_state = 0;
+  open.myfile_state = MyfileState::open;
   open.allowed_areas = "AB";
   apply_allowance(open);
-  EXPECT_EQ(open.myfile_state, 2);
+  EXPECT_EQ(open.myfile_state, MyfileState::closed_for_call);
 }
 
 TEST(PersonalBase, OnlyABaseWithAFileNameIsAPattern) {
