@@ -41,7 +41,7 @@ void check_archive(Call& call) {
       if (r.myfile_state != MyfileState::closed_for_call)
         r.myfile_state = MyfileState::closed_for_archive;
     } else {
-      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
+      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, false);
     }
   });
   // Only the start-up listing gives the personal archive its type.

@@ -151,7 +151,7 @@ bool switch_to(Call& call, const std::string& name, char area) {
       r.myfile_state = MyfileState::closed_for_archive;
     } else {
       r.myfile_state = MyfileState::open;
-      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
+      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, false);
     }
   }
   call.guard.run(command_step(kLogStep), [&] {

@@ -581,7 +581,7 @@ TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
   Rig rig;
   rig.start();
   rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-  rig.call->myfile_made = 1;
+  rig.call->myfile_made = true;
   rig.tmp.write("WORK/QX!-CCC");
   std::string handoff_seen, run_in;
   unsigned handoff_mode = 0;
@@ -630,7 +630,7 @@ TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
   Rig rig;
   rig.start();
   rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-  rig.call->myfile_made = 1;
+  rig.call->myfile_made = true;
   // ARKS.DAT past the limit, the notice and the log well within it.
   rig.ft.call.filespec_dir = "C:\\" + std::string(4000, 'F') + "\\";
   rig.tmp.write("BBS/ARKS.DAT", "AN EARLIER CALL'S HAND-OFF\r\n");

@@ -75,7 +75,7 @@ TEST(PersonalArchive, TheHalfRuleClosesTheOptionForTheArchive) {
     EXPECT_EQ(r.myfile_state, MyfileState::closed_for_archive) << c.members;
     EXPECT_EQ(r.archive_added, c.transfers) << c.members;
     EXPECT_EQ(r.myfile_added, c.transfers) << c.members;
-    EXPECT_EQ(rig.call->myfile_made, 1);
+    EXPECT_TRUE(rig.call->myfile_made);
     EXPECT_EQ(rig.added.size(), static_cast<std::size_t>(c.transfers));
     // The question after every transfer but the last, then the press-return
     // prompt without the success text.
@@ -86,7 +86,7 @@ TEST(PersonalArchive, TheHalfRuleClosesTheOptionForTheArchive) {
               std::string::npos)
         << rig.sent();
     for (int i = 1; i <= c.transfers; ++i)
-      EXPECT_EQ(rig.call->transferred_flags.at(static_cast<std::size_t>(i)), "Y");
+      EXPECT_TRUE(rig.call->transferred_flags.at(static_cast<std::size_t>(i)));
   }
 }
 
@@ -166,8 +166,8 @@ TEST(PersonalArchive, AFailedTransferIsToldAndMovesNothing) {
     EXPECT_EQ(r.myfile_added, 0) << c.what;
     EXPECT_EQ(r.archive_added, 0) << c.what;
     EXPECT_EQ(r.myfile_state, MyfileState::open) << c.what;
-    EXPECT_EQ(rig.call->myfile_made, 0) << c.what;
-    EXPECT_NE(rig.call->transferred_flags.size() > 1 ? rig.call->transferred_flags[1] : "", "Y");
+    EXPECT_FALSE(rig.call->myfile_made) << c.what;
+    EXPECT_FALSE(rig.call->transferred_flags.size() > 1 && rig.call->transferred_flags[1]);
     EXPECT_EQ(rig.sent().find("Transfer was successfully."), std::string::npos) << c.what;
     EXPECT_NE(rig.sent().find(" and transfering to MYFILE01.ZIP\r\n" + c.text + "\r\n" + kQuestion),
               std::string::npos)
