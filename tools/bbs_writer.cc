@@ -1,7 +1,6 @@
 #include "tools/bbs_writer.h"
 
 #include "door/filebase/filespec_record.h"
-#include "door/call/call_record.h"
 #include "door/start/callinfo.h"
 #include "door/start/nodeinfo.h"
 #include "platform/dos/dos.h"
@@ -67,7 +66,7 @@ void write_bbs(dos::Dos& dos, const Bbs& bbs) {
   make_directories(dos, bbs.nodeinfo_dir);
   for (const Area& area : bbs.areas) make_directories(dos, area.path);
   if (!bbs.work_path.empty()) make_directories(dos, bbs.work_path);
-  if (bbs.myfile_path != door::kPersonalOff && !directory_of(bbs.myfile_path).empty()) {
+  if (bbs.myfile_path != shared::kPersonalOff && !directory_of(bbs.myfile_path).empty()) {
     make_directories(dos, directory_of(bbs.myfile_path));
   }
 

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <set>
 
-#include "door/call/call_record.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
+#include "shared/arkscope_cfg.h"
 #include "shared/configwc_layout.h"
 #include "tools/host_node.h"
 
@@ -73,7 +73,7 @@ bool parse_board_setup(std::string_view text, const dos::DriveMap& drives,
   namespace cw = shared::configwc;
   BoardSetup setup;
   Bbs& b = setup.bbs;
-  b.myfile_path = door::kPersonalOff;
+  b.myfile_path = shared::kPersonalOff;
   std::vector<std::string> problems;
   std::set<std::string> seen;
   std::string personal_letter;

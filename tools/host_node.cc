@@ -13,7 +13,6 @@
 #include <ctime>
 #include <fstream>
 
-#include "door/call/call_record.h"
 #include "door/start/callinfo.h"
 #include "door/start/configwc.h"
 #include "door/start/nodeinfo.h"
@@ -161,7 +160,7 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files)
   n.bbs_dir = "C:\\NODE" + number;
   n.nodeinfo_dir = n.bbs_dir + "\\";
   n.work_path = "C:\\WORK" + number;
-  if (n.myfile_path != door::kPersonalOff) {
+  if (n.myfile_path != shared::kPersonalOff) {
     std::string dir = n.myfile_path;
     const std::size_t slash = dir.rfind('\\');
     dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);

@@ -35,7 +35,7 @@ void check_archive(Call& call) {
     if (!r.local_display.value) t.local_status_screen();
   });
   call.guard.run(Step::myfile_state, [&] {
-    if (!r.personal_on()) {
+    if (!r.personal_on) {
       r.myfile_state = MyfileState::closed_for_call;
     } else if (call.members.member_count - 1 == 1) {
       if (r.myfile_state != MyfileState::closed_for_call)

@@ -9,8 +9,6 @@
 
 namespace door {
 
-inline constexpr const char* kPersonalOff = "nO";  // line 4 of ARKSCOPE.CFG that turns menu C off
-
 // Whether menu C can take members into the personal archive.
 enum class MyfileState {
   open,                // members can go in
@@ -65,8 +63,10 @@ struct CallRecord {
   std::vector<int> level_file_limits;
   std::vector<std::string> level_area_sets;
 
-  // The personal archive.
-  std::string myfile_path;  // "nO" turns it off
+  // The personal archive. With it off (ARKSCOPE.CFG says so) there is no
+  // menu C and no path.
+  bool personal_on = true;
+  std::string myfile_path;
   std::string myfile_area;
   // Set once the first listing of the call has given the personal archive
   // its type ("ZIP", "PAK" or "ICE"); later listings leave the path alone.
@@ -78,8 +78,6 @@ struct CallRecord {
   // The current archive.
   std::string archive_path;
   std::string archive_name;
-
-  bool personal_on() const { return myfile_path != kPersonalOff; }
 };
 
 // The last 12 characters of myfile_path (the whole text when shorter): the

@@ -19,6 +19,7 @@
 #include "door/start/startup.h"
 #include "door/sysop/hot_keys.h"
 #include "door/terminal/call_fakes.h"
+#include "shared/arkscope_cfg.h"
 #include "shared/day_count.h"
 #include "tools/bbs_writer.h"
 
@@ -346,7 +347,7 @@ TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {
 
 TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   Rig rig;
-  rig.bbs.myfile_path = kPersonalOff;
+  rig.bbs.myfile_path = shared::kPersonalOff;
   rig.bbs.caller.colour = false;
   rig.keys(1, "C");
   rig.keys(2, "7");
@@ -551,7 +552,7 @@ TEST(Flow, PersonalArchiveStateForTheStartArchive) {
   } cases[] = {
       {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", open, closed_for_archive},
       {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", closed_for_call, closed_for_call},
-      {kZipListing, kPersonalOff, open, closed_for_call},
+      {kZipListing, shared::kPersonalOff, open, closed_for_call},
       {kZipListing, "C:\\BBS\\MYF\\MYFILE01.", open, open},
   };
   for (const Case& c : cases) {

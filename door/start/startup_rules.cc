@@ -1,6 +1,7 @@
 #include "door/start/startup_rules.h"
 
 #include "platform/dos/ascii.h"
+#include "shared/arkscope_cfg.h"
 
 namespace door {
 
@@ -28,6 +29,11 @@ std::string derive_archive_name(std::string_view archive_path) {
 
 int port_handshake(int com_port, std::string_view connection) {
   return com_port != 0 && !connection.starts_with("MNP") ? 2 : 0;
+}
+
+void apply_myfile_line(std::string_view line, CallRecord& call) {
+  call.personal_on = line != shared::kPersonalOff;
+  call.myfile_path = call.personal_on ? std::string(line) : "";
 }
 
 void apply_allowance(CallRecord& call) {

@@ -41,6 +41,23 @@ TEST(Handshake, MnpOnlyAtTheStartTurnsItOff) {
   EXPECT_EQ(port_handshake(0, "2400"), 0);
 }
 
+TEST(MyfileLine, OnlyExactlynOTurnsThePersonalArchiveOff) {
+  struct Case {
+    const char* line;
+    bool on;
+  } cases[] = {
+      {"nO", false}, {"NO", true}, {"no", true}, {"nO ", true}, {"C:\\BBS\\MYF\\MYFILE03.", true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    CallRecord call;
+    call.myfile_path = "C:\\OLD\\MYFILE01.";
+    apply_myfile_line(c.line, call);
+    EXPECT_EQ(call.personal_on, c.on) << c.line;
+    EXPECT_EQ(call.myfile_path, c.on ? c.line : "") << c.line;
+  }
+}
+
 TEST(Allowance, FilesLeftAndArea) {
   CallRecord call;
   call.myfile_area = "M";

@@ -64,7 +64,8 @@ TEST(StatusLine, CallerWindowThenSysopWindowWithTheirTraps) {
   for (int t : {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
     EXPECT_TRUE(f.term.keys().on(t)) << t;
 
-  f.call.myfile_path = kPersonalOff;
+  f.call.personal_on = false;
+  f.call.myfile_path = "";
   f.term.switch_status_window();
   EXPECT_EQ(f.screen.row_text(25).substr(34, 14), " MYFILExx  N/A");
   EXPECT_EQ(f.sent(), "");  // the status line is local only

@@ -274,7 +274,7 @@ void Terminal::draw_status_line() {
   if (status_mode.value == StatusMode::caller_window) {
     s.put(25, 1, c.caller_name, bar);
     std::string personal;
-    if (c.myfile_path == kPersonalOff) {
+    if (!c.personal_on) {
       personal = " MYFILExx  N/A";
     } else {
       std::string path = c.myfile_path;
