@@ -18,16 +18,16 @@ namespace shared {
 
 inline constexpr const char* kArkscopeCfgName = "ARKSCOPE.CFG";
 inline constexpr const char* kArkscopeCfgLastLine = "EXTRA";  // line 6, never read
+// Line 4 exactly this (capital N, small o) turns the personal archive off.
+inline constexpr const char* kPersonalOff = "nO";
 // Only the start of the file is read: its five values hold a few hundred bytes.
 inline constexpr std::size_t kArkscopeCfgMaxBytes = 1 << 20;
-// Line 4 when the personal archive (menu C) is off.
-inline constexpr const char* kPersonalOff = "nO";
 
 struct ArkscopeConfig {
   std::string bbs_phone;    // free text
   std::string bbs_dir;      // drive and path of the BBS home ("C:\BBS")
   std::string work_path;    // the door's work directory ("C:\WORK")
-  std::string myfile_path;  // personal-archive base ("C:\BBS\MYF\MYFILE03.") or "nO"
+  std::string myfile_path;  // personal-archive base ("C:\BBS\MYF\MYFILE03.") or kPersonalOff
   std::string myfile_area;  // area letter of the personal archive
 };
 

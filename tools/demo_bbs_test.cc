@@ -77,7 +77,7 @@ TEST_F(DemoBbs, InitWritesACompleteBbsThatTheDoorReadsBack) {
   auto read = door::read_host_files(*dos_, clock, r);
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(r.time_end, 85000 + 3600);
-  EXPECT_EQ(r.colour_mode, 1);
+  EXPECT_EQ(r.colour_mode, door::on_off(true));
   EXPECT_EQ(r.bbs_name, "THE DEMO BOARD");
   auto level = door::find_level(r);
   ASSERT_TRUE(level.has_value());

@@ -32,15 +32,16 @@ void check_archive(Call& call) {
   if (result == ListingResult::kNotArchive) end_call(ExitReason::not_archive, r);
   call.guard.run(Step::status_line, [&] {
     t.draw_status_line();
-    if (r.local_display == 0) t.local_status_screen();
+    if (!r.local_display.value) t.local_status_screen();
   });
   call.guard.run(Step::myfile_state, [&] {
-    if (!r.personal_on()) {
-      r.myfile_state = 2;
+    if (!r.personal_on) {
+      r.myfile_state = MyfileState::closed_for_call;
     } else if (call.members.member_count - 1 == 1) {
-      if (r.myfile_state != 2) r.myfile_state = 1;
+      if (r.myfile_state != MyfileState::closed_for_call)
+        r.myfile_state = MyfileState::closed_for_archive;
     } else {
-      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
+      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, false);
     }
   });
   // Only the start-up listing gives the personal archive its type.

@@ -107,7 +107,7 @@ ListingResult parse_listing(CallRecord& call, MemberTable& table, dos::Dos& dos,
   // Only the start-up listing types the personal archive. This is marked by
   // its own flag, not by clearing the node number, so that node 0 gets its
   // MYFILE00.ZIP too.
-  if (result == ListingResult::kListed && !call.myfile_typed && call.personal_on()) {
+  if (result == ListingResult::kListed && !call.myfile_typed && call.personal_on) {
     call.myfile_path += family_text(family);
   }
   return result;

@@ -81,10 +81,13 @@ TEST_F(ParseListing, NodeZeroGetsItsTypeToo) {
 }
 
 TEST_F(ParseListing, PersonalArchiveOffOrFailedListingKeepsThePath) {
-  call_.myfile_path = "nO";
+  call_.personal_on = false;
+  call_.myfile_path = "";
   output_ = kZipListing;
   EXPECT_EQ(parse_listing(call_, table_, dos_, runner_), ListingResult::kListed);
-  EXPECT_EQ(call_.myfile_path, "nO");
+  EXPECT_EQ(call_.myfile_path, "");
+
+  call_.personal_on = true;
 
   call_.myfile_path = "C:\\MYFILES\\MYFILE01.";
   output_ = "\r\n";

@@ -48,10 +48,10 @@ struct Call {
 
   dos::AppendLog log;  // ARKSCOPE.LOG, open from start-up to the end of the call
   MemberTable members;
-  // One entry per member-table entry, "Y" once that member went into the
+  // One entry per member-table entry, set once that member went into the
   // personal archive from the current archive.
-  std::vector<std::string> transferred_flags;
-  int myfile_made = 0;  // 1 once a member was put into the personal archive
+  std::vector<bool> transferred_flags;
+  bool myfile_made = false;  // set once a member was put into the personal archive
   // The integrity test (T) of the current archive: test_done once its first
   // summary was shown (later T commands show the kept QX!-III again without
   // running the archiver or logging), test_failed once a row showed an

@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "door/call/toggle.h"
+
 namespace door {
 
-inline constexpr const char* kPersonalOff = "nO";  // line 4 of ARKSCOPE.CFG that turns menu C off
+// Whether menu C can take members into the personal archive.
+enum class MyfileState {
+  open,                // members can go in
+  closed_for_archive,  // not from the current archive; another archive may open it again
+  closed_for_call,     // not for the rest of the call
+};
 
 struct CallRecord {
   // BBS texts.
@@ -36,13 +43,13 @@ struct CallRecord {
   double files_used = 0;
   double files_left = 0;
 
-  // Switches, each with its swap partner.
-  int local_display = 0;
-  int local_display_other = 1;
-  int colour_mode = 0;
-  int colour_mode_other = 1;
-  int expert_mode = 0;
-  int expert_mode_other = 1;
+  // Switches, each with its swap partner. local_display: the caller's text
+  // is also written on the local screen (F6 swaps it); colour_mode: the
+  // caller gets the colour sequences (menu G); expert_mode: the front skips
+  // the banner and the menu (menu E).
+  Toggle<bool> local_display = on_off(false);
+  Toggle<bool> colour_mode = on_off(false);
+  Toggle<bool> expert_mode = on_off(false);
 
   // File areas: entry i - 1 belongs to area letter 'A' + i - 1.
   int area_count = 0;
@@ -56,21 +63,21 @@ struct CallRecord {
   std::vector<int> level_file_limits;
   std::vector<std::string> level_area_sets;
 
-  // The personal archive.
-  std::string myfile_path;  // "nO" turns it off
+  // The personal archive. With it off (ARKSCOPE.CFG says so) there is no
+  // menu C and no path.
+  bool personal_on = true;
+  std::string myfile_path;
   std::string myfile_area;
   // Set once the first listing of the call has given the personal archive
   // its type ("ZIP", "PAK" or "ICE"); later listings leave the path alone.
   bool myfile_typed = false;
-  int myfile_state = 0;     // 0 open, 1 closed for this archive, 2 closed for the call
+  MyfileState myfile_state = MyfileState::open;
   int myfile_added = 0;
   int archive_added = 0;
 
   // The current archive.
   std::string archive_path;
   std::string archive_name;
-
-  bool personal_on() const { return myfile_path != kPersonalOff; }
 };
 
 // The last 12 characters of myfile_path (the whole text when shorter): the

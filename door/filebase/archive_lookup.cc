@@ -93,10 +93,11 @@ std::string refusal_text(Refusal refusal, std::string_view name) {
 }
 
 AccessVerdict access_verdict(const FilespecRecord& found, std::string_view typed,
-                             std::string_view allowed_areas, std::string_view myfile_name) {
+                             std::string_view allowed_areas,
+                             std::optional<std::string_view> myfile_name) {
   if (allowed_areas.find(found.area) == std::string_view::npos) return refuse(Refusal::no_access);
   if (found.status == filespec::kStatusNotAvailable) return refuse(Refusal::not_available);
-  if (typed == myfile_name) return {AccessVerdict::Kind::accept, {}};
+  if (myfile_name && typed == *myfile_name) return {AccessVerdict::Kind::accept, {}};
   if (typed.starts_with(kPersonalPrefix)) return refuse(Refusal::not_available);
   if (found.status == filespec::kStatusFree) return {AccessVerdict::Kind::accept, {}};
   return {AccessVerdict::Kind::ask_password, {}};

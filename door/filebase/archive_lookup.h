@@ -80,15 +80,17 @@ std::string refusal_text(Refusal refusal, std::string_view name);
 
 // What the found record allows, tested in this order: its area must be one
 // of `allowed_areas`; status 2 refuses; the caller's own personal archive
-// (`myfile_name`, the last 12 characters of myfile_path) is accepted with
-// no status or password test; any other name beginning "MYFILE" is
-// refused; status 0 is accepted; any other status asks for the password.
+// (`myfile_name`, the last 12 characters of myfile_path; nothing while the
+// personal archive is off) is accepted with no status or password test;
+// any other name beginning "MYFILE" is refused; status 0 is accepted; any
+// other status asks for the password.
 struct AccessVerdict {
   enum class Kind { accept, ask_password, refuse } kind = Kind::refuse;
   Refusal refusal = Refusal::no_access;  // with refuse
 };
 AccessVerdict access_verdict(const FilespecRecord& found, std::string_view typed,
-                             std::string_view allowed_areas, std::string_view myfile_name);
+                             std::string_view allowed_areas,
+                             std::optional<std::string_view> myfile_name);
 
 // The stored password, upper-cased, equals the typed one. An empty stored
 // password is matched by an immediate Enter; a stored password holding a

@@ -176,8 +176,8 @@ TEST(ArchiveLookup, TheFoundRecordIsTestedForAreaStatusPersonalArchiveAndPasswor
       EXPECT_EQ(v.refusal, c.refusal) << c.what;
     }
   }
-  // With the personal archive off, "nO" matches no name.
-  EXPECT_EQ(access_verdict(file("MYFILE01.ZIP", 'E', 0), "MYFILE01.ZIP", "E", "nO").kind,
+  // With the personal archive off, no name is the caller's own.
+  EXPECT_EQ(access_verdict(file("MYFILE01.ZIP", 'E', 0), "MYFILE01.ZIP", "E", std::nullopt).kind,
             Kind::refuse);
 
   struct Password {

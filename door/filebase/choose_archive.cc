@@ -146,12 +146,12 @@ bool switch_to(Call& call, const std::string& name, char area) {
     refuse(call, Refusal::not_online, name);
     return false;
   }
-  if (r.myfile_state != 2) {
-    if (name == myfile_name(r) || call.members.member_count - 1 == 1) {
-      r.myfile_state = 1;
+  if (r.myfile_state != MyfileState::closed_for_call) {
+    if ((r.personal_on && name == myfile_name(r)) || call.members.member_count - 1 == 1) {
+      r.myfile_state = MyfileState::closed_for_archive;
     } else {
-      r.myfile_state = 0;
-      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, "");
+      r.myfile_state = MyfileState::open;
+      call.transferred_flags.assign(static_cast<std::size_t>(call.members.member_count) + 1, false);
     }
   }
   call.guard.run(command_step(kLogStep), [&] {
@@ -195,7 +195,10 @@ bool look_up(Call& call, const std::string& name) {
     refuse(call, Refusal::not_found, name);
     return false;
   }
-  const AccessVerdict verdict = access_verdict(found.record, name, r.allowed_areas, myfile_name(r));
+  const std::string own = myfile_name(r);
+  const AccessVerdict verdict =
+      access_verdict(found.record, name, r.allowed_areas,
+                     r.personal_on ? std::optional<std::string_view>(own) : std::nullopt);
   const bool passed = verdict.kind == AccessVerdict::Kind::accept ||
                       (verdict.kind == AccessVerdict::Kind::ask_password &&
                        password_accepted(call, found.record.password));

@@ -263,18 +263,20 @@ TEST(ChooseArchive, TheSixteenthPasswordKeyEndsTheEntry) {
 }
 
 TEST(ChooseArchive, ASwitchMakesTheNewArchiveCurrent) {
+  using enum MyfileState;
   struct Case {
     const char* name;
     char area;
     int status;
     std::vector<std::string> members;
-    int state_before;
-    int state_after;
+    MyfileState state_before;
+    MyfileState state_after;
   } cases[] = {
-      {"FIVE.ZIP", 'A', 0, {"A", "B", "C", "D", "E"}, 1, 0},
-      {"SINGLE.ZIP", 'C', 0, {"A"}, 0, 1},
-      {"MYFILE01.ZIP", 'C', 1, {"A", "B"}, 0, 1},  // the caller's own, protected or not
-      {"FIVE.ZIP", 'A', 0, {"A", "B", "C", "D", "E"}, 2, 2},
+      {"FIVE.ZIP", 'A', 0, {"A", "B", "C", "D", "E"}, closed_for_archive, open},
+      {"SINGLE.ZIP", 'C', 0, {"A"}, open, closed_for_archive},
+      // The caller's own, protected or not.
+      {"MYFILE01.ZIP", 'C', 1, {"A", "B"}, open, closed_for_archive},
+      {"FIVE.ZIP", 'A', 0, {"A", "B", "C", "D", "E"}, closed_for_call, closed_for_call},
   };
   for (const Case& c : cases) {
     VRig rig;
@@ -295,7 +297,7 @@ TEST(ChooseArchive, ASwitchMakesTheNewArchiveCurrent) {
     EXPECT_FALSE(rig.call->test_done);
     EXPECT_FALSE(rig.call->test_failed);
     EXPECT_EQ(rig.call->members.member_count, static_cast<int>(c.members.size()) + 1);
-    if (c.state_after == 0) {
+    if (c.state_after == open) {
       EXPECT_EQ(rig.call->transferred_flags.size(), c.members.size() + 2);
     }
     EXPECT_EQ(rig.tmp.read("BBS/ACTIVITY.LOG"),

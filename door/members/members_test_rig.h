@@ -18,7 +18,7 @@ struct MembersRig : CommandCall {
   // typed as a listing leaves it.
   MembersRig() {
     ft.call.myfile_path += "ZIP";
-    ft.call.colour_mode = 0;
+    ft.call.colour_mode = on_off(false);
     ft.term.set_colours_off();
     next_key_at = ft.clock.now;
   }

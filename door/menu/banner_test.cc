@@ -99,7 +99,8 @@ TEST(Menu, LinesFollowThePersonalArchiveSwitch) {
   EXPECT_EQ(lines[8], "                [ Q ] ...... Return to THE DEMO BOARD");
   EXPECT_EQ(prompt_text(call), " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): ");
 
-  call.myfile_path = kPersonalOff;
+  call.personal_on = false;
+  call.myfile_path = "";
   lines = pieces_lines(menu_pieces(call));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[2], "                [ T ] ...... Test PKZ110.ZIP integrity");

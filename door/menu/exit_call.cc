@@ -81,7 +81,7 @@ void clean_up(Call& call) {
     if (r.bbs_dir.size() > 3) dos.change_directory(r.bbs_dir);
   });
   end_step(call, Step::create_notice, [&] { dos.write_file(kNoticeName, ""); });
-  if (call.myfile_made != 0) {
+  if (call.myfile_made) {
     end_step(call, Step::write_notice, [&] { dos.write_file(kNoticeName, notice_text(r)); });
     bool handed_off = false;
     end_step(call, Step::write_handoff, [&] {

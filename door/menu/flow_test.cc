@@ -19,6 +19,7 @@
 #include "door/start/startup.h"
 #include "door/sysop/hot_keys.h"
 #include "door/terminal/call_fakes.h"
+#include "shared/arkscope_cfg.h"
 #include "shared/bbs_writer.h"
 #include "shared/day_count.h"
 
@@ -280,7 +281,7 @@ TEST(Flow, ColourOffSendsNoEscapeAndGTwiceComesBack) {
     EXPECT_NE(s.substr(third).find("\x1b[0;5;40m"), std::string::npos);
     EXPECT_NE(s.substr(0, second).rfind("ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): G"),
               std::string::npos);
-    EXPECT_EQ(rig.ft.call.colour_mode, 1);
+    EXPECT_EQ(rig.ft.call.colour_mode, on_off(true));
   }
 }
 
@@ -324,7 +325,7 @@ TEST(Flow, ExpertModeSkipsTheFrontAndEBringsItBack) {
   EXPECT_NE(after.find('\x0c'), std::string::npos);
   EXPECT_NE(after.find("Presented by:  JANE SYSOP"), std::string::npos);
   EXPECT_NE(after.find("] ...... Display files in "), std::string::npos);
-  EXPECT_EQ(rig.ft.call.expert_mode, 0);
+  EXPECT_EQ(rig.ft.call.expert_mode, on_off(false));
 }
 
 TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {
@@ -346,7 +347,7 @@ TEST(Flow, WithTheLocalDisplayOffOnlyTheMinutesChangeLocally) {
 
 TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   Rig rig;
-  rig.bbs.myfile_path = kPersonalOff;
+  rig.bbs.myfile_path = shared::kPersonalOff;
   rig.bbs.caller.colour = false;
   rig.keys(1, "C");
   rig.keys(2, "7");
@@ -358,7 +359,7 @@ TEST(Flow, KeysThatAreNoCommandOnlyRepeatThePrompt) {
   EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
   EXPECT_EQ(count_of(rig.sent(), "[ C ]"), 0u);
   EXPECT_NE(rig.sent().find("(D/R/T/V/G/E/?/Q): \r\n 59"), std::string::npos);
-  EXPECT_EQ(rig.ft.call.myfile_state, 2);
+  EXPECT_EQ(rig.ft.call.myfile_state, MyfileState::closed_for_call);
 }
 
 // The front as the caller gets it: from its form feed to the first prompt's
@@ -543,22 +544,23 @@ TEST(Flow, AMissingHostFileEndsTheCallBeforeItStarts) {
 }
 
 TEST(Flow, PersonalArchiveStateForTheStartArchive) {
+  using enum MyfileState;
   struct Case {
     std::string listing;
     std::string myfile_path;
-    int state_before;
-    int state_after;
+    MyfileState state_before;
+    MyfileState state_after;
   } cases[] = {
-      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", 0, 1},
-      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", 2, 2},
-      {kZipListing, kPersonalOff, 0, 2},
-      {kZipListing, "C:\\BBS\\MYF\\MYFILE01.", 0, 0},
+      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", open, closed_for_archive},
+      {kOneMemberListing, "C:\\BBS\\MYF\\MYFILE01.", closed_for_call, closed_for_call},
+      {kZipListing, shared::kPersonalOff, open, closed_for_call},
+      {kZipListing, "C:\\BBS\\MYF\\MYFILE01.", open, open},
   };
   for (const Case& c : cases) {
     Rig rig;
     rig.listing = c.listing;
     rig.bbs.myfile_path = c.myfile_path;
-    if (c.state_before == 0) {
+    if (c.state_before == open) {
       rig.keys(1, "Q");
       rig.run();
     } else {
@@ -568,7 +570,8 @@ TEST(Flow, PersonalArchiveStateForTheStartArchive) {
       rig.ft.call.myfile_state = c.state_before;
       check_archive(*rig.call);
     }
-    EXPECT_EQ(rig.ft.call.myfile_state, c.state_after) << c.myfile_path << " " << c.state_before;
+    EXPECT_EQ(rig.ft.call.myfile_state, c.state_after)
+        << c.myfile_path << " " << static_cast<int>(c.state_before);
   }
   Rig rig;
   rig.keys(1, "Q");
@@ -580,7 +583,7 @@ TEST(CleanUp, APersonalArchiveLeavesTheNoticeAndRunsTheCompanion) {
   Rig rig;
   rig.start();
   rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-  rig.call->myfile_made = 1;
+  rig.call->myfile_made = true;
   rig.tmp.write("WORK/QX!-CCC");
   std::string handoff_seen, run_in;
   unsigned handoff_mode = 0;
@@ -629,7 +632,7 @@ TEST(CleanUp, AFailingStepIsLoggedOnceAndTheEndStillComes) {
   Rig rig;
   rig.start();
   rig.ft.call.myfile_path = "C:\\BBS\\MYF\\MYFILE01.ZIP";
-  rig.call->myfile_made = 1;
+  rig.call->myfile_made = true;
   // ARKS.DAT past the limit, the notice and the log well within it.
   rig.ft.call.filespec_dir = "C:\\" + std::string(4000, 'F') + "\\";
   rig.tmp.write("BBS/ARKS.DAT", "AN EARLIER CALL'S HAND-OFF\r\n");

@@ -6,7 +6,7 @@ namespace door {
 namespace {
 
 void apply_colours(Call& call) {
-  if (call.record.colour_mode == 1) {
+  if (call.record.colour_mode.value) {
     call.term.set_colours_on();
   } else {
     call.term.set_colours_off();
@@ -71,7 +71,7 @@ void run_menu(Call& call, std::span<const MenuCommand> commands) {
       call.guard.run(Step::apply_colours, [&] { apply_colours(call); });
     // The front fits the caller's screen when the terminal told its size.
     FrontBlanks blanks;
-    if (call.record.expert_mode != 1) {
+    if (!call.record.expert_mode.value) {
       blanks = front_blanks(call);
       call.guard.run(Step::show_banner, [&] { show_banner(call, blanks); });
       call.guard.run(Step::show_menu, [&] { show_menu(call, blanks); });

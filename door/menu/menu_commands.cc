@@ -6,12 +6,12 @@ namespace door {
 
 void toggle_colour(Call& call) {
   call.term.show_text("G");
-  std::swap(call.record.colour_mode, call.record.colour_mode_other);
+  call.record.colour_mode.swap();
 }
 
 void toggle_expert(Call& call) {
   call.term.show_text("E");
-  std::swap(call.record.expert_mode, call.record.expert_mode_other);
+  call.record.expert_mode.swap();
 }
 
 void quit(Call& call) {

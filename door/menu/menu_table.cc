@@ -39,7 +39,7 @@ constexpr Warning kWarnings[] = {
 };
 
 bool listed(const MenuCommand& c, const CallRecord& record) {
-  return !c.personal_only || record.personal_on();
+  return !c.personal_only || record.personal_on;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ Pieces menu_pieces(const CallRecord& call) {
 }
 
 std::string_view prompt_text(const CallRecord& call) {
-  return call.personal_on() ? " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): "
+  return call.personal_on ? " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): "
                             : " minute(s) left, ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): ";
 }
 

@@ -35,11 +35,17 @@ std::string trimmed_myfile_name(const CallRecord& r) {
   return myfile_name(copy);
 }
 
-// The member's entry of transferred_flags, the flags grown to cover it.
-std::string& transferred_flag(Call& call, int number) {
+// The member's entry of transferred_flags; an entry past them is clear.
+bool transferred(const Call& call, int number) {
+  const auto at = static_cast<std::size_t>(number);
+  return at < call.transferred_flags.size() && call.transferred_flags[at];
+}
+
+// Sets the member's entry, the flags grown to cover it.
+void mark_transferred(Call& call, int number) {
   const auto at = static_cast<std::size_t>(number);
   if (call.transferred_flags.size() <= at) call.transferred_flags.resize(at + 1);
-  return call.transferred_flags[at];
+  call.transferred_flags[at] = true;
 }
 
 // The half rule: the option closes for this archive once half its members,
@@ -109,8 +115,8 @@ Transfer transfer(Call& call, std::optional<ExtractFolder>& folder, const std::s
     out_text.clear();
     return Transfer::failed;
   }
-  transferred_flag(call, number) = "Y";
-  call.myfile_made = 1;
+  mark_transferred(call, number);
+  call.myfile_made = true;
   guard.run(command_step(kLogStep),
             [&] { call.log.line("      " + member + std::string(kIsAddedTo) + p); });
   guard.run(command_step(kRenameStep), [&] { folder->rename_to(member, kTransferFile); });
@@ -168,7 +174,7 @@ Pieces refusal_screen_pieces(const CallRecord& call) {
 void make_personal_archive(Call& call) {
   Terminal& t = call.term;
   CallRecord& r = call.record;
-  if (r.myfile_state != 0) {
+  if (r.myfile_state != MyfileState::open) {
     call.guard.run(command_step(kRefusalStep), [&] { show_refusal_screen(call); });
     return;
   }
@@ -178,19 +184,19 @@ void make_personal_archive(Call& call) {
   MemberChoice choice = choose_member(call, GridEntry::transfer);
   while (!choice.back_to_menu()) {
     std::string out_text;
-    if (transferred_flag(call, choice.chosen_number) == "Y") {
+    if (transferred(call, choice.chosen_number)) {
       t.new_line();
       out_text = call.members.entries[static_cast<std::size_t>(choice.chosen_number)] +
                  std::string(kAlreadyTransfered);
     } else if (transfer(call, folder, choice.chosen_member, choice.chosen_number, out_text) ==
                    Transfer::done &&
                r.myfile_added >= r.files_left) {
-      r.myfile_state = 2;
+      r.myfile_state = MyfileState::closed_for_call;
       call.guard.run(command_step(kClosedStep), [&] { t.press_return(); });
       return;
     }
     if (half_taken(call)) {
-      r.myfile_state = 1;
+      r.myfile_state = MyfileState::closed_for_archive;
       call.guard.run(command_step(kClosedStep), [&] { t.press_return(); });
       return;
     }

@@ -72,10 +72,10 @@ TEST(PersonalArchive, TheHalfRuleClosesTheOptionForTheArchive) {
     rig.type(keys + "\r");
     make_personal_archive(*rig.call);
     const CallRecord& r = rig.ft.call;
-    EXPECT_EQ(r.myfile_state, 1) << c.members;
+    EXPECT_EQ(r.myfile_state, MyfileState::closed_for_archive) << c.members;
     EXPECT_EQ(r.archive_added, c.transfers) << c.members;
     EXPECT_EQ(r.myfile_added, c.transfers) << c.members;
-    EXPECT_EQ(rig.call->myfile_made, 1);
+    EXPECT_TRUE(rig.call->myfile_made);
     EXPECT_EQ(rig.added.size(), static_cast<std::size_t>(c.transfers));
     // The question after every transfer but the last, then the press-return
     // prompt without the success text.
@@ -86,7 +86,7 @@ TEST(PersonalArchive, TheHalfRuleClosesTheOptionForTheArchive) {
               std::string::npos)
         << rig.sent();
     for (int i = 1; i <= c.transfers; ++i)
-      EXPECT_EQ(rig.call->transferred_flags.at(static_cast<std::size_t>(i)), "Y");
+      EXPECT_TRUE(rig.call->transferred_flags.at(static_cast<std::size_t>(i)));
   }
 }
 
@@ -97,7 +97,7 @@ TEST(PersonalArchive, OneFileLeftClosesTheOptionForTheCall) {
   rig.type("2\r\r");
   make_personal_archive(*rig.call);
   const CallRecord& r = rig.ft.call;
-  EXPECT_EQ(r.myfile_state, 2);
+  EXPECT_EQ(r.myfile_state, MyfileState::closed_for_call);
   EXPECT_EQ(r.myfile_added, 1);
   EXPECT_EQ(rig.sent().find("Transfer was successfully."), std::string::npos);
   EXPECT_EQ(rig.sent().find(kQuestion), std::string::npos);
@@ -132,7 +132,7 @@ TEST(PersonalArchive, AMemberAlreadyTransferredMovesNothing) {
       << rig.sent();
   // Enter at the question showed the grid again on a cleared screen.
   EXPECT_EQ(count_of(rig.sent(), "\x0c\r\n NO  FILENAME"), 1u);
-  EXPECT_EQ(rig.ft.call.myfile_state, 0);
+  EXPECT_EQ(rig.ft.call.myfile_state, MyfileState::open);
 }
 
 TEST(PersonalArchive, AFailedTransferIsToldAndMovesNothing) {
@@ -165,9 +165,9 @@ TEST(PersonalArchive, AFailedTransferIsToldAndMovesNothing) {
     const CallRecord& r = rig.ft.call;
     EXPECT_EQ(r.myfile_added, 0) << c.what;
     EXPECT_EQ(r.archive_added, 0) << c.what;
-    EXPECT_EQ(r.myfile_state, 0) << c.what;
-    EXPECT_EQ(rig.call->myfile_made, 0) << c.what;
-    EXPECT_NE(rig.call->transferred_flags.size() > 1 ? rig.call->transferred_flags[1] : "", "Y");
+    EXPECT_EQ(r.myfile_state, MyfileState::open) << c.what;
+    EXPECT_FALSE(rig.call->myfile_made) << c.what;
+    EXPECT_FALSE(rig.call->transferred_flags.size() > 1 && rig.call->transferred_flags[1]);
     EXPECT_EQ(rig.sent().find("Transfer was successfully."), std::string::npos) << c.what;
     EXPECT_NE(rig.sent().find(" and transfering to MYFILE01.ZIP\r\n" + c.text + "\r\n" + kQuestion),
               std::string::npos)
@@ -218,9 +218,11 @@ TEST(PersonalArchive, TheRefusalScreen) {
   };
   struct Case {
     std::string archive;
-    int state;
+    MyfileState state;
     bool myfile_line;
-  } cases[] = {{"ONE.ZIP", 1, false}, {"DEMO.ZIP", 2, false}, {"MYFILE01.ZIP", 1, true}};
+  } cases[] = {{"ONE.ZIP", MyfileState::closed_for_archive, false},
+               {"DEMO.ZIP", MyfileState::closed_for_call, false},
+               {"MYFILE01.ZIP", MyfileState::closed_for_archive, true}};
   for (const Case& c : cases) {
     TransferRig rig;
     rig.ft.call.archive_name = c.archive;

@@ -37,23 +37,19 @@ void apply_nodeinfo(const NodeInfoValues& v, const std::optional<shared::Calenda
   r.caller_name = dos::controls_shown_as(v.caller_name);
   r.security_level = v.security_level;
   r.time_end = today ? derive_time_end(v.logoff_day, v.logoff_time, *today) : v.logoff_time;
-  r.local_display = v.local_screen == 1 ? 1 : 0;
-  r.local_display_other = 1 - r.local_display;
+  r.local_display = on_off(v.local_screen == 1);
 }
 
 void apply_callinfo(const CallInfoValues& v, CallRecord& r) {
   if (v.local_mode()) {
     r.com_port = 0;
-    r.local_display = 1;
-    r.local_display_other = 0;
+    r.local_display = on_off(true);
   }
   r.caller_password = v.password;
   r.files_used = v.files_used;
   r.connection = v.connection;
-  r.colour_mode = v.colour_on() ? 1 : 0;
-  r.colour_mode_other = 1 - r.colour_mode;
-  r.expert_mode = v.expert_on() ? 1 : 0;
-  r.expert_mode_other = 1 - r.expert_mode;
+  r.colour_mode = on_off(v.colour_on());
+  r.expert_mode = on_off(v.expert_on());
 }
 
 std::optional<std::size_t> find_level(const CallRecord& r) {

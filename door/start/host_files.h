@@ -27,14 +27,14 @@ namespace door {
 void apply_configwc(const ConfigwcValues& values, CallRecord& record);
 
 // The caller's name (its control bytes as "_"), level, local
-// display (1 only for a stored 1) and time_end. `today` is the clock's date; when it is unknown,
+// display (on only for a stored 1) and time_end. `today` is the clock's date; when it is unknown,
 // time_end is the stored time.
 void apply_nodeinfo(const NodeInfoValues& values, const std::optional<shared::CalendarDate>& today,
                     CallRecord& record);
 
 // Password, files used, connection text and the colour and expert switches
 // with their partners. A local call (line 2 exactly "5") sets com_port 0 and
-// local_display 1, so it must come after apply_configwc and apply_nodeinfo.
+// local_display on, so it must come after apply_configwc and apply_nodeinfo.
 void apply_callinfo(const CallInfoValues& values, CallRecord& record);
 
 // The log-off time, plus 86400 when the log-off date is later than `today`

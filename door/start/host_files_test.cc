@@ -85,15 +85,12 @@ TEST(HostFiles, BuilderOutputReadsBackFieldByField) {
   EXPECT_EQ(r.caller_name, "JOHN DOE");
   EXPECT_EQ(r.security_level, 10);
   EXPECT_EQ(r.time_end, 50000);
-  EXPECT_EQ(r.local_display, 1);
-  EXPECT_EQ(r.local_display_other, 0);
+  EXPECT_EQ(r.local_display, on_off(true));
   EXPECT_EQ(r.caller_password, "SECRET");
   EXPECT_EQ(r.files_used, 4);
   EXPECT_EQ(r.connection, "MNP/2400");
-  EXPECT_EQ(r.colour_mode, 1);
-  EXPECT_EQ(r.colour_mode_other, 0);
-  EXPECT_EQ(r.expert_mode, 1);
-  EXPECT_EQ(r.expert_mode_other, 0);
+  EXPECT_EQ(r.colour_mode, on_off(true));
+  EXPECT_EQ(r.expert_mode, on_off(true));
 
   bbs::Bbs plain = b;
   plain.caller.colour = false;
@@ -102,11 +99,9 @@ TEST(HostFiles, BuilderOutputReadsBackFieldByField) {
   plain.node_number = 0;  // node 0 is record 1
   const CallRecord p = decode_all(plain);
   EXPECT_EQ(p.caller_name, "JOHN DOE");
-  EXPECT_EQ(p.colour_mode, 0);
-  EXPECT_EQ(p.colour_mode_other, 1);
-  EXPECT_EQ(p.expert_mode, 0);
-  EXPECT_EQ(p.local_display, 0);
-  EXPECT_EQ(p.local_display_other, 1);
+  EXPECT_EQ(p.colour_mode, on_off(false));
+  EXPECT_EQ(p.expert_mode, on_off(false));
+  EXPECT_EQ(p.local_display, on_off(false));
 }
 
 // The names the door shows and logs come from files any host may write:
@@ -155,7 +150,7 @@ TEST(HostFiles, NodeinfoLocalScreenOnlyOneCountsAsOn) {
   for (int byte : {0, 1, 2, 255}) {
     bbs::Bbs b = sample_bbs();
     b.caller.local_screen = byte;
-    EXPECT_EQ(decode_all(b).local_display, byte == 1 ? 1 : 0) << byte;
+    EXPECT_EQ(decode_all(b).local_display, on_off(byte == 1)) << byte;
   }
 }
 
@@ -164,14 +159,15 @@ TEST(HostFiles, CallinfoValuesAreComparedExactly) {
     const char* line2;
     const char* line6;
     const char* line19;
-    int local, colour, expert;
+    bool local, colour, expert;
   };
   const Case cases[] = {
-      {"5", "COLOR", "EXPERT", 1, 1, 1},
-      {"5 ", "color", "expert", 0, 0, 0},  // trailing blank; small letters
-      {" 5", "  COLOR", " EXPERT", 0, 1, 1},  // fields skip leading blanks, line 2 does not
-      {"3", "COLOR,MORE", "EXPERT ", 0, 1, 0},
-      {"", "", "", 0, 0, 0},
+      {"5", "COLOR", "EXPERT", true, true, true},
+      {"5 ", "color", "expert", false, false, false},  // trailing blank; small letters
+      // Fields skip leading blanks, line 2 does not.
+      {" 5", "  COLOR", " EXPERT", false, true, true},
+      {"3", "COLOR,MORE", "EXPERT ", false, true, false},
+      {"", "", "", false, false, false},
   };
   for (const Case& c : cases) {
     bbs::Bbs b = sample_bbs();
@@ -184,9 +180,9 @@ TEST(HostFiles, CallinfoValuesAreComparedExactly) {
     ASSERT_TRUE(call.ok()) << call.error;
     CallRecord r = decode_all(b);
     apply_callinfo(call.value, r);
-    EXPECT_EQ(r.colour_mode, c.colour) << c.line6;
-    EXPECT_EQ(r.expert_mode, c.expert) << c.line19;
-    EXPECT_EQ(r.local_display, c.local) << c.line2;
+    EXPECT_EQ(r.colour_mode, on_off(c.colour)) << c.line6;
+    EXPECT_EQ(r.expert_mode, on_off(c.expert)) << c.line19;
+    EXPECT_EQ(r.local_display, on_off(c.local)) << c.line2;
     EXPECT_EQ(r.com_port, c.local ? 0 : 2) << c.line2;
   }
 }

@@ -24,7 +24,7 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
 
   call.myfile_added = 0;
   call.archive_added = 0;
-  call.myfile_state = 0;
+  call.myfile_state = MyfileState::open;
 
   guard.run(Step::command_tail, [&] { call.archive_path = command_tail(args); });
 
@@ -34,7 +34,7 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
     call.bbs_phone = dos::controls_shown_as(cfg.value.bbs_phone);  // shown in the banner
     call.bbs_dir = cfg.value.bbs_dir;
     call.work_path = cfg.value.work_path;
-    call.myfile_path = cfg.value.myfile_path;
+    apply_myfile_line(cfg.value.myfile_path, call);
     call.myfile_area = cfg.value.myfile_area;
   });
 
@@ -145,7 +145,7 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
   // archivers that were killed left, never a live one's.
   remove_dead_folders_of_calls(dos, call);
 
-  if (call.personal_on() && personal_base_has_name(call.myfile_path)) {
+  if (call.personal_on && personal_base_has_name(call.myfile_path)) {
     guard.run(Step::delete_old_myfile, [&] {
       try {
         dos.delete_matching(call.myfile_path + "*");

@@ -1,6 +1,7 @@
 #include "door/start/startup_rules.h"
 
 #include "platform/dos/ascii.h"
+#include "shared/arkscope_cfg.h"
 
 namespace door {
 
@@ -30,11 +31,16 @@ int port_handshake(int com_port, std::string_view connection) {
   return com_port != 0 && !connection.starts_with("MNP") ? 2 : 0;
 }
 
+void apply_myfile_line(std::string_view line, CallRecord& call) {
+  call.personal_on = line != shared::kPersonalOff;
+  call.myfile_path = call.personal_on ? std::string(line) : "";
+}
+
 void apply_allowance(CallRecord& call) {
   call.files_left -= call.files_used;
-  if (call.files_left < 1) call.myfile_state = 2;
+  if (call.files_left < 1) call.myfile_state = MyfileState::closed_for_call;
   if (call.myfile_area.empty() || call.allowed_areas.find(call.myfile_area) == std::string::npos)
-    call.myfile_state = 2;
+    call.myfile_state = MyfileState::closed_for_call;
 }
 
 bool personal_base_has_name(std::string_view myfile_path) {

@@ -35,9 +35,14 @@ int port_handshake(int com_port, std::string_view connection);
 // base + "*" a pattern for the node's old personal archive and nothing else.
 bool personal_base_has_name(std::string_view myfile_path);
 
-// After the level look-up: files_left less files_used; myfile_state 2 when
-// fewer than one file is left or the personal-archive area is not among
-// the caller's areas.
+// ARKSCOPE.CFG's personal-archive line: exactly kPersonalOff turns the
+// personal archive off and leaves myfile_path empty; anything else is the
+// personal-archive base.
+void apply_myfile_line(std::string_view line, CallRecord& call);
+
+// After the level look-up: files_left less files_used; myfile_state
+// closed_for_call when fewer than one file is left or the personal-archive
+// area is not among the caller's areas.
 void apply_allowance(CallRecord& call);
 
 }  // namespace door

@@ -41,6 +41,23 @@ TEST(Handshake, MnpOnlyAtTheStartTurnsItOff) {
   EXPECT_EQ(port_handshake(0, "2400"), 0);
 }
 
+TEST(MyfileLine, OnlyExactlynOTurnsThePersonalArchiveOff) {
+  struct Case {
+    const char* line;
+    bool on;
+  } cases[] = {
+      {"nO", false}, {"NO", true}, {"no", true}, {"nO ", true}, {"C:\\BBS\\MYF\\MYFILE03.", true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    CallRecord call;
+    call.myfile_path = "C:\\OLD\\MYFILE01.";
+    apply_myfile_line(c.line, call);
+    EXPECT_EQ(call.personal_on, c.on) << c.line;
+    EXPECT_EQ(call.myfile_path, c.on ? c.line : "") << c.line;
+  }
+}
+
 TEST(Allowance, FilesLeftAndArea) {
   CallRecord call;
   call.myfile_area = "M";
@@ -49,7 +66,7 @@ TEST(Allowance, FilesLeftAndArea) {
   call.files_used = 10;
   apply_allowance(call);
   EXPECT_EQ(call.files_left, 0);
-  EXPECT_EQ(call.myfile_state, 2);
+  EXPECT_EQ(call.myfile_state, MyfileState::closed_for_call);
 
   CallRecord open;
   open.myfile_area = "M";
@@ -58,12 +75,12 @@ TEST(Allowance, FilesLeftAndArea) {
   open.files_used = 3;
   apply_allowance(open);
   EXPECT_EQ(open.files_left, 7);
-  EXPECT_EQ(open.myfile_state, 0);
+  EXPECT_EQ(open.myfile_state, MyfileState::open);
 
-  open.myfile_state = 0;
+  open.myfile_state = MyfileState::open;
   open.allowed_areas = "AB";
   apply_allowance(open);
-  EXPECT_EQ(open.myfile_state, 2);
+  EXPECT_EQ(open.myfile_state, MyfileState::closed_for_call);
 }
 
 TEST(PersonalBase, OnlyABaseWithAFileNameIsAPattern) {

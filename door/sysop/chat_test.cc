@@ -86,8 +86,7 @@ TEST(Chat, BackSpaceRubsOutOnBothScreensButNothingAtColumnZero) {
 
 TEST(Chat, TheLocalScreenGetsTheChatWithTheDisplayOff) {
   SysopRig rig;
-  rig.ft.call.local_display = 0;
-  rig.ft.call.local_display_other = 1;
+  rig.ft.call.local_display = on_off(false);
   rig.sysop_types_at(1, "seen");
   rig.sysop_at(2, testing::kSysopEscape);
   chat_in_a_wait(rig, 3);

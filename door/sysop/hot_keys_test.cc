@@ -104,27 +104,27 @@ TEST(HotKeys, F6WorksWhileTheDisplayIsOffWhicheverWindowIsUp) {
   rig.ft.keyboard.push(testing::kF6);
   rig.ft.keyboard.push(testing::kHome);  // back to the caller window, display still off
   rig.ft.term.service_keyboard();
-  EXPECT_EQ(rig.ft.call.local_display, 0);
+  EXPECT_EQ(rig.ft.call.local_display, on_off(false));
   EXPECT_EQ(rig.local_row(8).substr(25), "LOCAL SCREEN WRITTING IS OFF");
   rig.ft.term.draw_status_line();  // a redraw (a transfer, the archive check) keeps F6 live
   rig.ft.keyboard.push(testing::kF6);
   rig.ft.term.service_keyboard();
-  EXPECT_EQ(rig.ft.call.local_display, 1);
+  EXPECT_EQ(rig.ft.call.local_display, on_off(true));
   // Display on with the caller window: F6 stays live until the status line
   // is drawn again, so the sysop can turn the display off again at once.
   rig.ft.keyboard.push(testing::kF6);
   rig.ft.term.service_keyboard();
-  EXPECT_EQ(rig.ft.call.local_display, 0);
+  EXPECT_EQ(rig.ft.call.local_display, on_off(false));
   EXPECT_EQ(rig.local_row(8).substr(25), "LOCAL SCREEN WRITTING IS OFF");
   rig.ft.keyboard.push(testing::kF6);
   rig.ft.term.service_keyboard();
-  EXPECT_EQ(rig.ft.call.local_display, 1);
+  EXPECT_EQ(rig.ft.call.local_display, on_off(true));
   // A redraw with the display on and the caller window: F6 is dead, as the
   // other sysop keys are there.
   rig.ft.term.draw_status_line();
   rig.ft.keyboard.push(testing::kF6);
   EXPECT_EQ(rig.ft.term.wait_key().text, testing::kF6.text());
-  EXPECT_EQ(rig.ft.call.local_display, 1);
+  EXPECT_EQ(rig.ft.call.local_display, on_off(true));
 }
 
 TEST(HotKeys, ACallerSendingTheKeysBytesTriggersNothing) {
@@ -161,11 +161,11 @@ TEST(HotKeys, ACallerSendingTheKeysBytesTriggersNothing) {
       EXPECT_EQ(k.text.size(), 1u);
   }
   EXPECT_EQ(rig.ft.call.time_end, time_end);
-  EXPECT_EQ(rig.ft.call.local_display, 1);
+  EXPECT_EQ(rig.ft.call.local_display, on_off(true));
   EXPECT_TRUE(rig.runner.commands.empty());
   EXPECT_EQ(rig.sent().find("chat mode"), std::string::npos);
   EXPECT_EQ(rig.sent().find("DROP TO DOS"), std::string::npos);
-  EXPECT_EQ(rig.ft.term.status_mode, "N");
+  EXPECT_EQ(rig.ft.term.status_mode.value, StatusMode::sysop_window);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct SysopRig : FakeCall {
     r.sysop_name = "JANE SYSOP";
     r.sysop_first_name = "JANE";
     r.archive_name = "DEMO.ZIP";
-    r.myfile_path = kPersonalOff;
+    r.personal_on = false;
     r.com_port = 1;
     call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
     ft.term.arm_carrier_watch();

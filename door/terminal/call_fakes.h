@@ -58,8 +58,7 @@ struct CommandCall : FakeCall {
     r.myfile_area = "M";
     r.node_number = 1;
     r.com_port = 1;
-    r.colour_mode = 1;
-    r.colour_mode_other = 0;
+    r.colour_mode = on_off(true);
     r.files_left = 20;
     call->log = dos::AppendLog(tmp / "BBS/ARKSCOPE.LOG");
     dos->change_directory("C:\\WORK");

@@ -58,13 +58,14 @@ TEST(StatusLine, CallerWindowThenSysopWindowWithTheirTraps) {
   for (int t : {21, 22, 23, 24}) EXPECT_TRUE(f.term.keys().on(t)) << t;
 
   f.term.switch_status_window();
-  EXPECT_EQ(f.term.status_mode, "N");
+  EXPECT_EQ(f.term.status_mode.value, StatusMode::sysop_window);
   EXPECT_EQ(f.screen.row_text(25),
             "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window");
   for (int t : {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
     EXPECT_TRUE(f.term.keys().on(t)) << t;
 
-  f.call.myfile_path = kPersonalOff;
+  f.call.personal_on = false;
+  f.call.myfile_path = "";
   f.term.switch_status_window();
   EXPECT_EQ(f.screen.row_text(25).substr(34, 14), " MYFILExx  N/A");
   EXPECT_EQ(f.sent(), "");  // the status line is local only
@@ -111,14 +112,13 @@ TEST(Traps, F6TogglesTheLocalDisplayAndShowsTheStatusScreen) {
   f.keyboard.push(kF6);
   f.keyboard.type("a");
   f.term.wait_key();
-  EXPECT_EQ(f.call.local_display, 0);
-  EXPECT_EQ(f.call.local_display_other, 1);
+  EXPECT_EQ(f.call.local_display, on_off(false));
   EXPECT_EQ(f.screen.row_text(8).substr(25, 28), "LOCAL SCREEN WRITTING IS OFF");
   // Back on: output goes on from where the local cursor was left.
   int row = f.screen.row();
   f.keyboard.push(kF6);
   f.term.show_text("back");
-  EXPECT_EQ(f.call.local_display, 1);
+  EXPECT_EQ(f.call.local_display, on_off(true));
   EXPECT_EQ(f.screen.row(), row);
   EXPECT_NE(f.screen.row_text(row).find("back"), std::string::npos);
 }
@@ -163,7 +163,7 @@ TEST(Traps, CallerBytesNeverCountAsSysopKeys) {
     keys += f.term.wait_key().text;
   }
   EXPECT_EQ(fired, 0);
-  EXPECT_EQ(f.call.local_display, 1);
+  EXPECT_EQ(f.call.local_display, on_off(true));
   EXPECT_EQ(keys.find('\x1b'), std::string::npos);  // escapes were all ignored
   EXPECT_LE(f.port.buffered(), comm::Port::kBufferSize);
 }

@@ -28,7 +28,7 @@ TEST(TerminalOnPty, CallerHangingUpInTheMiddleOfLongOutputEndsTheCall) {
   PollWaiter waiter;
   CallRecord call;
   call.bbs_name = "THE DEMO BBS";
-  call.local_display = 1;
+  call.local_display = on_off(true);
   call.time_end = 40000;
   Terminal term({port, screen, keyboard, clock, waiter, call});
   term.set_colours_on();

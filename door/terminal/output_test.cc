@@ -80,8 +80,7 @@ TEST(Output, FormFeedClearsLocalRowsOneTo24AndSendsTwelve) {
 
 TEST(Output, DisplayOffWritesNothingLocallyButTheColourChanges) {
   FakeTerminal f;
-  f.call.local_display = 0;
-  f.call.local_display_other = 1;
+  f.call.local_display = on_off(false);
   f.screen.move_to(5, 10);
   f.term.print(Colour::red, "secret", LineEnd::yes);
   f.term.erase_field();
@@ -90,10 +89,6 @@ TEST(Output, DisplayOffWritesNothingLocallyButTheColourChanges) {
   EXPECT_EQ(f.screen.attr(), colour(12, 0));
   EXPECT_EQ(f.screen.row(), 5);
   EXPECT_EQ(f.screen.col(), 10);
-  // Only the exact value 1 counts as on.
-  f.call.local_display = 2;
-  f.term.show_text("secret");
-  EXPECT_EQ(f.screen.row_text(5), std::string(80, ' '));
 }
 
 TEST(Output, TheMinutesAndTheLocalOnlyLine) {
@@ -108,7 +103,7 @@ TEST(Output, TheMinutesAndTheLocalOnlyLine) {
   // Display off: over the status screen's count at row 17 column 28.
   {
     FakeTerminal f;
-    f.call.local_display = 0;
+    f.call.local_display = on_off(false);
     f.screen.move_to(3, 4);
     f.term.show_minutes(-1);
     EXPECT_EQ(f.sent(), "-1");
@@ -156,7 +151,7 @@ TEST(Output, LocalStatusScreen) {
     EXPECT_EQ(f.screen.row_text(8), std::string(80, ' '));
     EXPECT_FALSE(f.term.keys().on(6));
 
-    f.call.local_display = 0;
+    f.call.local_display = on_off(false);
     f.term.local_status_screen();
     EXPECT_TRUE(f.term.keys().on(6));
     EXPECT_EQ(f.screen.row_text(8).substr(25, 28), "LOCAL SCREEN WRITTING IS OFF");

@@ -247,17 +247,19 @@ std::optional<console::KeyEvent> Terminal::local_key() {
 }
 
 void Terminal::toggle_local_display() {
-  std::swap(parts_.call.local_display, parts_.call.local_display_other);
+  parts_.call.local_display.swap();
   // F6 stays live, whichever way it turned the display: the sysop who has
   // just brought the display back may turn it off again. The next status
   // line drawn in the caller window turns it off with the other keys.
   local_status_screen();
 }
 
-void Terminal::set_f6_trap() { keys_.set_on(6, status_mode == "N" || !local_on()); }
+void Terminal::set_f6_trap() {
+  keys_.set_on(6, status_mode.value == StatusMode::sysop_window || !local_on());
+}
 
 void Terminal::switch_status_window() {
-  std::swap(status_mode, status_mode_other);
+  status_mode.swap();
   draw_status_line();
 }
 
@@ -269,10 +271,10 @@ void Terminal::draw_status_line() {
   const console::Attr bar = console::colour(0, 7);
   s.put(25, 1, std::string(80, ' '), bar);
   const int sysop_traps[] = {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20};
-  if (status_mode != "N") {
+  if (status_mode.value == StatusMode::caller_window) {
     s.put(25, 1, c.caller_name, bar);
     std::string personal;
-    if (c.myfile_path == kPersonalOff) {
+    if (!c.personal_on) {
       personal = " MYFILExx  N/A";
     } else {
       std::string path = c.myfile_path;

@@ -8,7 +8,7 @@
 //
 // The Terminal is the local screen's one owner: every write to it goes
 // through here, and the local_display rule (the caller's text is written
-// locally only while local_display is exactly 1) lives in local_write. The
+// locally only while local_display is on) lives in local_write. The
 // few local writes that ignore it say so (show_minutes, show_local_line, the
 // status line, the status screen).
 //
@@ -31,6 +31,7 @@
 
 #include "door/call/call_end.h"
 #include "door/call/call_record.h"
+#include "door/call/toggle.h"
 #include "door/terminal/colours.h"
 #include "door/terminal/escape_filter.h"
 #include "door/terminal/piece.h"
@@ -67,6 +68,10 @@ struct Key {
   char ch() const { return text.size() == 1 ? text[0] : '\0'; }
 };
 
+// What row 25 shows: the caller's name and personal-archive count with
+// the help hint, or the sysop's keys.
+enum class StatusMode { caller_window, sysop_window };
+
 // The parts a Terminal works over; all outlive it.
 struct TerminalParts {
   comm::Port& port;
@@ -89,15 +94,15 @@ class Terminal {
   // ---- shared state, read and written directly by every part of the door
   double idle_deadline = 0;
   ColourStrings colour_strings;
-  std::string status_mode = "Y";        // "Y" caller window, "N" sysop window
-  std::string status_mode_other = "N";
+  // What the status line shows; Home swaps it.
+  Toggle<StatusMode> status_mode{StatusMode::caller_window, StatusMode::sysop_window};
 
   // ---- output
-  // Sends `text` to the caller and, when local_display is 1, writes it
+  // Sends `text` to the caller and, when local_display is on, writes it
   // locally (form feed alone clears local rows 1 to 24); then ends the line
   // when `end` says so. An empty text with a line end sends only CR LF.
   void show_text(std::string_view text, LineEnd end = LineEnd::no);
-  // CR LF to the caller; a line feed locally when local_display is 1.
+  // CR LF to the caller; a line feed locally when local_display is on.
   void new_line();
   // new_line, then show_text.
   void show_line(std::string_view text, LineEnd end = LineEnd::no);
@@ -130,7 +135,7 @@ class Terminal {
   // once, when a colour sequence has gone out in this call (nothing for a
   // call without colour). The call's end sends it last.
   void restore_caller_colours();
-  // The "local screen writing is off" page; nothing when local_display is 1.
+  // The "local screen writing is off" page; nothing when local_display is on.
   void local_status_screen();
 
   // ---- input
@@ -164,7 +169,7 @@ class Terminal {
   // Rubs out the 27 characters of the page prompt on both screens.
   void erase_field();
   // Rubs out `count` characters before the cursor: erase_back to the
-  // caller, erase_back_local on the local screen when local_display is 1.
+  // caller, erase_back_local on the local screen when local_display is on.
   void erase_back(int count = 1);
   // Each character of `text` kept when it is in `allowed`, else replaced.
   static std::string filter_chars(std::string_view text, std::string_view allowed,
@@ -241,7 +246,7 @@ class Terminal {
   // whole. Gives what `program` gave.
   int with_console_released(const std::function<int(const std::string& path)>& program);
 
-  bool local_on() const { return parts_.call.local_display == 1; }
+  bool local_on() const { return parts_.call.local_display.value; }
   // The caller's screen as their terminal told it (page_fit.h); 0 x 0 on a
   // local call and for a caller who said nothing.
   comm::WindowSize caller_window() const { return parts_.port.window(); }

@@ -29,8 +29,7 @@ struct FakeTerminal {
     port.attach(std::make_unique<comm::BorrowedLink>(memory_line));
     call.bbs_name = "THE DEMO BBS";
     call.caller_name = "JOHN DOE";
-    call.local_display = 1;
-    call.local_display_other = 0;
+    call.local_display = on_off(true);
     call.time_end = clock.now + 3600;
     waiter.on_wait = [this] {
       while (!schedule.empty() && clock.now >= schedule.begin()->first) {

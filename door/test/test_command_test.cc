@@ -306,7 +306,8 @@ TEST(TestCommand, WithPersonalArchivesOffEveryIceRowIsShown) {
       "README.TXT   Tested \r\n"
       "GAME.EXE     Bad CRC\r\n",
       "GAMES.ICE");
-  rig.ft.call.myfile_path = kPersonalOff;
+  rig.ft.call.personal_on = false;
+  rig.ft.call.myfile_path = "";
   rig.t();
   EXPECT_EQ(count_of(rig.sent(), "Testing   "), 3u);
   EXPECT_NE(rig.sent().find("Testing   GAME.EXE       " + kError), std::string::npos);
