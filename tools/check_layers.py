@@ -10,7 +10,8 @@ import sys
 
 # Known exceptions, to be emptied: door/ unit tests that build their fixtures
 # with the host-file record layouts and writers of tools/, which are on their
-# way to shared/. A pair is (the including folder, the included header).
+# way to shared/. A pair is (the including folder, the included header), and
+# holds for the folder's unit tests (*_test.cc) only.
 KNOWN_EXCEPTIONS = {
     ("door/start", "tools/bbs_writer.h"),
     ("door/start", "tools/host_records.h"),
@@ -59,7 +60,7 @@ def violations(root, layers):
                 theirs = folder_of(header, layers)
                 if theirs is None or rank[theirs] <= rank[own]:
                     continue
-                if (own, header) in KNOWN_EXCEPTIONS:
+                if source.name.endswith("_test.cc") and (own, header) in KNOWN_EXCEPTIONS:
                     continue
                 yield (f"{source.relative_to(root).as_posix()}:{number}: {own} includes "
                        f"{header} of {theirs}, a layer above it")
