@@ -25,6 +25,7 @@
 
 #include "platform/dos/ascii.h"
 #include "platform/dos/spawn.h"
+#include "platform/dos/write_all.h"
 
 namespace e2e {
 namespace {
@@ -151,18 +152,7 @@ bool Driven::wait_bytes(std::size_t bytes, int timeout_ms) {
 }
 
 void Driven::send(std::string_view bytes) {
-  while (!bytes.empty() && fd_ >= 0) {
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EINTR) {
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (fd_ >= 0) (void)dos::write_all(fd_, bytes);
 }
 
 void Driven::hang_up() {

@@ -15,8 +15,7 @@ int caller_time_limit_ms(std::string_view program) {
   const int ms = dos::time_limit_setting(dos::kLineTimeoutSetting, dos::kLineTimeoutMs, &warning);
   if (!warning.empty()) {
     const std::string line = std::string(program) + ": " + warning + "\n";
-    ssize_t ignored = ::write(2, line.data(), line.size());
-    (void)ignored;
+    (void)dos::write_all(2, line);
   }
   return ms;
 }

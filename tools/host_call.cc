@@ -13,6 +13,7 @@
 
 #include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/write_all.h"
 #include "shared/bbs_writer.h"
 #include "tools/caller_line.h"
 #include "tools/caller_relay.h"
@@ -68,8 +69,7 @@ class TerminalGuard {
     tcsetattr(fd_, TCSANOW, &saved_);
     // Colours off, cursor on, back from the alternate screen.
     static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
-    if (write(fd_, kReset, sizeof kReset - 1) < 0) {
-    }
+    (void)dos::write_all(fd_, std::string_view(kReset, sizeof kReset - 1));
     std::cerr << "bbshost call: the door left the terminal changed; it is restored\n";
   }
   TerminalGuard(const TerminalGuard&) = delete;

@@ -21,6 +21,7 @@
 
 #include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/write_all.h"
 #include "tools/caller_line.h"
 #include "tools/caller_probe.h"
 #include "tools/caller_relay.h"
@@ -73,8 +74,7 @@ void report_call(int node, const std::string& peer, std::time_t start, const Cal
   line += ")";
   if (!note.empty()) line += "  " + note;
   line += "\n";
-  ssize_t ignored = write(1, line.data(), line.size());
-  (void)ignored;
+  (void)dos::write_all(1, line);
 }
 
 // Listens on "HOST:PORT" (IPv4); port 0 picks a free one. Gives the socket

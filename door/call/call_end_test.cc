@@ -47,12 +47,8 @@ TEST(ErrorTrap, ResumePoints) {
     int error;
     TrapAction action;
   } cases[] = {
-      {TrapPlace::key_input, 57, TrapAction::carrier_lost},
-      {TrapPlace::key_input, 53, TrapAction::carrier_lost},
       {TrapPlace::work_dir_change, 76, TrapAction::create_work_dir},
       {TrapPlace::handoff_delete, 75, TrapAction::finish_clean_up},
-      {TrapPlace::svvv_delete, 70, TrapAction::next_step},
-      {TrapPlace::area_list_read, 62, TrapAction::after_read_loop},
       {TrapPlace::anywhere, 53, TrapAction::next_step},
       {TrapPlace::anywhere, 6, TrapAction::next_step},
       {TrapPlace::member_read, 53, TrapAction::next_step},

@@ -16,11 +16,8 @@ struct TrapRow {
 };
 
 constexpr TrapRow kTrapTable[] = {
-    {TrapPlace::key_input, kAnyError, TrapAction::carrier_lost},
     {TrapPlace::work_dir_change, kAnyError, TrapAction::create_work_dir},
     {TrapPlace::handoff_delete, kAnyError, TrapAction::finish_clean_up},
-    {TrapPlace::svvv_delete, kAnyError, TrapAction::next_step},
-    {TrapPlace::area_list_read, kAnyError, TrapAction::after_read_loop},
     {TrapPlace::anywhere, dos::kFileNotFound, TrapAction::next_step},
     {TrapPlace::anywhere, dos::kOverflow, TrapAction::next_step},
     {TrapPlace::anywhere, dos::kReturnWithoutCall, TrapAction::log_and_exit},

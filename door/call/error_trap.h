@@ -11,23 +11,19 @@
 
 namespace door {
 
-// Places whose failures the trap resumes in their own way.
+// Places whose failures the trap resumes in their own way; each is the
+// place of a step's row (step_row).
 enum class TrapPlace {
   anywhere,
-  key_input,        // taking a character from the port or the keyboard
   work_dir_change,  // changing to the work directory at start-up
   handoff_delete,   // deleting ARKS.DAT at the end of the call
-  svvv_delete,      // deleting the scratch file QX!-SVVV
-  area_list_read,   // reading the lines of a file-area list
   member_read,      // reading the lines of an extracted text member
 };
 
 enum class TrapAction {
-  carrier_lost,     // end the call as the carrier-loss handler does
   create_work_dir,  // create the work directory, change to it, go on
   finish_clean_up,  // go on with the port close and the exit
   next_step,        // skip the failing step, go on with the next one
-  after_read_loop,  // go on after the reading loop
   damaged_member,   // report the member as damaged
   log_and_exit,     // log the error and step numbers, clean up, exit
 };

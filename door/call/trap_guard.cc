@@ -19,12 +19,8 @@ bool TrapGuard::run(Step step, const std::function<void()>& work) {
   switch (error_trap(step_place(step), number)) {
     case TrapAction::next_step:
     case TrapAction::finish_clean_up:
-    case TrapAction::create_work_dir:  // the step creates it itself
+    case TrapAction::create_work_dir:  // the start-up creates it (step 18)
       return false;
-    case TrapAction::carrier_lost:
-      if (carrier_lost_) carrier_lost_();
-      break;
-    case TrapAction::after_read_loop:
     case TrapAction::damaged_member:
     case TrapAction::log_and_exit:
       break;

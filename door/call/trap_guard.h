@@ -26,11 +26,11 @@ class TrapGuard : public StepGuard {
   // A dos::DosError carries its DOS error number, any other std::exception
   // counts as kInternalError; the call end (CallEnd), the log-and-exit and a
   // start-up failure pass through untouched. By the trap's decision the step
-  // is skipped (false), the call ends as on carrier loss, or LogAndExit is
-  // thrown with the error and step numbers. Resume points that belong to
-  // other work than the door's own steps (a damaged member, the end of a
-  // reading loop) end the call by the log-and-exit when a numbered step
-  // fails there.
+  // is skipped (false: the work directory's own resume point is its
+  // creation, which the start-up runs as step 18), or LogAndExit is thrown
+  // with the error and step numbers. A resume point that belongs to other
+  // work than the door's own steps (a damaged member) ends the call by the
+  // log-and-exit when a numbered step fails there.
   bool run(Step step, const std::function<void()>& work) override;
 
  private:

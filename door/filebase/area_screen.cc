@@ -5,6 +5,7 @@
 #include "door/filebase/area_listing.h"
 #include "door/filebase/choose_archive.h"
 #include "door/terminal/terminal.h"
+#include "platform/dos/text_reader.h"
 
 namespace door {
 namespace {
@@ -45,18 +46,10 @@ int show_area_text(Call& call, char letter) {
   } catch (const dos::DosError&) {
     return 0;
   }
-  if (!text.empty() && text.back() == '\x1a') text.pop_back();  // the end-of-file mark
   int lines = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\r', at);
-    if (end == std::string::npos) end = text.size();
-    t.print(Colour::cyan, Terminal::filter_chars(text.substr(at, end - at), display_set(), " "),
-            LineEnd::yes);
-    ++lines;
-    at = end + 1;
-    if (at < text.size() && text[at] == '\n') ++at;  // LF after CR belongs to the line end
-  }
+  dos::TextReader reader(text);
+  for (std::string line; reader.read_line(line); ++lines)
+    t.print(Colour::cyan, Terminal::filter_chars(line, display_set(), " "), LineEnd::yes);
   return lines;
 }
 

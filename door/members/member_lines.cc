@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/line_scan.h"
+
 namespace door {
 namespace {
-
-constexpr char kEndOfFileMark = 26;
 
 struct ReadableTable {
   bool yes[256] = {};
@@ -44,46 +44,20 @@ bool MemberLines::have(std::size_t n) {
   return end_ - start_ >= n;
 }
 
-void MemberLines::drop_line_feed() {
-  if (!line_feed_may_follow_) return;
-  line_feed_may_follow_ = false;
-  if (have(1) && buffer_[start_] == '\n') ++start_;
-}
-
 bool MemberLines::at_end() {
-  drop_line_feed();
-  if (!have(2)) {
-    return start_ == end_ || (end_ - start_ == 1 && buffer_[start_] == kEndOfFileMark);
-  }
-  return false;
+  have(2);
+  return dos::no_line_left(buffered(), eof_);
 }
 
 bool MemberLines::next_piece(std::string_view& piece) {
-  drop_line_feed();
+  // With a byte past the piece's bound in hand (or the whole rest), a CR
+  // at the bound sees its LF.
   have(kBlock + 1);
-  std::size_t stop = end_;
-  // A last byte of 26 is no part of the text.
-  if (eof_ && stop > start_ && buffer_[stop - 1] == kEndOfFileMark) --stop;
-  const std::size_t limit = std::min(stop, start_ + kBlock);
-  const char* from = buffer_.data() + start_;
-  const char* to = buffer_.data() + limit;
-  const char* line_end = std::find_if(from, to, [](char c) { return c == '\r' || c == '\n'; });
-  if (line_end != to) {
-    const std::size_t at = static_cast<std::size_t>(line_end - buffer_.data());
-    piece = std::string_view(from, at - start_);
-    start_ = at + 1;
-    // A line feed after a carriage return is dropped before the next read
-    // (`piece` points into the buffer).
-    line_feed_may_follow_ = *line_end == '\r';
-    return true;
-  }
-  piece = std::string_view(from, limit - start_);
-  start_ = limit;
-  if (limit == stop && eof_) {  // the text ends without a line end
-    start_ = end_;
-    return true;
-  }
-  return false;
+  const dos::LineScan scan =
+      dos::scan_line(buffered(), eof_, kBlock, {.lone_line_feed_ends = true});
+  piece = buffered().substr(0, scan.length);
+  start_ += scan.next;
+  return scan.ended;
 }
 
 }  // namespace door

@@ -1,12 +1,11 @@
 #pragma once
 // The lines of an extracted text member, read a block at a time and handed
 // out in pieces, so that a member of any size, or a line of any length, is
-// shown with a bounded amount of it in memory. A line ends at a carriage
-// return, and a line feed right after it belongs to that line end, as the
-// door reads every DOS text file (platform/dos/text_reader.h); unlike
-// there, a line feed alone ends a line too, so that a text written on Unix
-// (LF) or on a Mac (CR) reads as lines and not as one masked block. A last
-// byte of 26 (the DOS end of file mark) ends the text.
+// shown with a bounded amount of it in memory. The lines are the DOS line
+// rule's (platform/dos/line_scan.h), as the door reads every DOS text file,
+// with its lone-LF option: a line feed alone ends a line too, so that a
+// text written on Unix (LF) or on a Mac (CR) reads as lines and not as one
+// masked block. A last byte of 26 (the DOS end of file mark) ends the text.
 
 #include <array>
 #include <string_view>
@@ -32,15 +31,16 @@ class MemberLines {
   // Makes at least `n` bytes available unless the file ends first; false
   // when fewer are left.
   bool have(std::size_t n);
-  // Skips the line feed right after the last carriage return, if any.
-  void drop_line_feed();
+  // The bytes read and not yet handed out.
+  std::string_view buffered() const {
+    return std::string_view(buffer_.data() + start_, end_ - start_);
+  }
 
   dos::InputFile file_;
   std::array<char, 2 * kBlock> buffer_{};
   std::size_t start_ = 0;  // the first byte not handed out
   std::size_t end_ = 0;    // one past the last byte read
   bool eof_ = false;
-  bool line_feed_may_follow_ = false;
 };
 
 // The characters a member's line may show: the blank and the printable

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "door/sysop/local_screen_lost.h"
 #include "door/terminal/terminal.h"
 #include "door/terminal/watched_runner.h"
+#include "platform/comm/com_settings.h"
 #include "platform/console/local_console.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos.h"
@@ -50,21 +52,18 @@ bool is_caller_line(int fd) {
   if (::fstat(fd, &in) != 0) return false;
   const dev_t in_device = device_of(fd, in);
   for (int n = 1; n <= 4; ++n) {
-    const char* spec = std::getenv(("DOS_COM" + std::to_string(n)).c_str());
-    const std::string s = spec ? spec : "/dev/ttyS" + std::to_string(n - 1);
+    const std::optional<comm::LineSpec> spec =
+        comm::parse_line_spec(comm::read_com_settings(n, comm::environment).spec);
+    if (!spec) continue;
     struct stat line {};
     dev_t line_device = 0;
     bool known = false;
-    for (const char* prefix : {"fd:", "telnet:"}) {
-      if (s.rfind(prefix, 0) == 0) {
-        const int line_fd = std::atoi(s.c_str() + std::string(prefix).size());
-        known = ::fstat(line_fd, &line) == 0;
-        if (known) line_device = device_of(line_fd, line);
-      }
-    }
-    if (!known && s.rfind('/', 0) == 0) {
+    if (spec->kind != comm::LineSpec::Kind::device) {
+      known = ::fstat(spec->fd, &line) == 0;
+      if (known) line_device = device_of(spec->fd, line);
+    } else if (spec->device.rfind('/', 0) == 0) {
       // Only looked at: opening a serial device could raise its lines.
-      known = ::stat(s.c_str(), &line) == 0;
+      known = ::stat(spec->device.c_str(), &line) == 0;
       if (known && S_ISCHR(line.st_mode)) line_device = line.st_rdev;
     }
     if (!known) continue;

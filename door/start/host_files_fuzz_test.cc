@@ -37,9 +37,8 @@ void decode_everything(const std::string& bytes) {
   for (int node : {0, 1, 3, 255}) (void)decode_nodeinfo(view, node);
   (void)decode_callinfo(view);
   (void)shared::decode_arkscope_cfg(view);
-  const std::size_t records = filespec_record_count(view);
-  for (std::size_t n = 0; n <= records + 1; ++n) (void)read_filespec_record(view, n);
-  (void)decode_filespec_record(view);
+  // FILESPEC.DAT's decoder takes the same bytes in its own folder's test
+  // (shared/filespec_record_fuzz_test.cc).
 }
 
 bbs::Bbs full_bbs() {

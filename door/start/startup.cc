@@ -125,21 +125,21 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
 
   guard.run(Step::files_left, [&] { apply_allowance(call); });
 
-  guard.run(Step::work_dir, [&] {
-    const std::string& work = call.work_path;
+  const std::string& work = call.work_path;
+  bool on_work_drive = false;
+  const bool in_work_dir = guard.run(Step::work_dir, [&] {
     if (work.size() >= 2 && work[1] == ':') dos.change_drive(work[0]);
-    if (work.size() > 3) {
-      try {
-        dos.change_directory(work);
-      } catch (const dos::DosError&) {
-        // The trap's resume point for this step: create it, then change to it.
-        guard.run(Step::create_work_dir, [&] {
-          dos.make_directory(work);
-          dos.change_directory(work);
-        });
-      }
-    }
+    on_work_drive = true;
+    if (work.size() > 3) dos.change_directory(work);
   });
+  // The trap's resume point for a failed change to the work directory:
+  // create it, then change to it.
+  if (!in_work_dir && on_work_drive) {
+    guard.run(Step::create_work_dir, [&] {
+      dos.make_directory(work);
+      dos.change_directory(work);
+    });
+  }
 
   // In the work directory and beside the personal archives: what doors and
   // archivers that were killed left, never a live one's.

@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
+#include "door/call/trap_guard.h"
 #include "door/start/call_signals.h"
 #include "door/terminal/call_fakes.h"
 #include "platform/dos/dos.h"
@@ -92,6 +95,46 @@ TEST(Startup, ALogThatCannotBeOpenedOrWrittenEndsTheStartWithItsName) {
     // Nothing more is written to a log that failed; the end writes its
     // notice instead.
     EXPECT_FALSE(rig.start_log().is_open());
+  }
+}
+
+// The door's own trap, with the steps it ran in order.
+class RecordingTrap : public StepGuard {
+ public:
+  bool run(Step step, const std::function<void()>& work) override {
+    steps.push_back(step_number(step));
+    return trap.run(step, work);
+  }
+  TrapGuard trap;
+  std::vector<int> steps;
+};
+
+TEST(Startup, AMissingWorkDirectoryIsCreatedThroughTheTrap) {
+  StartupRig rig;
+  RecordingTrap trap;
+  rig.call = std::make_unique<Call>(rig.ft.call, rig.ft.term, *rig.dos, rig.runner, rig.ft.clock,
+                                    rig.ft.port, trap);
+  std::filesystem::remove_all(rig.tmp / "WORK");
+  EXPECT_FALSE(rig.start().has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(rig.tmp / "WORK"));
+  EXPECT_EQ(rig.dos->current_directory(), "C:\\WORK");
+  // Step 15 failed, and the trap's resume point ran as step 18.
+  const std::vector<int> tail(trap.steps.end() - 5, trap.steps.end());
+  EXPECT_EQ(tail, (std::vector<int>{14, 15, 18, 16, 17})) << ::testing::PrintToString(trap.steps);
+
+  // A work directory that cannot be made either ends the call in step 18.
+  StartupRig blocked;
+  RecordingTrap blocked_trap;
+  blocked.call = std::make_unique<Call>(blocked.ft.call, blocked.ft.term, *blocked.dos,
+                                        blocked.runner, blocked.ft.clock, blocked.ft.port,
+                                        blocked_trap);
+  std::filesystem::remove_all(blocked.tmp / "WORK");
+  blocked.tmp.write("WORK", "a file in the way");
+  try {
+    blocked.start();
+    ADD_FAILURE() << "the start-up went on without a work directory";
+  } catch (const LogAndExit& exit) {
+    EXPECT_EQ(exit.step_number, 18);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/archivers/tool_run.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/owned_folder.h"
+#include "platform/dos/write_all.h"
 
 namespace archivers {
 
@@ -154,17 +155,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     unlink(temp.c_str());
     return false;
   }
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  bool ok = dos::write_all(fd, bytes);
   if (ok) ok = fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;

@@ -1,9 +1,6 @@
 // The archiver stand-ins' program: installed as pkunzip, with pkzip, pak and
 // ice as links to it; the name it was started under picks the personality.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,6 +10,7 @@
 #include "platform/archivers/stop_signals.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runner.h"
+#include "platform/dos/write_all.h"
 
 namespace {
 
@@ -20,13 +18,7 @@ namespace {
 // disk under a redirected listing, a closed pipe). After one failure
 // nothing more is written: a listing with a hole in it reads as whole.
 bool write_out(const std::string& text, bool& failed) {
-  std::size_t done = 0;
-  while (!failed && done < text.size()) {
-    const ssize_t n = ::write(1, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failed = true;
-    else done += static_cast<std::size_t>(n);
-  }
+  if (!failed && !dos::write_all(1, text)) failed = true;
   return !failed;
 }
 

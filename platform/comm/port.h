@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/comm/com_settings.h"
 #include "platform/comm/link.h"
 
 namespace comm {
@@ -44,8 +45,8 @@ class Port {
   static constexpr std::size_t kBufferSize = 4096;
 
   // Looks a setting up by name (DOS_COM1 ...); the real one reads the
-  // environment.
-  using Settings = std::function<std::optional<std::string>(const std::string& name)>;
+  // environment. The settings are read by com_settings.h.
+  using Settings = comm::Settings;
   static std::optional<std::string> environment(const std::string& name);
 
   explicit Port(Settings settings = environment) : settings_(std::move(settings)) {}

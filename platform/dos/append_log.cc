@@ -6,6 +6,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/error_map.h"
+#include "platform/dos/write_all.h"
 
 namespace dos {
 
@@ -41,18 +42,12 @@ void AppendLog::line(std::string_view text) {
   buf.reserve(text.size() + 2);
   buf.append(text);
   buf.append("\r\n");
-  std::string_view rest = buf;
   // One write carries the whole line; only a short write (a nearly full
   // disk) needs a second.
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      throw make_error(err == ENOSPC || err == EDQUOT || err == EFBIG ? kDiskFull : kDeviceIoError,
-                       "log");
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  if (!write_all(fd_, buf)) {
+    const int err = errno;
+    throw make_error(err == ENOSPC || err == EDQUOT || err == EFBIG ? kDiskFull : kDeviceIoError,
+                     "log");
   }
 }
 

@@ -1,14 +1,14 @@
 #include "platform/dos/file_lines.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "platform/dos/line_scan.h"
 
 namespace dos {
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kEof = 26;
 constexpr std::size_t kPieceBytes = 16 * 1024;
 
 }  // namespace
@@ -39,55 +39,34 @@ bool FileLines::at_end() {
 
 bool FileLines::text_ended() {
   fill(2);
-  return left() == 0 || (left() == 1 && buffer_[pos_] == kEof);
+  return no_line_left(std::string_view(buffer_).substr(pos_), ended_);
 }
 
-bool FileLines::read_line(std::string& line) {
-  line.clear();
+bool FileLines::read_by(LineRule rule, std::string& out) {
+  out.clear();
   if (text_ended()) {
     pos_ = buffer_.size();
     return false;
   }
   for (;;) {
     fill(2);
-    if (left() == 0) break;
-    const char c = buffer_[pos_++];
-    if (c == kCr) {
-      if (left() > 0 && buffer_[pos_] == kLf) ++pos_;
-      break;
-    }
-    if (c == kEof && left() == 0) break;
-    if (line.size() < max_line_) line.push_back(c);
+    const std::string_view rest = std::string_view(buffer_).substr(pos_);
+    const LineScan scan = scan_line(rest, ended_, rest.size(), rule);
+    // Past the bound the line is read on and dropped.
+    out.append(rest.substr(0, std::min(scan.length, max_line_ - std::min(max_line_, out.size()))));
+    pos_ += scan.next;
+    if (scan.ended) break;
   }
   // A lone end-of-file mark after the last line end is not a line of its own.
   if (text_ended()) pos_ = buffer_.size();
   return true;
 }
 
+bool FileLines::read_line(std::string& line) { return read_by({}, line); }
+
 bool FileLines::read_field(std::string& field) {
-  field.clear();
   for (fill(2); left() > 0 && buffer_[pos_] == ' '; fill(2)) ++pos_;
-  if (text_ended()) {
-    pos_ = buffer_.size();
-    return false;
-  }
-  for (;;) {
-    fill(2);
-    if (left() == 0) break;
-    const char c = buffer_[pos_];
-    if (c == ',' || c == kCr || (c == kEof && left() == 1)) break;
-    ++pos_;
-    if (field.size() < max_line_) field.push_back(c);
-  }
-  if (left() > 0 && buffer_[pos_] == ',') {
-    ++pos_;
-  } else if (left() > 0 && buffer_[pos_] == kCr) {
-    ++pos_;
-    fill(1);
-    if (left() > 0 && buffer_[pos_] == kLf) ++pos_;
-  }
-  if (text_ended()) pos_ = buffer_.size();
-  return true;
+  return read_by({.comma_ends = true}, field);
 }
 
 bool FileLines::ends_with(std::string_view end) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/line_scan.h"
 #include "platform/dos/open_file.h"
 
 namespace dos {
@@ -39,6 +40,8 @@ class FileLines {
   std::size_t left() const { return buffer_.size() - pos_; }
   // Nothing is left but at most a final end-of-file mark.
   bool text_ended();
+  // A line or a field (by `rule`), cut at `max_line_` bytes.
+  bool read_by(LineRule rule, std::string& out);
 
   OpenFile file_;
   std::size_t max_line_;

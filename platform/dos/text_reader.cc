@@ -3,55 +3,34 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/dos/line_scan.h"
+
 namespace dos {
 
 namespace {
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kEof = 26;
-}  // namespace
 
-bool TextReader::read_line(std::string& line) {
-  line.clear();
-  if (at_end() || (bytes_[pos_] == kEof && pos_ + 1 == bytes_.size())) {
-    pos_ = bytes_.size();
+// One line or field at `pos` by `rule`, into `out`; then past a lone final
+// end-of-file mark, which is no line of its own.
+bool read_by(std::string_view bytes, std::size_t& pos, LineRule rule, std::string& out) {
+  out.clear();
+  if (no_line_left(bytes.substr(pos), true)) {
+    pos = bytes.size();
     return false;
   }
-  while (pos_ < bytes_.size()) {
-    char c = bytes_[pos_++];
-    if (c == kCr) {
-      if (pos_ < bytes_.size() && bytes_[pos_] == kLf) ++pos_;
-      break;
-    }
-    if (c == kEof && pos_ == bytes_.size()) break;
-    line.push_back(c);
-  }
-  // A lone end-of-file mark after the last line end is not a line of its own.
-  if (pos_ + 1 == bytes_.size() && bytes_[pos_] == kEof) pos_ = bytes_.size();
+  const LineScan scan = scan_line(bytes.substr(pos), true, bytes.size(), rule);
+  out.assign(bytes.substr(pos, scan.length));
+  pos += scan.next;
+  if (no_line_left(bytes.substr(pos), true)) pos = bytes.size();
   return true;
 }
 
+}  // namespace
+
+bool TextReader::read_line(std::string& line) { return read_by(bytes_, pos_, {}, line); }
+
 bool TextReader::read_field(std::string& field) {
-  field.clear();
   while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
-  if (at_end() || (bytes_[pos_] == kEof && pos_ + 1 == bytes_.size())) {
-    pos_ = bytes_.size();
-    return false;
-  }
-  while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != kCr) {
-    if (bytes_[pos_] == kEof && pos_ + 1 == bytes_.size()) break;
-    field.push_back(bytes_[pos_++]);
-  }
-  if (pos_ < bytes_.size()) {
-    if (bytes_[pos_] == ',') {
-      ++pos_;
-    } else if (bytes_[pos_] == kCr) {
-      ++pos_;
-      if (pos_ < bytes_.size() && bytes_[pos_] == kLf) ++pos_;
-    }
-  }
-  if (pos_ + 1 == bytes_.size() && bytes_[pos_] == kEof) pos_ = bytes_.size();
-  return true;
+  return read_by(bytes_, pos_, {.comma_ends = true}, field);
 }
 
 // The number at the start of `text` as the era's BASIC read one: an optional
