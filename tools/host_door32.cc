@@ -24,6 +24,7 @@
 #include "tools/door32.h"
 #include "tools/host_commands.h"
 #include "tools/host_node.h"
+#include "tools/personal_delivery.h"
 
 namespace bbs {
 namespace {
@@ -152,19 +153,17 @@ int host_door32_command(const std::vector<std::string>& args) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (start.own_group) take_terminal_back(0);
-  // The BBS takes the caller back on its own line; the notice the door left
-  // goes to the caller first, as the host's would, within the caller's
-  // time limit: a caller who does not read is dropped, not waited for.
-  try {
-    const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
-    if (drop.comm_type != 0 && dos.exists(notice)) {
-      const std::string text = dos.read_file(notice);
-      if (write_to_caller(drop.handle, utf8 ? comm::cp437_to_terminal(text) : text,
-                          write_limit_ms) == CallerWrite::dropped)
-        std::cerr << "bbshost door32: node " << drop.node
-                  << ": line dropped: " << dropped_text(write_limit_ms) << "\n";
-    }
-  } catch (const dos::DosError&) {
+  // The BBS takes the caller back on its own line. A personal archive the
+  // door made (its notice names one) is offered to the caller first, in
+  // place of the notice, whose logon password this board never gave: the
+  // board reads no FILESPEC.DAT. Every write within the caller's time limit:
+  // a caller who does not read is dropped, not waited for.
+  if (drop.comm_type != 0) {
+    DeliveryLimits limits;
+    limits.write_ms = write_limit_ms;
+    hand_over_personal_archive(
+        dos, node, {drop.handle, drop.comm_type == 2, utf8, board.caller.colour}, limits, std::cerr,
+        "bbshost door32: node " + std::to_string(drop.node) + ": ");
   }
   return exit_code_of(status);
 }
