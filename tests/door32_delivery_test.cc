@@ -164,7 +164,7 @@ TEST_P(Door32Delivery, TheCallerIsOfferedThePersonalArchiveAndGetsItByZmodemOnY)
   const std::string offer = caller.screen().substr(quit);
   EXPECT_NE(offer.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(offer.find(" MYFILE01.ZIP, " + std::to_string(std::filesystem::file_size(personal)) +
-                       " bytes: the files you copied into it with C during this call."),
+                       " bytes: the members you copied into it with C.\r\n"),
             std::string::npos)
       << offer;
   EXPECT_EQ(offer.find("password"), std::string::npos) << offer;

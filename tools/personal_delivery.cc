@@ -132,8 +132,8 @@ std::string offer_text(const PersonalArchive& archive, bool colour) {
   out += line_of("YOUR PERSONAL ARCHIVE");
   out += kCrLf;
   out += line_of(archive.name + ", " + grouped(archive.size) +
-                 " bytes: the files you copied into it with C during this call.");
-  out += line_of("It can be sent to you now by ZMODEM. It is not kept for a later call:");
+                 " bytes: the members you copied into it with C.");
+  out += line_of("It can be sent to you now by ZMODEM; it is not kept for a later call:");
   out += line_of("your next call on this node deletes it.");
   out += kCrLf;
   out += " Download " + archive.name + " now by ZMODEM (Y/N)? ";
@@ -190,6 +190,7 @@ Delivery deliver_personal_archive(const PersonalArchive& archive, const Delivery
 
   ZmodemLimits z;
   z.idle_ms = limits.idle_ms;
+  z.start_ms = limits.start_ms;
   z.write_ms = limits.write_ms;
   z.total_ms = zmodem_total_ms(archive.size);
   const ZmodemOutcome outcome = zmodem_send(archive.host_path, {line.fd, line.telnet}, z,

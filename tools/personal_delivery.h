@@ -43,6 +43,7 @@ struct DeliveryLimits {
   int answer_ms = 60000;  // the caller's Y or N
   int write_ms = 30000;   // each write to the caller (caller_line.h)
   int idle_ms = 60000;    // the transfer: no byte either way for this long ends it
+  int start_ms = 60000;   // the transfer: nothing from the caller's download this long ends it
 };
 
 enum class Delivery {

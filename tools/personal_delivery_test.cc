@@ -1,7 +1,12 @@
 #include "tools/personal_delivery.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,6 +86,18 @@ struct Offer {
     archive = {dir / "up/MYFILE03.ZIP", "MYFILE03.ZIP", bytes.size()};
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   }
+  // A serial line instead: the caller on a pseudo-terminal's master, the
+  // host on its terminal side, in its ordinary (cooked, echoing) modes.
+  void use_terminal() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(fds[0], 0);
+    ASSERT_EQ(::grantpt(fds[0]), 0);
+    ASSERT_EQ(::unlockpt(fds[0]), 0);
+    fds[1] = ::open(::ptsname(fds[0]), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fds[1], 0);
+  }
   void start() {
     host = std::thread([this] {
       result =
@@ -109,7 +126,8 @@ TEST(PersonalDelivery, YesSendsTheFileWholeOverTelnetAndRaw) {
     ZmodemCaller caller(offer.fds[0], telnet);
     ASSERT_TRUE(caller.wait_for(kQuestion)) << caller.screen();
     EXPECT_NE(caller.screen().find("\x1b[2J"), std::string::npos);
-    EXPECT_NE(caller.screen().find("MYFILE03.ZIP, 300,000 bytes: the files you copied"),
+    EXPECT_NE(caller.screen().find(
+                  "MYFILE03.ZIP, 300,000 bytes: the members you copied into it with C.\r\n"),
               std::string::npos)
         << caller.screen();
     EXPECT_EQ(caller.screen().find("password"), std::string::npos);
@@ -166,32 +184,48 @@ TEST(PersonalDelivery, KeysTypedBeforeTheOfferArePassedOver) {
   EXPECT_EQ(offer.finish(), Delivery::unanswered);
 }
 
-// A caller who says Y and then runs no download: the watch stops sz once
-// nothing has moved for idle_ms, the caller's program is sent ZMODEM's
+// A caller who says Y and then runs no download, and one whose download
+// stops once it has begun: the watch stops sz (sz alone waits 10 seconds
+// for each answer, and asks again), the caller's program is sent ZMODEM's
 // cancel, and the caller is told in one line.
-TEST(PersonalDelivery, AStalledTransferIsStoppedAndCancelled) {
+TEST(PersonalDelivery, ATransferThatDoesNotStartOrStallsIsStoppedAndCancelled) {
   SKIP_WITHOUT_LRZSZ();
-  Offer offer(false, awkward_bytes(1000));
-  offer.limits.idle_ms = 1000;
-  offer.start();
-  ZmodemCaller caller(offer.fds[0], false);
-  ASSERT_TRUE(caller.wait_for(kQuestion));
-  const auto start = std::chrono::steady_clock::now();
-  caller.send("Y");
-  EXPECT_EQ(offer.finish(), Delivery::failed);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 9.0);  // sz's own wait for an answer is 10 seconds
-  caller.read_some(0);
-  EXPECT_NE(caller.screen().find("**\x18"
-                                 "B00"),
-            std::string::npos);  // sz's ZRQINIT
-  EXPECT_NE(caller.screen().find(std::string(10, '\x18') + std::string(10, '\x08')),
-            std::string::npos);
-  EXPECT_NE(caller.screen().find(" MYFILE03.ZIP not sent: no byte moved for 1 second.\r\n"),
-            std::string::npos)
-      << caller.screen();
-  EXPECT_EQ(offer.log.str(), "node 3: MYFILE03.ZIP not sent: no byte moved for 1 second\n");
+  struct Row {
+    const char* what;
+    int start_ms, idle_ms;
+    std::string after_start;  // the caller's bytes once sz has begun
+    std::string why;
+  } rows[] = {
+      {"no download", 1000, 60000, "", "the caller's download did not start within 1 second"},
+      {"a download that stops", 60000, 1000, "**", "no byte moved for 1 second"},
+  };
+  for (const Row& row : rows) {
+    Offer offer(false, awkward_bytes(1000));
+    offer.limits.start_ms = row.start_ms;
+    offer.limits.idle_ms = row.idle_ms;
+    offer.start();
+    ZmodemCaller caller(offer.fds[0], false);
+    ASSERT_TRUE(caller.wait_for(kQuestion));
+    const auto start = std::chrono::steady_clock::now();
+    caller.send("Y");
+    ASSERT_TRUE(
+        caller.wait_for("**\x18"
+                        "B00"))
+        << row.what;  // sz's ZRQINIT
+    caller.send(row.after_start);
+    EXPECT_EQ(offer.finish(), Delivery::failed) << row.what;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 9.0) << row.what;
+    caller.read_some(0);
+    EXPECT_NE(caller.screen().find(std::string(10, '\x18') + std::string(10, '\x08')),
+              std::string::npos)
+        << row.what;
+    EXPECT_NE(caller.screen().find(" MYFILE03.ZIP not sent: " + row.why + ".\r\n"),
+              std::string::npos)
+        << caller.screen();
+    EXPECT_EQ(offer.log.str(), "node 3: MYFILE03.ZIP not sent: " + row.why + "\n");
+  }
 }
 
 // A caller who hangs up once the transfer has started: sz is stopped at
@@ -210,6 +244,52 @@ TEST(PersonalDelivery, ACallerWhoHangsUpMidTransferStopsIt) {
   offer.fds[0] = -1;
   EXPECT_EQ(offer.finish(), Delivery::failed);
   EXPECT_EQ(offer.log.str(), "node 3: MYFILE03.ZIP not sent: the caller hung up\n");
+}
+
+// The BBS ending the door command (SIGTERM, SIGHUP) mid-transfer: sz is
+// stopped and reaped, the caller's program cancelled, and the command goes
+// on to its end rather than dying with sz left running.
+TEST(PersonalDelivery, ASignalMidTransferStopsSzAndEndsTheDelivery) {
+  SKIP_WITHOUT_LRZSZ();
+  Offer offer(true, awkward_bytes(1000));
+  offer.start();
+  ZmodemCaller caller(offer.fds[0], true);
+  ASSERT_TRUE(caller.wait_for(kQuestion));
+  caller.send("Y");
+  ASSERT_TRUE(
+      caller.wait_for("**\x18"
+                      "B00"));
+  ::pthread_kill(offer.host.native_handle(), SIGTERM);
+  EXPECT_EQ(offer.finish(), Delivery::failed);
+  EXPECT_EQ(offer.log.str(),
+            "node 3: MYFILE03.ZIP not sent: the transfer was stopped by a signal\n");
+  caller.read_some(0);
+  EXPECT_NE(caller.screen().find(std::string(10, '\x18')), std::string::npos);
+}
+
+// A serial line (here a pseudo-terminal) is in raw mode for the offer and
+// the transfer, eight bits and nothing translated, and gets its modes back.
+TEST(PersonalDelivery, ASerialLineCarriesTheFileAndGetsItsModesBack) {
+  SKIP_WITHOUT_LRZSZ();
+  const std::string bytes = awkward_bytes(100 * 1000);
+  Offer offer(false, bytes);
+  ASSERT_NO_FATAL_FAILURE(offer.use_terminal());
+  termios before{};
+  ASSERT_EQ(::tcgetattr(offer.fds[1], &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  offer.start();
+  ZmodemCaller caller(offer.fds[0], false);
+  ASSERT_TRUE(caller.wait_for(kQuestion)) << caller.screen();
+  const std::size_t from = caller.screen().size();
+  caller.send("y");
+  EXPECT_EQ(caller.receive(offer.dir / "down", from), 0);
+  EXPECT_EQ(offer.finish(), Delivery::sent) << offer.log.str();
+  EXPECT_TRUE(read_file(offer.dir / "down/MYFILE03.ZIP") == bytes);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(offer.fds[1], &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
 // A board without lrzsz offers nothing, says so in one line, and logs it.

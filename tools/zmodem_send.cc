@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -84,10 +85,12 @@ class Relay {
       if (stop_ && stop_()) return ZmodemResult::stopped;
       const int idle_left = limits_.idle_ms - ms_since(last);
       const int total_left = limits_.total_ms + kStopAtGraceMs - ms_since(start);
+      const int start_left = heard_ ? INT_MAX : limits_.start_ms - ms_since(start);
       if (idle_left <= 0) return ZmodemResult::stalled;
       if (total_left <= 0) return ZmodemResult::too_long;
+      if (start_left <= 0) return ZmodemResult::not_started;
       pollfd fds[2] = {{line_.fd, POLLIN, 0}, {sender_, POLLIN, 0}};
-      if (::poll(fds, 2, std::min(idle_left, total_left)) < 0) {
+      if (::poll(fds, 2, std::min({idle_left, total_left, start_left})) < 0) {
         if (errno == EINTR) continue;
         return ZmodemResult::failed;
       }
@@ -149,6 +152,7 @@ class Relay {
     } else {
       data.assign(bytes);
     }
+    heard_ = heard_ || !data.empty();
     // sz taking nothing of the caller's bytes for that long is a stall.
     if (dos::write_within(sender_, data, limits_.write_ms) != dos::Written::all)
       return ZmodemResult::stalled;
@@ -160,6 +164,7 @@ class Relay {
   const ZmodemLimits& limits_;
   const std::function<bool()>& stop_;
   comm::TelnetDecoder decoder_;
+  bool heard_ = false;  // a data byte has come from the caller's side
 };
 
 }  // namespace
@@ -172,7 +177,7 @@ RawSerialLine::RawSerialLine(int fd) : fd_(fd) {
 }
 
 RawSerialLine::~RawSerialLine() {
-  if (active_) tcsetattr(fd_, TCSADRAIN, &saved_);
+  if (active_) tcsetattr(fd_, TCSANOW, &saved_);  // never waits on a caller who stopped reading
 }
 
 int zmodem_total_ms(std::uintmax_t bytes) {
@@ -251,6 +256,8 @@ std::string zmodem_outcome_text(const ZmodemOutcome& outcome, const ZmodemLimits
              ")";
     case ZmodemResult::stalled:
       return "no byte moved for " + dos::seconds_text(limits.idle_ms);
+    case ZmodemResult::not_started:
+      return "the caller's download did not start within " + dos::seconds_text(limits.start_ms);
     case ZmodemResult::too_long:
       return "the transfer took longer than " + dos::seconds_text(limits.total_ms);
     case ZmodemResult::caller_gone:

@@ -5,8 +5,9 @@
 // out of what comes in, binary mode asked for) or as they are on a raw
 // socket or serial line. Every wait has a time limit: sz's own time-outs,
 // sz's --stop-at for the whole transfer, and a watch of ours that stops sz
-// (by its pid) when no byte moves for too long, when the whole transfer
-// takes too long, or when the caller's line is gone.
+// (by its pid) when the caller's program does not start, when no byte moves
+// for too long, when the whole transfer takes too long, or when the
+// caller's line is gone.
 
 #include <termios.h>
 
@@ -25,7 +26,11 @@ struct ZmodemLine {
 };
 
 struct ZmodemLimits {
-  int idle_ms = 60000;      // no byte either way for this long: sz is stopped
+  int idle_ms = 60000;  // no byte either way for this long: sz is stopped
+  // Not a byte from the caller's side since sz started, this long: their
+  // program has not started the download (sz alone would go on asking for
+  // minutes, each of its questions a byte that moved).
+  int start_ms = 60000;
   int sz_timeout_ds = 100;  // sz's own wait for each answer, in tenths of a second (sz -t)
   // The whole transfer: sz --stop-at, and the watch a little after it.
   int total_ms = 120000;
@@ -40,6 +45,7 @@ enum class ZmodemResult {
   sent,         // sz ended with status 0: the caller's program took the file
   failed,       // sz ended otherwise (the caller cancelled, or sz gave up)
   stalled,      // no byte moved for idle_ms: sz stopped
+  not_started,  // nothing came from the caller's side within start_ms: sz stopped
   too_long,     // the whole transfer took longer than total_ms: sz stopped
   caller_gone,  // the caller's line hung up: sz stopped
   dropped,      // the caller took none of sz's bytes within write_ms: line dropped, sz stopped
