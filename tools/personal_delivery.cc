@@ -183,9 +183,9 @@ Delivery deliver_personal_archive(const PersonalArchive& archive, const Delivery
       break;
   }
   if (!said(caller.show(std::string("Y") + kCrLf + kCrLf +
-                        line_of("Sending " + name +
-                                " by ZMODEM: start your download now if "
-                                "your terminal does not start it by itself."))))
+                        line_of("Sending " + name + " by ZMODEM.") +
+                        line_of("Start your download now if your terminal does not start it "
+                                "by itself."))))
     return not_sent(Delivery::gone, "the caller was gone before the transfer", "");
 
   ZmodemLimits z;

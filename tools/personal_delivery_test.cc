@@ -197,7 +197,9 @@ TEST(PersonalDelivery, ATransferThatDoesNotStartOrStallsIsStoppedAndCancelled) {
     std::string why;
   } rows[] = {
       {"no download", 1000, 60000, "", "the caller's download did not start within 1 second"},
-      {"a download that stops", 60000, 1000, "**", "no byte moved for 1 second"},
+      {"keys from a terminal without ZMODEM", 1000, 60000, "yes\r*",
+       "the caller's download did not start within 1 second"},
+      {"a download that stops", 60000, 1000, "**\x18", "no byte moved for 1 second"},
   };
   for (const Row& row : rows) {
     Offer offer(false, awkward_bytes(1000));

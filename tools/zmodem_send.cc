@@ -152,11 +152,21 @@ class Relay {
     } else {
       data.assign(bytes);
     }
-    heard_ = heard_ || !data.empty();
+    note_frames(data);
     // sz taking nothing of the caller's bytes for that long is a stall.
     if (dos::write_within(sender_, data, limits_.write_ms) != dos::Written::all)
       return ZmodemResult::stalled;
     return std::nullopt;
+  }
+
+  // A ZMODEM receiver's every header starts with ZPAD ZDLE ("*" CAN): the
+  // caller's program has started once one came. Keys from a terminal
+  // without ZMODEM do not count.
+  void note_frames(std::string_view data) {
+    for (char c : data) {
+      if (c == '\x18' && last_ == '*') heard_ = true;
+      last_ = c;
+    }
   }
 
   const ZmodemLine& line_;
@@ -164,7 +174,8 @@ class Relay {
   const ZmodemLimits& limits_;
   const std::function<bool()>& stop_;
   comm::TelnetDecoder decoder_;
-  bool heard_ = false;  // a data byte has come from the caller's side
+  bool heard_ = false;  // a ZMODEM header has come from the caller's side
+  char last_ = 0;
 };
 
 }  // namespace

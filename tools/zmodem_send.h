@@ -27,9 +27,10 @@ struct ZmodemLine {
 
 struct ZmodemLimits {
   int idle_ms = 60000;  // no byte either way for this long: sz is stopped
-  // Not a byte from the caller's side since sz started, this long: their
-  // program has not started the download (sz alone would go on asking for
-  // minutes, each of its questions a byte that moved).
+  // No ZMODEM header from the caller's side since sz started, this long:
+  // their program has not started the download (sz alone would go on asking
+  // for minutes, each of its questions a byte that moved; keys typed on a
+  // terminal without ZMODEM do not count).
   int start_ms = 60000;
   int sz_timeout_ds = 100;  // sz's own wait for each answer, in tenths of a second (sz -t)
   // The whole transfer: sz --stop-at, and the watch a little after it.
@@ -45,7 +46,7 @@ enum class ZmodemResult {
   sent,         // sz ended with status 0: the caller's program took the file
   failed,       // sz ended otherwise (the caller cancelled, or sz gave up)
   stalled,      // no byte moved for idle_ms: sz stopped
-  not_started,  // nothing came from the caller's side within start_ms: sz stopped
+  not_started,  // no ZMODEM header came from the caller's side within start_ms: sz stopped
   too_long,     // the whole transfer took longer than total_ms: sz stopped
   caller_gone,  // the caller's line hung up: sz stopped
   dropped,      // the caller took none of sz's bytes within write_ms: line dropped, sz stopped
