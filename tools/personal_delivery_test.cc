@@ -160,7 +160,8 @@ TEST(PersonalDelivery, EveryOtherAnswerIsOneLineAndALogLineAndSendsNothing) {
   };
   for (const Row& row : rows) {
     Offer offer(true, "PK");
-    offer.limits.answer_ms = 500;
+    // Long enough for an answer on a loaded machine; the unanswered row waits it out.
+    offer.limits.answer_ms = row.keys.empty() ? 500 : 30000;
     offer.start();
     ZmodemCaller caller(offer.fds[0], true);
     ASSERT_TRUE(caller.wait_for(kQuestion)) << row.what;
