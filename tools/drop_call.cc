@@ -16,6 +16,7 @@
 #include "tools/caller_probe.h"
 #include "tools/caller_relay.h"
 #include "tools/host_node.h"
+#include "tools/personal_delivery.h"
 
 namespace bbs {
 namespace {
@@ -116,22 +117,20 @@ DoorStart door_start(const DropCall& call, const std::string& dir, const Bbs& no
   return start;
 }
 
-// The BBS takes the caller back on its own line; the notice the door left
-// goes to the caller first, as the host's would, within the caller's time
-// limit: a caller who does not read is dropped, not waited for.
-void send_notice(const DropCall& call, const dos::Dos& dos, const Bbs& node, bool utf8,
-                 int limit_ms) {
+// The BBS takes the caller back on its own line. A personal archive the
+// door made (its notice names one) is offered to the caller first, in place
+// of the notice, whose logon password these boards never gave: they read no
+// FILESPEC.DAT. Every write within the caller's time limit: a caller who
+// does not read is dropped, not waited for.
+void deliver(const DropCall& call, const dos::Dos& dos, const Bbs& node, bool utf8, bool colour,
+             int limit_ms) {
   if (call.line == DropLine::local) return;
-  try {
-    const std::string notice = node.bbs_dir + "\\VIEWCOMP.DAT";
-    if (!dos.exists(notice)) return;
-    const std::string text = dos.read_file(notice);
-    if (write_to_caller(call.handle, utf8 ? comm::cp437_to_terminal(text) : text, limit_ms) ==
-        CallerWrite::dropped)
-      std::cerr << call.program << ": node " << call.node
-                << ": line dropped: " << dropped_text(limit_ms) << "\n";
-  } catch (const dos::DosError&) {
-  }
+  DeliveryLimits limits;
+  limits.write_ms = limit_ms;
+  hand_over_personal_archive(dos, node, {call.handle, call.line == DropLine::telnet, utf8, colour},
+                             limits, std::cerr,
+                             call.program + ": node " + std::to_string(call.node) +
+                                 ": ");
 }
 
 }  // namespace
@@ -164,7 +163,7 @@ int run_drop_call(const DropCall& call) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (start.own_group) take_terminal_back(0);
-  send_notice(call, dos, node, utf8, write_limit_ms);
+  deliver(call, dos, node, utf8, board.caller.colour, write_limit_ms);
   const int code = exit_code_of(status);
   if (code == 0 && door_refused_level(log_path, log_start)) {
     std::cerr << call.program << ": node " << call.node

@@ -50,7 +50,7 @@ void TelnetDecoder::decode(std::string_view in, std::string& data, std::string& 
           after_cr_ = false;
         } else {
           data.push_back(static_cast<char>(b));
-          after_cr_ = b == '\r';
+          after_cr_ = b == '\r' && !binary_input_;
         }
         break;
       case State::iac:

@@ -36,6 +36,10 @@ std::string telnet_escape(std::string_view bytes);
 
 class TelnetDecoder {
  public:
+  // With `binary_input`, CR is a data byte like any other (CR NUL and CR LF
+  // stay as they came): for a client in binary mode that sends a file, not
+  // keys.
+  explicit TelnetDecoder(bool binary_input = false) : binary_input_(binary_input) {}
   // Appends the caller's data bytes in `in` to `data` and the answers the
   // door owes the client to `replies`.
   void decode(std::string_view in, std::string& data, std::string& replies);
@@ -50,6 +54,7 @@ class TelnetDecoder {
   void end_sub();
 
   State state_ = State::data;
+  bool binary_input_ = false;
   std::uint8_t verb_ = 0;      // WILL, WONT, DO or DONT awaiting its option byte
   bool after_cr_ = false;      // the last data byte was CR
   std::bitset<256> answered_will_;  // options whose WILL we have answered

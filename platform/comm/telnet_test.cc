@@ -87,6 +87,18 @@ TEST(TelnetDecoder, LoneCrAndBareLfPassThrough) {
   EXPECT_EQ(data, "x\ry\nz\r\r");
 }
 
+// A file sent in binary mode keeps its CR NUL and CR LF; the commands and
+// IAC IAC are still taken out, wherever the reads split.
+TEST(TelnetDecoder, BinaryInputKeepsEveryCr) {
+  for (std::size_t cut = 0; cut <= kClient.size(); ++cut) {
+    TelnetDecoder d(true);
+    std::string data, replies;
+    d.decode(std::string_view(kClient).substr(0, cut), data, replies);
+    d.decode(std::string_view(kClient).substr(cut), data, replies);
+    ASSERT_EQ(data, "ab\xff" "c\r" + bytes({0}) + "d\r\ne") << "cut " << cut;
+  }
+}
+
 TEST(Telnet, EscapeDoublesIacAndGreetingAsksForCharacterMode) {
   EXPECT_EQ(telnet_escape(bytes({'a', 255, 'b', 255, 255})), bytes({'a', 255, 255, 'b', 255, 255, 255, 255}));
   EXPECT_EQ(telnet_greeting(), bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
