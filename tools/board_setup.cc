@@ -1,7 +1,6 @@
 #include "tools/board_setup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <set>
 
@@ -14,12 +13,7 @@
 namespace bbs {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  std::size_t from = 0, to = text.size();
-  while (from < to && std::isspace(static_cast<unsigned char>(text[from]))) ++from;
-  while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1]))) --to;
-  return std::string(text.substr(from, to - from));
-}
+std::string trimmed(std::string_view text) { return std::string(dos::blanks_trimmed(text)); }
 
 using dos::ascii_upper;
 
@@ -47,10 +41,8 @@ std::vector<std::string> fields(const std::string& value, std::size_t parts) {
 // ESC, TAB and the like), which would reach callers' screens raw; npos
 // when it holds none.
 std::size_t control_at(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c == 127) return i;
-  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (dos::is_control(text[i])) return i;
   return std::string_view::npos;
 }
 

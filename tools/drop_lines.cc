@@ -1,25 +1,20 @@
 #include "tools/drop_lines.h"
 
-#include <cctype>
 #include <charconv>
+
+#include "platform/dos/ascii.h"
 
 namespace bbs {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  std::size_t from = 0, to = text.size();
-  while (from < to && std::isspace(static_cast<unsigned char>(text[from]))) ++from;
-  while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1]))) --to;
-  return std::string(text.substr(from, to - from));
-}
+std::string trimmed(std::string_view text) { return std::string(dos::blanks_trimmed(text)); }
 
-// A control byte (below 32, or 127): ESC, BEL, CR, LF, TAB and the rest,
-// which no name or number holds. The position of the first, from 1.
+// The position (from 1) of the first control byte (dos::is_control: ESC,
+// BEL, CR, LF, TAB and the rest), which no name or number holds; 0 when
+// there is none.
 std::size_t first_control(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 32 || byte == 127) return i + 1;
-  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (dos::is_control(text[i])) return i + 1;
   return 0;
 }
 

@@ -26,6 +26,15 @@ constexpr bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The text without the blanks (space, tab, CR, LF, vertical tab, form
+// feed) at either end.
+constexpr std::string_view blanks_trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  const std::size_t from = text.find_first_not_of(kBlanks);
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find_last_not_of(kBlanks) - from + 1);
+}
+
 // A control byte: below 32, and 127. CR or LF would split a log line, ESC
 // would start a sequence on the caller's terminal.
 constexpr bool is_control(char c) {
