@@ -13,6 +13,7 @@
 #include "platform/dos/dos.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
+#include "tools/door_sys_sample_for_test.h"
 #include "tools/host_node.h"
 
 namespace e2e {
@@ -175,58 +176,7 @@ TEST(DropFiles, TheHostPathOfAnArchiveIsItsDosPath) {
 // DOOR.SYS, all 52 lines as a board writes them, the socket named by
 // --handle: a whole call on node 3 for the caller of lines 10 and 15.
 std::vector<std::string> door_sys_lines(const std::string& level) {
-  return {"COM1:",
-          "38400",
-          "8",
-          "3",
-          "115200",
-          "Y",
-          "Y",
-          "Y",
-          "Y",
-          "Ada Lovelace",
-          "London",
-          "555 0100",
-          "555 0101",
-          "SECRET",
-          level,
-          "12",
-          "12/31/26",
-          "2700",
-          "45",
-          "GR",
-          "25",
-          "N",
-          "1,2,3",
-          "1",
-          "12/31/99",
-          "7",
-          "Z",
-          "0",
-          "3",
-          "0",
-          "9999",
-          "12/10/15",
-          "C:\\BBS\\MAIN",
-          "C:\\BBS\\GEN",
-          "Jane Sysop",
-          "ada",
-          "00:00",
-          "Y",
-          "N",
-          "Y",
-          "7",
-          "0",
-          "12/31/26",
-          "20:15",
-          "19:00",
-          "99",
-          "0",
-          "0",
-          "10",
-          "A comment",
-          "2",
-          "4"};
+  return bbs::door_sys_sample(level);
 }
 
 std::vector<std::string> dorinfo_lines(const std::string& level) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tools/door_sys_sample_for_test.h"
 #include "tools/door_sys.h"
 #include "tools/dorinfo.h"
 #include "tools/host_node.h"
@@ -13,60 +14,7 @@ namespace bbs {
 namespace {
 
 // A DOOR.SYS with every one of its 52 lines, as a board writes it.
-std::vector<std::string> door_sys_lines() {
-  return {"COM1:",
-          "38400",
-          "8",
-          "3",
-          "115200",
-          "Y",
-          "Y",
-          "Y",
-          "Y",
-          "Ada Lovelace",
-          "London",
-          "555 0100",
-          "555 0101",
-          "SECRET",
-          "50",
-          "12",
-          "12/31/26",
-          "2700",
-          "45",
-          "GR",
-          "25",
-          "N",
-          "1,2,3",
-          "1",
-          "12/31/99",
-          "7",
-          "Z",
-          "0",
-          "3",
-          "0",
-          "9999",
-          "12/10/15",
-          "C:\\BBS\\MAIN",
-          "C:\\BBS\\GEN",
-          "Jane Sysop",
-          "ada",
-          "00:00",
-          "Y",
-          "N",
-          "Y",
-          "7",
-          "0",
-          "12/31/26",
-          "20:15",
-          "19:00",
-          "99",
-          "0",
-          "0",
-          "10",
-          "A comment",
-          "2",
-          "4"};
-}
+std::vector<std::string> door_sys_lines() { return door_sys_sample(); }
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string bytes;
