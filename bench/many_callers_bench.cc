@@ -224,16 +224,17 @@ struct Step {
 
 // D, R (member 1 read), T and V to another archive, from the menu back to it.
 const std::vector<Step> kSteps = {
-    {"D", kPressReturn},     {"\r", kPrompt},        {"R", kNumberPrompt},
-    {"1", kPressReturn, true}, {"\r", kNumberPrompt}, {"999", kPrompt, true},
-    {"T", kPressReturn},     {"\r", kPrompt},        {"V", kNamePrompt},
-    {"IMPLODE5.ZIP", kPrompt, true},
+    {"D", kPressReturn},   {"\r", kPrompt},
+    {"R", kNumberPrompt},  {"1", kPressReturn, true},
+    {"\r", kNumberPrompt}, {"999", kPrompt, true},
+    {"T", kPressReturn},   {"\r", kPrompt},
+    {"V", kNamePrompt},    {"IMPLODE5.ZIP", kPrompt, true},
 };
 
 // What node n's log must hold between its start line and the goodbye.
 const std::vector<std::string> kLogMiddle = {
-    "      Display verbose listing",       "      FILE_ID.DIZ WAS READ",
-    "      Test DEMO.ZIP integrity",       "      DEMO.ZIP is error free",
+    "      Display verbose listing",          "      FILE_ID.DIZ WAS READ",
+    "      Test DEMO.ZIP integrity",          "      DEMO.ZIP is error free",
     "      *****  Viewed IMPLODE5.ZIP *****",
 };
 
@@ -278,8 +279,7 @@ void call_once(int port, std::barrier<>& all_in, CallResult& r) {
   if (r.failure.empty() && r.node == 0) r.failure = "no MYFILEnn.ZIP on the menu";
   if (r.failure.empty()) run_steps(c, kSteps, r.failure);
   all_in.arrive_and_wait();
-  if (r.failure.empty() && run_steps(c, {{"Q", "Goodbye."}}, r.failure) &&
-      !c.wait_closed(kWaitMs))
+  if (r.failure.empty() && run_steps(c, {{"Q", "Goodbye."}}, r.failure) && !c.wait_closed(kWaitMs))
     r.failure = "the line stayed open";
   r.first_answer = std::move(c.first_answer);
   r.whole_reaction = std::move(c.whole_reaction);
@@ -304,8 +304,7 @@ std::string log_fault(const std::string& bbs, int n) {
     return where + lines[0];
   for (std::size_t i = 0; i < kLogMiddle.size(); ++i)
     if (lines[i + 1] != kLogMiddle[i]) return where + lines[i + 1];
-  if (lines[kLogMiddle.size() + 1].find(" Thank's for using ARKSCOPE / Returning to ") !=
-      5)
+  if (lines[kLogMiddle.size() + 1].find(" Thank's for using ARKSCOPE / Returning to ") != 5)
     return where + lines[kLogMiddle.size() + 1];
   if (lines[kLogMiddle.size() + 2] != kSeparator || !lines.back().empty())
     return where + "no separator last";
@@ -333,8 +332,8 @@ void raise_file_limit(int callers) {
     l.rlim_cur = std::min(need, l.rlim_max);
     ::setrlimit(RLIMIT_NOFILE, &l);
   }
-  must(l.rlim_cur >= need, "ulimit -n is " + std::to_string(l.rlim_cur) + ", " +
-                               std::to_string(need) + " needed");
+  must(l.rlim_cur >= need,
+       "ulimit -n is " + std::to_string(l.rlim_cur) + ", " + std::to_string(need) + " needed");
 }
 
 int run(const Options& o) {
