@@ -1,5 +1,7 @@
 #include "door/start/leftovers.h"
 
+#include <sys/stat.h>
+
 #include "door/archive/extract_folder.h"
 #include "platform/dos/owned_folder.h"
 
@@ -9,9 +11,14 @@ void remove_dead_handoff(dos::Dos& dos, const CallRecord& call) {
   const std::string path = handoff_path(call);
   if (path.empty()) return;
   try {
+    // None there is the usual case: looked for first, so that the start
+    // does not pay for an exception (the first one thrown in the program
+    // sorts its whole unwind table, most of a millisecond).
+    struct stat st;
+    if (::lstat(dos.resolve(path).c_str(), &st) != 0) return;
     dos.remove_file(path);
   } catch (const dos::DosError&) {
-    // None there (the usual case), or one that cannot go: the call goes on.
+    // One that cannot go: the call goes on.
   }
 }
 

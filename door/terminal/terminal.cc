@@ -28,8 +28,18 @@ void Terminal::local_write(std::string_view text) {
 
 // ---- output
 
-void Terminal::show_piece() {
-  parts_.port.port_send(out_text_);
+void Terminal::show_piece(std::string_view colour_sequence) {
+  if (colour_sequence.empty()) {
+    parts_.port.port_send(out_text_);
+  } else {
+    // One send for the colour and its text: the caller gets the same bytes
+    // in the same order, in half the writes (a menu screen is hundreds of
+    // short coloured pieces).
+    std::string both;
+    both.reserve(colour_sequence.size() + out_text_.size());
+    both.append(colour_sequence).append(out_text_);
+    parts_.port.port_send(both);
+  }
   if (local_on()) {
     if (out_text_ == kFormFeed) {
       parts_.screen.clear_window();
@@ -92,16 +102,21 @@ void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
     colour_ = colour;
     const ColourRow& row = row_of(colour);
     parts_.screen.set_attr(console::colour(row.foreground, row.background));
-    send_colour(colour);
+    show_piece(colour_sequence(colour));
+    return;
   }
   show_piece();
 }
 
-void Terminal::send_colour(Colour colour) {
+const std::string& Terminal::colour_sequence(Colour colour) {
   const std::string& sequence = colour_strings.sequences[static_cast<std::size_t>(colour)];
-  if (sequence.empty()) return;
-  colour_sent_ = true;
-  parts_.port.port_send(sequence);
+  if (!sequence.empty()) colour_sent_ = true;
+  return sequence;
+}
+
+void Terminal::send_colour(Colour colour) {
+  const std::string& sequence = colour_sequence(colour);
+  if (!sequence.empty()) parts_.port.port_send(sequence);
 }
 
 void Terminal::restore_caller_colours() {

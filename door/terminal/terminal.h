@@ -256,12 +256,15 @@ class Terminal {
   static constexpr std::size_t kMaxLocalKeys = 64;
 
  private:
-  // The piece in out_text and line_end, shown without a check point.
-  void show_piece();
+  // The piece in out_text and line_end, shown without a check point; the
+  // caller gets `colour_sequence` before it, in the same send.
+  void show_piece(std::string_view colour_sequence = {});
   void new_line_piece();
   void local_write(std::string_view text);
   // A printer's sequence to the caller (none with colour off).
   void send_colour(Colour colour);
+  // The sequence send_colour sends, noted as sent.
+  const std::string& colour_sequence(Colour colour);
   // The time check of every print (check_time_on_output).
   void check_output_time();
   // One empty-poll step of wait_key: a key into `key`, or nothing.

@@ -131,7 +131,9 @@ int Port::port_read_char() {
 
 void Port::port_send(std::string_view text) {
   if (!link_ || text.empty()) return;
-  if (!link_->carrier() || !link_->transmit(text)) raise_carrier_lost();
+  // transmit looks at the carrier before it sends: a look here as well
+  // would double the polls of every piece the door sends.
+  if (!link_->transmit(text)) raise_carrier_lost();
 }
 
 }  // namespace comm
