@@ -41,12 +41,12 @@ std::string door_env(const dos::testing::TempDir& tmp, DoorStart start) {
   start.bbs_dir = "C:\\BBS";
   start.archive = "C:\\FILES\\DEMO.ZIP";
   start.line_fd = ::dup(2);
-  std::string error;
-  const pid_t pid = start_door(start, &error);
+  const auto pid = start_door(start);
   ::close(start.line_fd);
-  EXPECT_GT(pid, 0) << error;
+  EXPECT_TRUE(pid) << pid.reason();
+  if (!pid) return "";
   int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(::waitpid(*pid, &status, 0), *pid);
   return "\n" + tmp.read("env.txt");
 }
 
@@ -88,12 +88,11 @@ TEST(StartDoor, TheLineIsTheBbsComPort) {
   start.archive = "C:\\FILES\\DEMO.ZIP";
   start.line_fd = ::dup(2);
   start.com_port = 2;
-  std::string error;
-  const pid_t pid = start_door(start, &error);
+  const auto pid = start_door(start);
   ::close(start.line_fd);
-  ASSERT_GT(pid, 0) << error;
+  ASSERT_TRUE(pid) << pid.reason();
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
   const std::string env = "\n" + tmp.read("env.txt");
   EXPECT_NE(env.find("\nDOS_COM2=fd:3\n"), std::string::npos) << env;
   EXPECT_EQ(env.find("DOS_COM1="), std::string::npos) << env;
