@@ -49,10 +49,11 @@ std::string handle_problem(const Door32& drop) {
 int host_door32_command(const std::vector<std::string>& args) {
   DropArgs a;
   if (!parse_drop_args(args, {}, a)) return usage();
-  std::string bytes, error;
-  if (!read_drop_file(a.drop_path, bytes, &error)) return fail(error);
+  const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
+  if (!bytes) return fail(bytes.reason());
   Door32 drop;
-  if (!parse_door32(bytes, drop, &error)) return fail(a.drop_path + ": " + error);
+  std::string error;
+  if (!parse_door32(*bytes, drop, &error)) return fail(a.drop_path + ": " + error);
   if (const std::string problem = handle_problem(drop); !problem.empty())
     return fail(a.drop_path + ": " + problem);
 
