@@ -51,9 +51,9 @@ int host_door32_command(const std::vector<std::string>& args) {
   if (!parse_drop_args(args, {}, a)) return usage();
   const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
   if (!bytes) return fail(bytes.reason());
-  Door32 drop;
-  std::string error;
-  if (!parse_door32(*bytes, drop, &error)) return fail(a.drop_path + ": " + error);
+  const dos::Result<Door32> read = parse_door32(*bytes);
+  if (!read) return fail(a.drop_path + ": " + read.reason());
+  const Door32& drop = *read;
   if (const std::string problem = handle_problem(drop); !problem.empty())
     return fail(a.drop_path + ": " + problem);
 

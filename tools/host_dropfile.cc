@@ -61,9 +61,9 @@ int host_doorsys_command(const std::vector<std::string>& args) {
   if (!parse_drop_args(args, {.handle = true}, a)) return usage("doorsys", "DOOR.SYS", "");
   const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
   if (!bytes) return fail(program, bytes.reason());
-  DoorSys drop;
-  std::string error;
-  if (!parse_door_sys(*bytes, drop, &error)) return fail(program, a.drop_path + ": " + error);
+  const dos::Result<DoorSys> read = parse_door_sys(*bytes);
+  if (!read) return fail(program, a.drop_path + ": " + read.reason());
+  const DoorSys& drop = *read;
   DropCall call = common_call(program, a);
   call.node = drop.node;
   call.caller = caller_from_door_sys(drop);
@@ -79,9 +79,9 @@ int host_dorinfo_command(const std::vector<std::string>& args) {
     return usage("dorinfo", "DORINFO1.DEF", " [--node N]");
   const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
   if (!bytes) return fail(program, bytes.reason());
-  DorInfo drop;
-  std::string error;
-  if (!parse_dorinfo(*bytes, drop, &error)) return fail(program, a.drop_path + ": " + error);
+  const dos::Result<DorInfo> read = parse_dorinfo(*bytes);
+  if (!read) return fail(program, a.drop_path + ": " + read.reason());
+  const DorInfo& drop = *read;
   DropCall call = common_call(program, a);
   call.node =
       a.node > 0 ? a.node : dorinfo_node(std::filesystem::path(a.drop_path).filename().string());
