@@ -81,8 +81,7 @@ dos::Result<Bbs> prepare_node(const DropCall& call, NodeSite& site, Bbs& board) 
                         "); make one with bbshost board or bbshost init"};
   board = *read;
   if (call.line != DropLine::local) {
-    if (const std::string problem = remote_port_problem(board); !problem.empty())
-      return dos::Failure{problem};
+    if (dos::Outcome port = remote_port_usable(board); !port) return dos::Failure{port.reason()};
   }
   board.caller = call.caller;
   try {

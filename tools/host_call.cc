@@ -143,8 +143,8 @@ dos::Result<Bbs> prepare_call(dos::Dos& dos, const CallOptions& options, std::st
                         "); make one with: bbshost init " + options.dir};
 
   if (!options.local) {
-    const std::string problem = remote_port_problem(*bbs);
-    if (!problem.empty()) return dos::Failure{problem + "; call it with --local"};
+    if (const dos::Outcome port = remote_port_usable(*bbs); !port)
+      return dos::Failure{port.reason() + "; call it with --local"};
   }
 
   if (!options.no_archive) {

@@ -308,12 +308,12 @@ dos::Result<pid_t> start_door(const DoorStart& start) {
   return pid;
 }
 
-std::string remote_port_problem(const Bbs& bbs) {
+dos::Outcome remote_port_usable(const Bbs& bbs) {
   if (bbs.com_port >= 1 && bbs.com_port <= 4) return {};
-  return "CONFIGWC.BBS gives node " + std::to_string(bbs.node_number) + " COM port " +
-         std::to_string(bbs.com_port) +
-         (bbs.com_port == 0 ? " (a local node)" : " (there are COM1 to COM4)") +
-         ", so the door would not read a caller's line";
+  return dos::Failure{"CONFIGWC.BBS gives node " + std::to_string(bbs.node_number) + " COM port " +
+                      std::to_string(bbs.com_port) +
+                      (bbs.com_port == 0 ? " (a local node)" : " (there are COM1 to COM4)") +
+                      ", so the door would not read a caller's line"};
 }
 
 void take_terminal_back(int fd) {

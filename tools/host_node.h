@@ -100,10 +100,10 @@ struct DoorStart {
 // door) takes back. Gives the child's pid, or why it has none.
 dos::Result<pid_t> start_door(const DoorStart& start);
 
-// Why a remote call cannot go to the door on this node: CONFIGWC.BBS gives
-// it no COM port of 1 to 4, so the door would never read the caller's line
-// (0 is a local node). Empty when the port is usable.
-std::string remote_port_problem(const Bbs& bbs);
+// Whether a remote call can go to the door on this node; why not when
+// CONFIGWC.BBS gives it no COM port of 1 to 4, so the door would never read
+// the caller's line (0 is a local node).
+dos::Outcome remote_port_usable(const Bbs& bbs);
 
 // Makes this process's group the foreground of the terminal on `fd` again
 // (after a door that had its own group); harmless when `fd` is no

@@ -100,11 +100,13 @@ TEST(StartDoor, TheLineIsTheBbsComPort) {
   Bbs bbs;
   for (int port : {1, 4}) {
     bbs.com_port = port;
-    EXPECT_EQ(remote_port_problem(bbs), "");
+    EXPECT_TRUE(remote_port_usable(bbs));
   }
   for (int port : {0, 5}) {
     bbs.com_port = port;
-    EXPECT_NE(remote_port_problem(bbs).find("COM port " + std::to_string(port)), std::string::npos);
+    const dos::Outcome usable = remote_port_usable(bbs);
+    EXPECT_FALSE(usable);
+    EXPECT_NE(usable.reason().find("COM port " + std::to_string(port)), std::string::npos);
   }
 }
 

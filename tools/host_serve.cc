@@ -154,8 +154,8 @@ class NodeLine {
 dos::Result<Bbs> prepare_node(NodeSite& site, int node) {
   dos::Result<Bbs> shared_bbs = read_back(site.dos, kHomeDir);
   if (!shared_bbs) return shared_bbs;
-  if (const std::string problem = remote_port_problem(*shared_bbs); !problem.empty())
-    return dos::Failure{problem};
+  if (dos::Outcome port = remote_port_usable(*shared_bbs); !port)
+    return dos::Failure{port.reason()};
   give_minutes(shared_bbs->caller, kCallMinutes);
   shared_bbs->caller.local_call = false;
   try {
