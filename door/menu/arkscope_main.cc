@@ -52,7 +52,7 @@ bool is_caller_line(int fd) {
   if (::fstat(fd, &in) != 0) return false;
   const dev_t in_device = device_of(fd, in);
   for (int n = 1; n <= 4; ++n) {
-    const std::optional<comm::LineSpec> spec =
+    const dos::Result<comm::LineSpec> spec =
         comm::parse_line_spec(comm::read_com_settings(n, comm::environment).spec);
     if (!spec) continue;
     struct stat line {};
