@@ -52,11 +52,13 @@ int run() {
   std::unique_ptr<console::LocalConsole> local;
   std::string path = console::select_console(std::getenv("DOS_CONSOLE"), -1);
   if (!path.empty()) {
-    std::string error;
     console::TtyMode::Options options;
     options.alternate_screen = false;  // the result stays on the screen
-    local = console::LocalConsole::open(path, options, &error);
-    if (!local) std::cerr << "arksinst: " << error << "\n";
+    auto opened = console::LocalConsole::open(path, options);
+    if (opened)
+      local = std::move(*opened);
+    else
+      std::cerr << "arksinst: " << opened.reason() << "\n";
   }
 
   std::optional<ConsolePacer> pacer;

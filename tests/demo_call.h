@@ -49,9 +49,9 @@ struct DemoBbs {
     dos::DriveMap drives;
     drives.set('C', root());
     dos::Dos dos(drives);
-    bbs::Bbs b;
-    std::string error;
-    ASSERT_TRUE(bbs::read_back(dos, bbs::kHomeDir, b, &error)) << error;
+    auto read = bbs::read_back(dos, bbs::kHomeDir);
+    ASSERT_TRUE(read) << read.reason();
+    bbs::Bbs b = *read;
     change(b.caller);
     bbs::write_caller_files(dos, b);
   }

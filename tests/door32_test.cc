@@ -69,9 +69,9 @@ TEST(Door32, ADropFileOnASocketMakesAWholeCall) {
   dos::DriveMap drives;
   drives.set('C', board.root());
   dos::Dos dos(drives);
-  bbs::Bbs node;
-  std::string error;
-  ASSERT_TRUE(bbs::read_back(dos, "C:\\NODE3", node, &error)) << error;
+  auto read = bbs::read_back(dos, "C:\\NODE3");
+  ASSERT_TRUE(read) << read.reason();
+  bbs::Bbs node = *read;
   EXPECT_EQ(node.node_number, 3);
   EXPECT_EQ(node.caller.name, "ADA LOVELACE");
   EXPECT_EQ(node.caller.security_level, 10);

@@ -75,9 +75,9 @@ struct Harbour {
     dos::DriveMap drives;
     drives.set('C', dir);
     dos::Dos dos(drives);
-    bbs::Bbs b;
-    std::string error;
-    EXPECT_TRUE(bbs::read_back(dos, "C:\\NODE" + std::to_string(n), b, &error)) << error;
+    auto read = bbs::read_back(dos, "C:\\NODE" + std::to_string(n));
+    EXPECT_TRUE(read) << read.reason();
+    bbs::Bbs b = read ? *read : bbs::Bbs{};
     return b;
   }
 };

@@ -77,9 +77,9 @@ TEST(Install, TheHostingPagesDosStyleCommandRunsACallInABoardsNodeFolder) {
     dos::DriveMap drives;
     drives.set('C', board);
     dos::Dos dos(drives);
-    bbs::Bbs node;
-    std::string error;
-    ASSERT_TRUE(bbs::read_back(dos, "C:\\NODE1", node, &error)) << error;
+    auto read = bbs::read_back(dos, "C:\\NODE1");
+    ASSERT_TRUE(read) << read.reason();
+    bbs::Bbs node = *read;
     node.caller.name = "ADA LOVELACE";
     bbs::give_minutes(node.caller, 30);
     bbs::write_caller_files(dos, node);

@@ -53,9 +53,9 @@ void make_node(const DemoBbs& bbs, int node) {
   dos::DriveMap drives;
   drives.set('C', bbs.root());
   dos::Dos dos(drives);
-  bbs::Bbs b;
-  std::string error;
-  ASSERT_TRUE(bbs::read_back(dos, bbs::kHomeDir, b, &error)) << error;
+  auto read = bbs::read_back(dos, bbs::kHomeDir);
+  ASSERT_TRUE(read) << read.reason();
+  bbs::Bbs b = *read;
   bbs::make_node(dos, b, node);
 }
 

@@ -129,9 +129,9 @@ int bbshost_board(const Args& args) {
     // Each node's folder, for a host that runs the door there itself: the
     // board as written (with ARKSCOPE.CFG as kept), the node's number, work
     // folder and personal archive; a caller's files only where none are.
-    Bbs written;
-    std::string error;
-    if (!read_board(dos, b.bbs_dir, written, &error)) throw dos::DosError(0, error);
+    dos::Result<Bbs> read = read_board(dos, b.bbs_dir);
+    if (!read) throw dos::DosError(0, read.reason());
+    Bbs& written = *read;
     written.caller = b.caller;
     for (int node = 1; node <= setup.nodes; ++node) make_node(dos, written, node, false);
 

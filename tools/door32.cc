@@ -12,9 +12,8 @@ constexpr std::string_view kLineNames[kDoor32Lines] = {
     "comm type", "comm handle",    "baud rate",    "BBS software", "user record", "real name",
     "alias",     "security level", "minutes left", "emulation",    "node number"};
 
-}  // namespace
-
-bool parse_door32(std::string_view bytes, Door32& out, std::string* error) {
+// The lines checked one by one (DropLines), each field read into `out`.
+bool read_fields(std::string_view bytes, Door32& out, std::string* error) {
   const DropLines lines("DOOR32.SYS", kLineNames, bytes, kDoor32Lines);
   if (!lines.has_lines(kDoor32Lines, error) || !lines.no_controls(error)) return false;
   long v = 0;
@@ -40,6 +39,15 @@ bool parse_door32(std::string_view bytes, Door32& out, std::string* error) {
   d.node = static_cast<int>(v);
   out = d;
   return true;
+}
+
+}  // namespace
+
+dos::Result<Door32> parse_door32(std::string_view bytes) {
+  Door32 read;
+  std::string error;
+  if (!read_fields(bytes, read, &error)) return dos::Failure{error};
+  return read;
 }
 
 Caller caller_from_door32(const Door32& d) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/result.h"
 #include "shared/bbs_model.h"
 
 namespace bbs {
@@ -28,10 +29,10 @@ inline constexpr int kDoor32Lines = 11;
 inline constexpr int kDoor32MaxNode = 99;
 
 // Reads a DOOR32.SYS's bytes (CR LF or LF; lines past the eleventh are
-// ignored). False and a message naming the line, its meaning and what is
+// ignored). Why not, naming the line, its meaning and what is
 // wrong with it when a line is missing or a value is not one the file can
 // hold. The handle is only read here, not checked to be open.
-bool parse_door32(std::string_view bytes, Door32& out, std::string* error);
+dos::Result<Door32> parse_door32(std::string_view bytes);
 
 // The caller of a BBS that wrote `d`: name (the real name, else the alias,
 // in capitals as the door's host keeps names), level, log-off `minutes_left`

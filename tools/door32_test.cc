@@ -5,12 +5,18 @@
 namespace bbs {
 namespace {
 
+// Why `bytes` are refused, after checking that they are.
+std::string refusal(std::string_view bytes) {
+  const dos::Result<Door32> read = parse_door32(bytes);
+  EXPECT_FALSE(read) << "the file was read";
+  return read.reason();
+}
+
 TEST(Door32Parse, EachLineFeedsItsField) {
-  Door32 d;
-  std::string error;
-  ASSERT_TRUE(
-      parse_door32("2\n7\n115200\nMystic 1.12\n42\n\nsmith\n100\n30\n0\n12\nextra\n", d, &error))
-      << error;
+  dos::Result<Door32> read =
+      parse_door32("2\n7\n115200\nMystic 1.12\n42\n\nsmith\n100\n30\n0\n12\nextra\n");
+  ASSERT_TRUE(read) << read.reason();
+  Door32 d = *read;
   EXPECT_EQ(d.comm_type, 2);
   EXPECT_EQ(d.handle, 7);
   EXPECT_EQ(d.baud, 115200);
@@ -28,9 +34,9 @@ TEST(Door32Parse, EachLineFeedsItsField) {
   EXPECT_EQ(c.files_used, 0);
 
   // A local call: comm type 0, handle -1 allowed.
-  ASSERT_TRUE(
-      parse_door32("0\r\n-1\r\n0\r\nX\r\n1\r\nJo Doe\r\njo\r\n5\r\n10\r\n1\r\n1\r\n", d, &error))
-      << error;
+  read = parse_door32("0\r\n-1\r\n0\r\nX\r\n1\r\nJo Doe\r\njo\r\n5\r\n10\r\n1\r\n1\r\n");
+  ASSERT_TRUE(read) << read.reason();
+  d = *read;
   EXPECT_TRUE(caller_from_door32(d).local_call);
   EXPECT_TRUE(caller_from_door32(d).colour);
 }
@@ -53,17 +59,12 @@ TEST(Door32Parse, BadValuesNameTheirLine) {
     std::string bytes;
     for (int i = 0; i < kDoor32Lines; ++i)
       bytes += (i + 1 == row.line ? row.value : good[i]) + "\r\n";
-    Door32 d;
-    std::string error;
-    EXPECT_FALSE(parse_door32(bytes, d, &error)) << row.message;
+    const std::string error = refusal(bytes);
     EXPECT_NE(error.find(row.message), std::string::npos) << error;
   }
-  Door32 d;
-  std::string error;
-  EXPECT_FALSE(
-      parse_door32("2\r\n3\r\n38400\r\nBBS\r\n1\r\n\r\n\r\n10\r\n60\r\n1\r\n1\r\n", d, &error));
+  std::string error = refusal("2\r\n3\r\n38400\r\nBBS\r\n1\r\n\r\n\r\n10\r\n60\r\n1\r\n1\r\n");
   EXPECT_NE(error.find("line 6 (real name)"), std::string::npos) << error;
-  EXPECT_FALSE(parse_door32("", d, &error));
+  error = refusal("");
   EXPECT_NE(error.find("has 0 lines"), std::string::npos) << error;
 }
 
@@ -94,9 +95,9 @@ TEST(Door32Parse, AControlByteInAnyLineRefusesTheFile) {
         if (i + 1 == line) value = v;
         drop += v + "\r\n";
       }
-      Door32 d;
-      std::string error;
-      ASSERT_FALSE(parse_door32(drop, d, &error)) << line << " " << b.quoted;
+      SCOPED_TRACE(std::to_string(line) + " " + b.quoted);
+      const std::string error = refusal(drop);
+      ASSERT_FALSE(error.empty());
       const std::string named = "DOOR32.SYS line " + std::to_string(line) + " (";
       EXPECT_EQ(error.find(named), 0u) << error;
       EXPECT_NE(error.find("holds a control byte at character 2"), std::string::npos) << error;
@@ -107,22 +108,17 @@ TEST(Door32Parse, AControlByteInAnyLineRefusesTheFile) {
   }
   // The line ends' own blanks and CRs are no part of the value; bytes above
   // 127 (CP437 letters, UTF-8) are.
-  Door32 d;
-  std::string error;
-  ASSERT_TRUE(parse_door32(
-      "2\r\n3\r\n38400\r\nBBS \t\r\n1\r\nJ\x81rgen\r\r\n\r\n10\r\n60\r\n1\r\n1\r\n", d, &error))
-      << error;
-  EXPECT_EQ(d.bbs_id, "BBS");
-  EXPECT_EQ(d.real_name, "J\x81rgen");
+  const dos::Result<Door32> d =
+      parse_door32("2\r\n3\r\n38400\r\nBBS \t\r\n1\r\nJ\x81rgen\r\r\n\r\n10\r\n60\r\n1\r\n1\r\n");
+  ASSERT_TRUE(d) << d.reason();
+  EXPECT_EQ(d->bbs_id, "BBS");
+  EXPECT_EQ(d->real_name, "J\x81rgen");
 }
 
 TEST(Door32Parse, AMessageQuotesTheLineWithoutItsRawBytes) {
-  Door32 d;
-  std::string error;
-  EXPECT_FALSE(
-      parse_door32("2\r\n3\r\n38400\r\nBBS\r\n1\r\nAnn\r\nann\r\n1\x9b"
-                   "0\r\n60\r\n1\r\n1\r\n",
-                   d, &error));
+  const std::string error = refusal(
+      "2\r\n3\r\n38400\r\nBBS\r\n1\r\nAnn\r\nann\r\n1\x9b"
+      "0\r\n60\r\n1\r\n1\r\n");
   EXPECT_NE(error.find("line 8 (security level): \"1\\x9B0\" is not a number"), std::string::npos)
       << error;
 }

@@ -66,9 +66,8 @@ constexpr std::string_view kLineNames[kDoorSysLines] = {"COM port",
 constexpr long kMaxLevel = 32767;    // NODEINFO.DAT's level is a 2-byte integer
 constexpr long kMaxMinutes = 32767;  // given as a day at most
 
-}  // namespace
-
-bool parse_door_sys(std::string_view bytes, DoorSys& out, std::string* error) {
+// The lines checked one by one (DropLines), each field read into `out`.
+bool read_fields(std::string_view bytes, DoorSys& out, std::string* error) {
   const DropLines lines("DOOR.SYS", kLineNames, bytes, kDoorSysLines);
   if (!lines.has_lines(kDoorSysLines, error) || !lines.no_controls(error)) return false;
   DoorSys d;
@@ -92,6 +91,15 @@ bool parse_door_sys(std::string_view bytes, DoorSys& out, std::string* error) {
   if (!lines.yes_no(22, d.expert, error)) return false;
   out = d;
   return true;
+}
+
+}  // namespace
+
+dos::Result<DoorSys> parse_door_sys(std::string_view bytes) {
+  DoorSys read;
+  std::string error;
+  if (!read_fields(bytes, read, &error)) return dos::Failure{error};
+  return read;
 }
 
 Caller caller_from_door_sys(const DoorSys& d) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/result.h"
 #include "shared/bbs_model.h"
 
 namespace bbs {
@@ -25,10 +26,10 @@ struct DoorSys {
 inline constexpr int kDoorSysLines = 52;
 
 // Reads a DOOR.SYS's bytes (CR LF or LF; lines past the 52nd are
-// ignored). False and a message naming the line, its meaning and what is
+// ignored). Why not, naming the line, its meaning and what is
 // wrong with it when one of the 52 lines is missing, any holds a control
 // byte, or a line read holds no value it can hold.
-bool parse_door_sys(std::string_view bytes, DoorSys& out, std::string* error);
+dos::Result<DoorSys> parse_door_sys(std::string_view bytes);
 
 // The caller of a BBS that wrote `d` (door32.h's caller_from_door32 for the
 // same fields): the name (else the alias) in capitals, at most 37

@@ -31,9 +31,8 @@ bool baud_line(const DropLines& lines, long& baud, std::string* error) {
   return true;
 }
 
-}  // namespace
-
-bool parse_dorinfo(std::string_view bytes, DorInfo& out, std::string* error) {
+// The lines checked one by one (DropLines), each field read into `out`.
+bool read_fields(std::string_view bytes, DorInfo& out, std::string* error) {
   const DropLines lines("DORINFO1.DEF", kLineNames, bytes, kDorInfoLines);
   if (!lines.has_lines(kDorInfoNeeded, error) || !lines.no_controls(error)) return false;
   DorInfo d;
@@ -56,6 +55,15 @@ bool parse_dorinfo(std::string_view bytes, DorInfo& out, std::string* error) {
     return false;
   out = d;
   return true;
+}
+
+}  // namespace
+
+dos::Result<DorInfo> parse_dorinfo(std::string_view bytes) {
+  DorInfo read;
+  std::string error;
+  if (!read_fields(bytes, read, &error)) return dos::Failure{error};
+  return read;
 }
 
 int dorinfo_node(std::string_view file_name) {

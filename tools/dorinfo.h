@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/result.h"
 #include "shared/bbs_model.h"
 
 namespace bbs {
@@ -26,10 +27,10 @@ inline constexpr int kDorInfoLines = 13;
 inline constexpr int kDorInfoNeeded = 12;
 
 // Reads a DORINFO1.DEF's bytes (CR LF or LF; lines past the 13th are
-// ignored). False and a message naming the line when one of the first 12
+// ignored). Why not, naming the line when one of the first 12
 // is missing, any line holds a control byte, or a line read holds no value
 // it can hold.
-bool parse_dorinfo(std::string_view bytes, DorInfo& out, std::string* error);
+dos::Result<DorInfo> parse_dorinfo(std::string_view bytes);
 
 // The node a DORINFOn.DEF's name gives (the digit n, 1 to 9), or 0 when
 // the name is not of that form.

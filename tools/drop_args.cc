@@ -56,7 +56,7 @@ bool parse_drop_args(const std::vector<std::string>& args, const DropOptions& al
   return !out.dir.empty() && !out.drop_path.empty();
 }
 
-bool read_drop_file(const std::string& path, std::string& bytes, std::string* error) {
+dos::Result<std::string> read_drop_file(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path found = path;
   std::error_code ec;
@@ -72,29 +72,23 @@ bool read_drop_file(const std::string& path, std::string& bytes, std::string* er
     }
   }
   std::ifstream in(found, std::ios::binary);
-  if (!in) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!in) return dos::Failure{path + ": " + std::strerror(errno)};
   // No more than a drop file holds: a device or a huge file named by
   // mistake holds nothing up.
-  bytes.assign(64 * 1024, '\0');
+  std::string bytes(64 * 1024, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
+  return bytes;
 }
 
-bool inherited_line(int fd, DropLine& line, std::string* error) {
-  if (fcntl(fd, F_GETFD) < 0) {
-    *error = "--handle " + std::to_string(fd) + ": descriptor " + std::to_string(fd) +
-             " is not open in this process (" + std::strerror(errno) + ")";
-    return false;
-  }
+dos::Result<DropLine> inherited_line(int fd) {
+  if (fcntl(fd, F_GETFD) < 0)
+    return dos::Failure{"--handle " + std::to_string(fd) + ": descriptor " + std::to_string(fd) +
+                        " is not open in this process (" + std::strerror(errno) + ")"};
   int type = 0;
   socklen_t len = sizeof type;
-  line =
-      getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 ? DropLine::telnet : DropLine::serial;
-  return true;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 ? DropLine::telnet
+                                                               : DropLine::serial;
 }
 
 }  // namespace bbs

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/comm/charset_link.h"
+#include "platform/dos/result.h"
 #include "tools/drop_call.h"
 
 namespace bbs {
@@ -35,11 +36,11 @@ bool parse_drop_args(const std::vector<std::string>& args, const DropOptions& al
 // The drop file at `path` (its first 64 KiB); a BBS on Linux writes it in
 // lower case, a DOS one in capitals: when the name as given is not there,
 // the same name in another case in the same folder is read.
-bool read_drop_file(const std::string& path, std::string& bytes, std::string* error);
+dos::Result<std::string> read_drop_file(const std::string& path);
 
 // The caller's line that the BBS passed as descriptor `fd` (--handle): a
-// socket is a telnet line, anything else open a serial one. False and a
-// message when it is not open in this process.
-bool inherited_line(int fd, DropLine& line, std::string* error);
+// socket is a telnet line, anything else open a serial one; why not when
+// it is not open in this process.
+dos::Result<DropLine> inherited_line(int fd);
 
 }  // namespace bbs

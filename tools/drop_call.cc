@@ -2,11 +2,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <fstream>
 #include <iostream>
 
@@ -16,6 +13,7 @@
 #include "tools/caller_probe.h"
 #include "tools/caller_relay.h"
 #include "tools/host_node.h"
+#include "tools/node_call.h"
 #include "tools/personal_delivery.h"
 
 namespace bbs {
@@ -59,13 +57,11 @@ std::string level_list(const Bbs& board) {
 
 // The archive argument as the door takes it: a host path (it holds a "/")
 // through the drive map, else as find_archive gives it.
-bool door_archive(const DropCall& call, const dos::DriveMap& drives, const dos::Dos& dos,
-                  const Bbs& node, std::string& archive, std::string* error) {
+dos::Result<std::string> door_archive(const DropCall& call, const NodeSite& site, const Bbs& node) {
   if (call.archive_arg.find('/') != std::string::npos)
-    return archive_from_host_path(drives, call.archive_arg, archive, error);
-  archive = find_archive(dos, node, call.archive_arg);
-  if (archive.empty()) archive = call.archive_arg;  // the door says it is not available
-  return true;
+    return archive_from_host_path(site.drives, call.archive_arg);
+  const std::string archive = find_archive(site.dos, node, call.archive_arg);
+  return archive.empty() ? call.archive_arg : archive;  // the door says it is not available
 }
 
 // The caller's character set: forced, else the probe's answer on a telnet
@@ -76,35 +72,27 @@ comm::Charset caller_charset(const DropCall& call) {
   return comm::Charset::cp437;
 }
 
-// The board set-up read and checked for the call, and the node's folder
-// made for the drop file's caller. False and a message when either fails.
-bool prepare_node(const DropCall& call, dos::Dos& dos, const std::string& dir, Bbs& board,
-                  Bbs& node, std::string* error) {
-  if (!read_board(dos, kHomeDir, board, error)) {
-    *error = dir + " holds no board set-up (" + *error +
-             "); make one with bbshost board or bbshost init";
-    return false;
-  }
+// The board set-up read and checked for the call (into `board`), and the
+// node's folder made for the drop file's caller.
+dos::Result<Bbs> prepare_node(const DropCall& call, NodeSite& site, Bbs& board) {
+  dos::Result<Bbs> read = read_board(site.dos, kHomeDir);
+  if (!read)
+    return dos::Failure{site.dir + " holds no board set-up (" + read.reason() +
+                        "); make one with bbshost board or bbshost init"};
+  board = *read;
   if (call.line != DropLine::local) {
-    if (const std::string problem = remote_port_problem(board); !problem.empty())
-      return *error = problem, false;
+    if (dos::Outcome port = remote_port_usable(board); !port) return dos::Failure{port.reason()};
   }
   board.caller = call.caller;
   try {
-    node = make_node(dos, board, call.node);
+    return make_node(site.dos, board, call.node);
   } catch (const dos::DosError& e) {
-    return *error = "node " + std::to_string(call.node) + ": " + e.what(), false;
+    return dos::Failure{"node " + std::to_string(call.node) + ": " + e.what()};
   }
-  return true;
 }
 
 // The door on the call's line (remote) or on this terminal (local).
-DoorStart door_start(const DropCall& call, const std::string& dir, const Bbs& node, bool utf8) {
-  DoorStart start;
-  start.drive_c = dir;
-  start.bin_dir = own_bin_dir();
-  start.bbs_dir = node.bbs_dir;
-  start.com_port = node.com_port;
+void door_line(const DropCall& call, bool utf8, DoorStart& start) {
   if (call.line != DropLine::local) {
     start.line_fd = call.handle;
     start.telnet = call.line == DropLine::telnet;
@@ -114,7 +102,6 @@ DoorStart door_start(const DropCall& call, const std::string& dir, const Bbs& no
     start.console = isatty(0) != 0;
     start.own_group = start.console;
   }
-  return start;
 }
 
 // The BBS takes the caller back on its own line. A personal archive the
@@ -129,42 +116,39 @@ void deliver(const DropCall& call, const dos::Dos& dos, const Bbs& node, bool ut
   limits.write_ms = limit_ms;
   hand_over_personal_archive(dos, node, {call.handle, call.line == DropLine::telnet, utf8, colour},
                              limits, std::cerr,
-                             call.program + ": node " + std::to_string(call.node) +
-                                 ": ");
+                             call.program + ": node " + std::to_string(call.node) + ": ");
 }
 
 }  // namespace
 
 int run_drop_call(const DropCall& call) {
-  std::string dir = call.dir;
-  char buf[PATH_MAX];
-  if (realpath(dir.c_str(), buf)) dir = buf;
   const int write_limit_ms = caller_time_limit_ms(call.program);
   // A caller who hangs up while the notice goes out is no reason to die.
   signal(SIGPIPE, SIG_IGN);
 
-  dos::DriveMap drives = dos::DriveMap::from_environment();
-  drives.set('C', dir);
-  dos::Dos dos(drives);
-  Bbs board, node;
-  std::string error, archive;
-  if (!prepare_node(call, dos, dir, board, node, &error) ||
-      !door_archive(call, drives, dos, node, archive, &error))
-    return fail(call, error);
-  const bool utf8 = call.line != DropLine::local && caller_charset(call) == comm::Charset::utf8;
-  DoorStart start = door_start(call, dir, node, utf8);
-  start.archive = archive;
-
-  const std::string log_path = dos.resolve(node.bbs_dir + "\\ARKSCOPE.LOG");
-  const std::uintmax_t log_start = file_size(log_path);
-  const pid_t pid = start_door(start, &error);
-  if (pid < 0) return fail(call, error);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (start.own_group) take_terminal_back(0);
-  deliver(call, dos, node, utf8, board.caller.colour, write_limit_ms);
-  const int code = exit_code_of(status);
+  NodeSite site(call.dir);
+  Bbs board;
+  bool utf8 = false;
+  std::string log_path;
+  std::uintmax_t log_start = 0;
+  NodeCall steps;
+  steps.prepare = [&](NodeSite& s) { return prepare_node(call, s, board); };
+  steps.start = [&](NodeSite& s, const Bbs& node, DoorStart& start) -> dos::Outcome {
+    const dos::Result<std::string> archive = door_archive(call, s, node);
+    if (!archive) return dos::Failure{archive.reason()};
+    utf8 = call.line != DropLine::local && caller_charset(call) == comm::Charset::utf8;
+    door_line(call, utf8, start);
+    start.archive = *archive;
+    log_path = s.dos.resolve(node.bbs_dir + "\\ARKSCOPE.LOG");
+    log_start = file_size(log_path);
+    return {};
+  };
+  steps.after = [&](NodeSite& s, const Bbs& node, int) {
+    deliver(call, s.dos, node, utf8, board.caller.colour, write_limit_ms);
+  };
+  const dos::Result<int> status = run_node_call(site, steps);
+  if (!status) return fail(call, status.reason());
+  const int code = exit_code_of(*status);
   if (code == 0 && door_refused_level(log_path, log_start)) {
     std::cerr << call.program << ": node " << call.node
               << ": the door refused the caller: security level " << call.caller.security_level

@@ -13,6 +13,21 @@
 namespace bbs {
 namespace {
 
+// The fields of a drop file that must be read.
+template <class T>
+T fields(const dos::Result<T>& read) {
+  EXPECT_TRUE(read) << read.reason();
+  return read ? *read : T{};
+}
+
+// Why `parse` refuses `bytes`, after checking that it does.
+template <class T>
+std::string refusal(dos::Result<T> (*parse)(std::string_view), const std::string& bytes) {
+  const dos::Result<T> read = parse(bytes);
+  EXPECT_FALSE(read) << "the file was read";
+  return read.reason();
+}
+
 // A DOOR.SYS with every one of its 52 lines, as a board writes it.
 std::vector<std::string> door_sys_lines() { return door_sys_sample(); }
 
@@ -24,8 +39,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 TEST(DoorSysParse, TheLinesReadFeedTheCaller) {
   DoorSys d;
-  std::string error;
-  ASSERT_TRUE(parse_door_sys(joined(door_sys_lines()), d, &error)) << error;
+  d = fields(parse_door_sys(joined(door_sys_lines())));
   EXPECT_EQ(d.com_port, 1);
   EXPECT_EQ(d.node, 3);
   const Caller c = caller_from_door_sys(d);
@@ -47,7 +61,7 @@ TEST(DoorSysParse, TheLinesReadFeedTheCaller) {
   lines[9] = "";
   lines[19] = "ng";
   lines[21] = "y";
-  ASSERT_TRUE(parse_door_sys(joined(lines), d, &error)) << error;
+  d = fields(parse_door_sys(joined(lines)));
   const Caller local = caller_from_door_sys(d);
   EXPECT_TRUE(local.local_call);
   EXPECT_EQ(local.connection, "LOCAL");
@@ -58,7 +72,7 @@ TEST(DoorSysParse, TheLinesReadFeedTheCaller) {
   lines.push_back("a line some boards add");
   std::string lf;
   for (const std::string& line : lines) lf += line + "\n";
-  EXPECT_TRUE(parse_door_sys(lf, d, &error)) << error;
+  fields(parse_door_sys(lf));
 }
 
 TEST(DoorSysParse, ABadLineIsNamedByItsNumber) {
@@ -84,21 +98,17 @@ TEST(DoorSysParse, ABadLineIsNamedByItsNumber) {
   for (const Row& row : rows) {
     std::vector<std::string> lines = door_sys_lines();
     lines[row.line - 1] = row.value;
-    DoorSys d;
-    std::string error;
-    EXPECT_FALSE(parse_door_sys(joined(lines), d, &error)) << row.message;
-    EXPECT_EQ(error, row.message);
+    EXPECT_EQ(refusal(parse_door_sys, joined(lines)), row.message);
   }
   std::vector<std::string> lines = door_sys_lines();
   lines.resize(31);  // the short layout some boards wrote
-  DoorSys d;
-  std::string error;
-  EXPECT_FALSE(parse_door_sys(joined(lines), d, &error));
-  EXPECT_EQ(error, "DOOR.SYS has 31 lines, 52 needed (line 32, birth date, is missing)");
+  EXPECT_EQ(refusal(parse_door_sys, joined(lines)),
+            "DOOR.SYS has 31 lines, 52 needed (line 32, birth date, is missing)");
   lines = door_sys_lines();
   lines[9] = lines[35] = "";
-  EXPECT_FALSE(parse_door_sys(joined(lines), d, &error));
-  EXPECT_NE(error.find("DOOR.SYS line 10 (caller's name): \"\" is empty"), std::string::npos);
+  EXPECT_NE(refusal(parse_door_sys, joined(lines))
+                .find("DOOR.SYS line 10 (caller's name): \"\" is empty"),
+            std::string::npos);
 }
 
 std::vector<std::string> dorinfo_lines() {
@@ -109,8 +119,7 @@ std::vector<std::string> dorinfo_lines() {
 
 TEST(DorInfoParse, TheLinesReadFeedTheCaller) {
   DorInfo d;
-  std::string error;
-  ASSERT_TRUE(parse_dorinfo(joined(dorinfo_lines()), d, &error)) << error;
+  d = fields(parse_dorinfo(joined(dorinfo_lines())));
   const Caller c = caller_from_dorinfo(d);
   EXPECT_EQ(c.name, "ADA LOVELACE");
   EXPECT_EQ(c.security_level, 50);
@@ -123,7 +132,7 @@ TEST(DorInfoParse, TheLinesReadFeedTheCaller) {
   lines[4] = "0 BAUD,N,8,1";
   lines[9] = "0";
   lines.pop_back();
-  ASSERT_TRUE(parse_dorinfo(joined(lines), d, &error)) << error;
+  d = fields(parse_dorinfo(joined(lines)));
   EXPECT_TRUE(caller_from_dorinfo(d).local_call);
   EXPECT_FALSE(caller_from_dorinfo(d).colour);
 
@@ -158,17 +167,12 @@ TEST(DorInfoParse, ABadLineIsNamedByItsNumber) {
   for (const Row& row : rows) {
     std::vector<std::string> lines = dorinfo_lines();
     lines[row.line - 1] = row.value;
-    DorInfo d;
-    std::string error;
-    EXPECT_FALSE(parse_dorinfo(joined(lines), d, &error)) << row.message;
-    EXPECT_EQ(error, row.message);
+    EXPECT_EQ(refusal(parse_dorinfo, joined(lines)), row.message);
   }
   std::vector<std::string> lines = dorinfo_lines();
   lines.resize(9);
-  DorInfo d;
-  std::string error;
-  EXPECT_FALSE(parse_dorinfo(joined(lines), d, &error));
-  EXPECT_EQ(error, "DORINFO1.DEF has 9 lines, 12 needed (line 10, emulation, is missing)");
+  EXPECT_EQ(refusal(parse_dorinfo, joined(lines)),
+            "DORINFO1.DEF has 9 lines, 12 needed (line 10, emulation, is missing)");
 }
 
 }  // namespace

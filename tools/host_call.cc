@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <optional>
 
+#include "door/call/call_record.h"
 #include "platform/comm/charset_link.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/write_all.h"
@@ -19,6 +18,7 @@
 #include "tools/caller_relay.h"
 #include "tools/host_commands.h"
 #include "tools/host_node.h"
+#include "tools/node_call.h"
 
 namespace bbs {
 namespace {
@@ -45,12 +45,6 @@ int usage() {
   std::cerr << "usage: bbshost call DIR [ARCHIVE] [--local] [--cp437] [--no-archive]"
                " [--console=TTY]\n";
   return 2;
-}
-
-std::string absolute(const std::string& path) {
-  char buf[PATH_MAX];
-  if (realpath(path.c_str(), buf)) return buf;
-  return path;
 }
 
 // This terminal's settings from before a local call, put back afterwards if
@@ -82,19 +76,20 @@ class TerminalGuard {
 };
 
 void show_leftovers(dos::Dos& dos, const Bbs& bbs, bool translate) {
-  const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
+  const std::string notice = node_notice_path(bbs);
+  const std::string name = door::kNoticeName;
   std::cout << "\r\n--- what the door left ---\r\n";
   try {
     if (!dos.exists(notice)) {
-      std::cout << "VIEWCOMP.DAT: none\r\n";
+      std::cout << name << ": none\r\n";
     } else {
       const std::string bytes = dos.read_file(notice);
-      std::cout << "VIEWCOMP.DAT: " << bytes.size() << " bytes\r\n"
+      std::cout << name << ": " << bytes.size() << " bytes\r\n"
                 << (translate ? comm::cp437_to_terminal(bytes) : bytes);
     }
   } catch (const dos::DosError& e) {
     // The call is over; a notice that cannot be read is reported, not fatal.
-    std::cout << "VIEWCOMP.DAT: cannot be read (" << e.what() << ")\r\n";
+    std::cout << name << ": cannot be read (" << e.what() << ")\r\n";
   }
   std::cout << "ARKSCOPE.LOG, last lines:\r\n";
   for (const std::string& line : last_lines(dos.resolve(bbs.bbs_dir + "\\ARKSCOPE.LOG"), 4))
@@ -138,98 +133,86 @@ bool parse_call_options(const std::vector<std::string>& args, CallOptions& optio
   return !options.dir.empty();
 }
 
-// The BBS read back, checked for the kind of call, its archive chosen and
-// the caller's files written with fresh minutes. Gives the exit code to end
-// with (after saying why on standard error), or -1 to go on with the call.
-int prepare_call(dos::Dos& dos, const CallOptions& options, Bbs& bbs, std::string& archive) {
-  std::string error;
-  if (!read_back(dos, kHomeDir, bbs, &error)) {
-    std::cerr << "bbshost call: " << options.dir << " holds no BBS (" << error
-              << "); make one with: bbshost init " << options.dir << "\n";
-    return 1;
-  }
+// The BBS read back, checked for the kind of call, its archive chosen (into
+// `archive`), the caller's files written with fresh minutes and the notice
+// emptied; or why the call cannot go on.
+dos::Result<Bbs> prepare_call(dos::Dos& dos, const CallOptions& options, std::string& archive) {
+  dos::Result<Bbs> bbs = read_back(dos, kHomeDir);
+  if (!bbs)
+    return dos::Failure{options.dir + " holds no BBS (" + bbs.reason() +
+                        "); make one with: bbshost init " + options.dir};
 
   if (!options.local) {
-    const std::string problem = remote_port_problem(bbs);
-    if (!problem.empty()) {
-      std::cerr << "bbshost call: " << problem << "; call it with --local\n";
-      return 1;
-    }
+    if (const dos::Outcome port = remote_port_usable(*bbs); !port)
+      return dos::Failure{port.reason() + "; call it with --local"};
   }
 
   if (!options.no_archive) {
-    archive = find_archive(dos, bbs, options.archive_arg);
+    archive = find_archive(dos, *bbs, options.archive_arg);
     if (archive.empty()) {
-      if (options.archive_arg.empty()) {
-        std::cerr << "bbshost call: no archive in the BBS's file areas\n";
-        return 1;
-      }
+      if (options.archive_arg.empty()) return dos::Failure{"no archive in the BBS's file areas"};
       archive = options.archive_arg;  // the door will say that it is not available
     }
   }
 
-  give_minutes(bbs.caller, kCallMinutes);
-  bbs.caller.local_call = options.local;
+  give_minutes(bbs->caller, kCallMinutes);
+  bbs->caller.local_call = options.local;
   try {
-    write_caller_files(dos, bbs);
+    write_caller_files(dos, *bbs);
   } catch (const dos::DosError& e) {
-    std::cerr << "bbshost call: " << e.what() << "\n";
-    return 1;
+    return dos::Failure{e.what()};
   }
-  return -1;
+  // No notice of a door killed before its clean-up reaches this caller. A
+  // notice that cannot be written holds none either; the door and the
+  // report afterwards say what is wrong with it.
+  try {
+    dos.write_file(node_notice_path(*bbs), "");
+  } catch (const dos::DosError&) {
+  }
+  return bbs;
 }
 
 // A local call: the door has this terminal, in a process group of its own;
 // a SIGTERM, SIGHUP or SIGINT to the host becomes a SIGTERM to that group
 // (and to nothing else of the job the host runs in), which ends the call as
 // a hang-up, and the host waits for it. Gives the door's wait status, or
-// nothing when it could not be started.
-std::optional<int> run_local_call(DoorStart start) {
+// why it could not be started.
+dos::Result<int> run_local_call(DoorStart start) {
   struct sigaction forward {};
   forward.sa_handler = forward_to_door;
   sigemptyset(&forward.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &forward, nullptr);
   const TerminalGuard terminal(0);
   start.own_group = true;
-  std::string error;
-  const pid_t pid = start_door(start, &error);
-  if (pid < 0) {
-    std::cerr << "bbshost call: " << error << "\n";
-    return std::nullopt;
-  }
-  g_door_group = pid;
+  const dos::Result<pid_t> pid = start_door(start);
+  if (!pid) return dos::Failure{pid.reason()};
+  g_door_group = *pid;
   if (g_pending) forward_to_door(SIGTERM);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
   }
   take_terminal_back(0);
   return status;
 }
 
 // A caller's call: the door's line is one end of a socket pair, relayed to
-// this terminal. Gives the door's wait status, or nothing when it could not
-// be started.
-std::optional<int> run_remote_call(DoorStart start, const Bbs& bbs, bool translate,
-                                   bool* screen_dropped) {
+// this terminal. Gives the door's wait status, or why it could not be
+// started.
+dos::Result<int> run_remote_call(DoorStart start, bool translate, bool* screen_dropped) {
   int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-    std::cerr << "bbshost call: socketpair: " << std::strerror(errno) << "\n";
-    return std::nullopt;
-  }
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+    return dos::Failure{std::string("socketpair: ") + std::strerror(errno)};
   start.line_fd = sv[1];
-  start.com_port = bbs.com_port;
-  std::string error;
-  const pid_t pid = start_door(start, &error);
+  const dos::Result<pid_t> pid = start_door(start);
   close(sv[1]);
-  if (pid < 0) {
+  if (!pid) {
     close(sv[0]);
-    std::cerr << "bbshost call: " << error << "\n";
-    return std::nullopt;
+    return dos::Failure{pid.reason()};
   }
   RelayOptions options;
   options.translate = translate;
   options.write_limit_ms = caller_time_limit_ms("bbshost call");
-  const int status = relay_call(sv[0], pid, options, screen_dropped);
+  const int status = relay_call(sv[0], *pid, options, screen_dropped);
   close(sv[0]);
   return status;
 }
@@ -246,37 +229,32 @@ int host_call_command(const std::vector<std::string>& args) {
         << "bbshost call: --local makes this terminal the BBS's local screen; run it on one\n";
     return 2;
   }
-  options.dir = absolute(options.dir);
+  NodeSite site(options.dir);
+  options.dir = site.dir;
 
-  dos::DriveMap drives = dos::DriveMap::from_environment();
-  drives.set('C', options.dir);
-  dos::Dos dos(drives);
-  Bbs bbs;
   std::string archive;
-  if (const int code = prepare_call(dos, options, bbs, archive); code >= 0) return code;
-
-  // No notice of a door killed before its clean-up reaches this caller. A
-  // VIEWCOMP.DAT that cannot be written holds no notice either; the door
-  // and the report afterwards say what is wrong with it.
-  try {
-    dos.write_file(bbs.bbs_dir + "\\VIEWCOMP.DAT", "");
-  } catch (const dos::DosError&) {
-  }
-
-  DoorStart start;
-  start.drive_c = options.dir;
-  start.bin_dir = own_bin_dir();
-  start.bbs_dir = bbs.bbs_dir;
-  start.archive = archive;
-  start.console = options.local;
-  if (!options.local) start.console_path = options.console_path;
   bool screen_dropped = false;
-  const std::optional<int> status =
-      options.local ? run_local_call(start)
-                    : run_remote_call(start, bbs, options.translate, &screen_dropped);
-  if (!status) return 1;
+  NodeCall steps;
+  steps.prepare = [&](NodeSite& s) { return prepare_call(s.dos, options, archive); };
+  steps.start = [&](NodeSite&, const Bbs&, DoorStart& start) {
+    start.archive = archive;
+    start.console = options.local;
+    if (!options.local) start.console_path = options.console_path;
+    return dos::Outcome{};
+  };
+  steps.run = [&](const DoorStart& start) {
+    return options.local ? run_local_call(start)
+                         : run_remote_call(start, options.translate, &screen_dropped);
+  };
   // A screen that took nothing for the caller's time limit gets no report.
-  if (!screen_dropped) show_leftovers(dos, bbs, options.translate);
+  steps.after = [&](NodeSite& s, const Bbs& bbs, int) {
+    if (!screen_dropped) show_leftovers(s.dos, bbs, options.translate);
+  };
+  const dos::Result<int> status = run_node_call(site, steps);
+  if (!status) {
+    std::cerr << "bbshost call: " << status.reason() << "\n";
+    return 1;
+  }
   return exit_code_of(*status);
 }
 

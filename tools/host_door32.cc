@@ -30,17 +30,17 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Why the handle of line 2 cannot be the caller's line, or "".
-std::string handle_problem(const Door32& drop) {
+// Whether the handle of line 2 can be the caller's line; why not.
+dos::Outcome handle_usable(const Door32& drop) {
   if (drop.comm_type == 0) return {};
   const std::string what =
       "DOOR32.SYS line 2 (comm handle): descriptor " + std::to_string(drop.handle);
   if (fcntl(drop.handle, F_GETFD) < 0)
-    return what + " is not open in this process (" + std::strerror(errno) + ")";
+    return dos::Failure{what + " is not open in this process (" + std::strerror(errno) + ")"};
   int type = 0;
   socklen_t len = sizeof type;
   if (drop.comm_type == 2 && getsockopt(drop.handle, SOL_SOCKET, SO_TYPE, &type, &len) != 0)
-    return what + " is not a socket, as comm type 2 (telnet) needs";
+    return dos::Failure{what + " is not a socket, as comm type 2 (telnet) needs"};
   return {};
 }
 
@@ -49,12 +49,13 @@ std::string handle_problem(const Door32& drop) {
 int host_door32_command(const std::vector<std::string>& args) {
   DropArgs a;
   if (!parse_drop_args(args, {}, a)) return usage();
-  std::string bytes, error;
-  if (!read_drop_file(a.drop_path, bytes, &error)) return fail(error);
-  Door32 drop;
-  if (!parse_door32(bytes, drop, &error)) return fail(a.drop_path + ": " + error);
-  if (const std::string problem = handle_problem(drop); !problem.empty())
-    return fail(a.drop_path + ": " + problem);
+  const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
+  if (!bytes) return fail(bytes.reason());
+  const dos::Result<Door32> read = parse_door32(*bytes);
+  if (!read) return fail(a.drop_path + ": " + read.reason());
+  const Door32& drop = *read;
+  if (const dos::Outcome handle = handle_usable(drop); !handle)
+    return fail(a.drop_path + ": " + handle.reason());
 
   DropCall call;
   call.program = kProgram;

@@ -21,18 +21,19 @@ int usage(const std::string& command, const std::string& file, const std::string
 }
 
 // The call's line from the COM port the file names and --handle: COM0 is a
-// local call; any other needs the descriptor the BBS passed. Gives "" or
-// why the call cannot start.
-std::string take_line(const DropArgs& a, int com_port, const std::string& where, DropCall& call) {
+// local call; any other needs the descriptor the BBS passed. Why not when
+// the call cannot start.
+dos::Outcome take_line(const DropArgs& a, int com_port, const std::string& where, DropCall& call) {
   if (com_port == 0) {
     call.line = DropLine::local;
     return {};
   }
   if (a.handle < 0)
-    return where + " names COM" + std::to_string(com_port) +
-           ", a caller's line: name its descriptor with --handle N";
-  std::string error;
-  if (!inherited_line(a.handle, call.line, &error)) return error;
+    return dos::Failure{where + " names COM" + std::to_string(com_port) +
+                        ", a caller's line: name its descriptor with --handle N"};
+  const dos::Result<DropLine> line = inherited_line(a.handle);
+  if (!line) return dos::Failure{line.reason()};
+  call.line = *line;
   call.handle = a.handle;
   return {};
 }
@@ -58,16 +59,16 @@ int host_doorsys_command(const std::vector<std::string>& args) {
   const std::string program = "bbshost doorsys";
   DropArgs a;
   if (!parse_drop_args(args, {.handle = true}, a)) return usage("doorsys", "DOOR.SYS", "");
-  std::string bytes, error;
-  if (!read_drop_file(a.drop_path, bytes, &error)) return fail(program, error);
-  DoorSys drop;
-  if (!parse_door_sys(bytes, drop, &error)) return fail(program, a.drop_path + ": " + error);
+  const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
+  if (!bytes) return fail(program, bytes.reason());
+  const dos::Result<DoorSys> read = parse_door_sys(*bytes);
+  if (!read) return fail(program, a.drop_path + ": " + read.reason());
+  const DoorSys& drop = *read;
   DropCall call = common_call(program, a);
   call.node = drop.node;
   call.caller = caller_from_door_sys(drop);
-  if (const std::string problem = take_line(a, drop.com_port, "DOOR.SYS line 1", call);
-      !problem.empty())
-    return fail(program, a.drop_path + ": " + problem);
+  if (const dos::Outcome line = take_line(a, drop.com_port, "DOOR.SYS line 1", call); !line)
+    return fail(program, a.drop_path + ": " + line.reason());
   return run_drop_call(call);
 }
 
@@ -76,10 +77,11 @@ int host_dorinfo_command(const std::vector<std::string>& args) {
   DropArgs a;
   if (!parse_drop_args(args, {.handle = true, .node = true}, a))
     return usage("dorinfo", "DORINFO1.DEF", " [--node N]");
-  std::string bytes, error;
-  if (!read_drop_file(a.drop_path, bytes, &error)) return fail(program, error);
-  DorInfo drop;
-  if (!parse_dorinfo(bytes, drop, &error)) return fail(program, a.drop_path + ": " + error);
+  const dos::Result<std::string> bytes = read_drop_file(a.drop_path);
+  if (!bytes) return fail(program, bytes.reason());
+  const dos::Result<DorInfo> read = parse_dorinfo(*bytes);
+  if (!read) return fail(program, a.drop_path + ": " + read.reason());
+  const DorInfo& drop = *read;
   DropCall call = common_call(program, a);
   call.node =
       a.node > 0 ? a.node : dorinfo_node(std::filesystem::path(a.drop_path).filename().string());
@@ -88,9 +90,8 @@ int host_dorinfo_command(const std::vector<std::string>& args) {
                              ": the name is not DORINFOn.DEF (n the node, 1 to 9): name the node "
                              "with --node N");
   call.caller = caller_from_dorinfo(drop);
-  if (const std::string problem = take_line(a, drop.com_port, "DORINFO1.DEF line 4", call);
-      !problem.empty())
-    return fail(program, a.drop_path + ": " + problem);
+  if (const dos::Outcome line = take_line(a, drop.com_port, "DORINFO1.DEF line 4", call); !line)
+    return fail(program, a.drop_path + ": " + line.reason());
   return run_drop_call(call);
 }
 

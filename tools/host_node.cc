@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "door/call/call_record.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_path.h"
@@ -38,14 +39,11 @@ std::string in_dir(std::string_view dir, std::string_view name) {
 }
 
 // The start of a host file, as far as the door's readers look.
-bool read_file(dos::Dos& dos, const std::string& path, std::size_t max_bytes, std::string& bytes,
-               std::string* error) {
+dos::Result<std::string> read_file(dos::Dos& dos, const std::string& path, std::size_t max_bytes) {
   try {
-    bytes = dos.read_file(path, max_bytes);
-    return true;
+    return dos.read_file(path, max_bytes);
   } catch (const dos::DosError& e) {
-    *error = path + ": " + e.what();
-    return false;
+    return dos::Failure{path + ": " + e.what()};
   }
 }
 
@@ -57,15 +55,14 @@ bool is_archive_name(std::string_view name) {
   return ext == ".ZIP" || ext == ".ARC" || ext == ".PAK" || ext == ".ICE";
 }
 
-bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
-  std::string bytes;
-  if (!read_file(dos, in_dir(bbs_dir, shared::configwc::kFileName), shared::configwc::kRecordSize,
-                 bytes, error))
-    return false;
-  auto cw = door::decode_configwc(bytes);
-  if (!cw.ok()) return *error = cw.error, false;
+dos::Result<Bbs> read_board(dos::Dos& dos, std::string_view bbs_dir) {
+  const auto bytes =
+      read_file(dos, in_dir(bbs_dir, shared::configwc::kFileName), shared::configwc::kRecordSize);
+  if (!bytes) return dos::Failure{bytes.reason()};
+  auto cw = door::decode_configwc(*bytes);
+  if (!cw.ok()) return dos::Failure{cw.error};
 
-  out = Bbs{};
+  Bbs out;
   out.sysop_first_name = cw.value.sysop_first_name;
   out.sysop_last_name = cw.value.sysop_last_name;
   out.bbs_name = cw.value.bbs_name;
@@ -82,35 +79,36 @@ bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* 
         {cw.value.level_numbers[i], cw.value.level_file_limits[i], cw.value.level_area_sets[i]});
 
   auto cfg = shared::load_arkscope_cfg(dos, in_dir(bbs_dir, shared::kArkscopeCfgName));
-  if (!cfg.ok()) return *error = cfg.error, false;
+  if (!cfg.ok()) return dos::Failure{cfg.error};
   out.bbs_phone = cfg.value.bbs_phone;
   out.work_path = cfg.value.work_path;
   out.myfile_path = cfg.value.myfile_path;
   out.myfile_area = cfg.value.myfile_area;
-  return true;
+  return out;
 }
 
-bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error) {
-  if (!read_board(dos, bbs_dir, out, error)) return false;
-  std::string bytes;
+dos::Result<Bbs> read_back(dos::Dos& dos, std::string_view bbs_dir) {
+  dos::Result<Bbs> board = read_board(dos, bbs_dir);
+  if (!board) return board;
+  Bbs& out = *board;
   const std::string nodeinfo_path = out.nodeinfo_dir + door::nodeinfo::kFileName;
-  if (!read_file(dos, nodeinfo_path,
-                 door::nodeinfo::record_of_node(out.node_number) * door::nodeinfo::kRecordSize,
-                 bytes, error))
-    return false;
-  auto node = door::decode_nodeinfo(bytes, out.node_number, nodeinfo_path);
-  if (!node.ok()) return *error = node.error, false;
+  const auto nodeinfo =
+      read_file(dos, nodeinfo_path,
+                door::nodeinfo::record_of_node(out.node_number) * door::nodeinfo::kRecordSize);
+  if (!nodeinfo) return dos::Failure{nodeinfo.reason()};
+  auto node = door::decode_nodeinfo(*nodeinfo, out.node_number, nodeinfo_path);
+  if (!node.ok()) return dos::Failure{node.error};
   out.caller.name = node.value.caller_name;
   out.caller.security_level = node.value.security_level;
   out.caller.logoff_day = node.value.logoff_day;
   out.caller.logoff_time = node.value.logoff_time;
   out.caller.local_screen = node.value.local_screen;
 
-  if (!read_file(dos, in_dir(bbs_dir, door::callinfo::kFileName), door::callinfo::kMaxBytes, bytes,
-                 error))
-    return false;
-  auto call = door::decode_callinfo(bytes);
-  if (!call.ok()) return *error = call.error, false;
+  const auto callinfo =
+      read_file(dos, in_dir(bbs_dir, door::callinfo::kFileName), door::callinfo::kMaxBytes);
+  if (!callinfo) return dos::Failure{callinfo.reason()};
+  auto call = door::decode_callinfo(*callinfo);
+  if (!call.ok()) return dos::Failure{call.error};
   out.caller.local_call = call.value.local_mode();
   out.caller.colour = call.value.colour_on();
   out.caller.expert = call.value.expert_on();
@@ -118,7 +116,7 @@ bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* e
   // A damaged line 13 may hold any number; keep it inside an int.
   out.caller.files_used = static_cast<int>(std::clamp(call.value.files_used, -32768.0, 32767.0));
   out.caller.connection = call.value.connection;
-  return true;
+  return board;
 }
 
 void give_minutes(Caller& caller, int minutes) {
@@ -158,8 +156,8 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
   return {};
 }
 
-bool archive_from_host_path(const dos::DriveMap& drives, const std::string& host_path,
-                            std::string& dos_path, std::string* error) {
+dos::Result<std::string> archive_from_host_path(const dos::DriveMap& drives,
+                                                const std::string& host_path) {
   std::string real = dos::host_real_path(host_path);
   if (!real.starts_with("/")) real = dos::host_working_directory() + "/" + real;
   // The drive the board set-up would give the folder (bbshost board): the
@@ -171,13 +169,11 @@ bool archive_from_host_path(const dos::DriveMap& drives, const std::string& host
     return root == "/" || real == root || real.starts_with(root + "/");
   };
   const std::string root = drives.host_root(letter);
-  if (!holds(root) && !holds(dos::host_real_path(root))) {
-    *error = host_path + " is on none of the door's drives (drive C is the board set-up " +
-             drives.host_root('C') + "; DOS_DRIVE_<letter> maps the others)";
-    return false;
-  }
-  dos_path = drives.to_dos(real);
-  return true;
+  if (!holds(root) && !holds(dos::host_real_path(root)))
+    return dos::Failure{host_path +
+                        " is on none of the door's drives (drive C is the board set-up " +
+                        drives.host_root('C') + "; DOS_DRIVE_<letter> maps the others)"};
+  return drives.to_dos(real);
 }
 
 Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files) {
@@ -205,12 +201,14 @@ Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files)
   // A door killed before its clean-up leaves its caller's notice behind;
   // the next caller of the node must not be shown it.
   try {
-    dos.write_file(in_dir(n.bbs_dir, "VIEWCOMP.DAT"), "");
+    dos.write_file(node_notice_path(n), "");
   } catch (const dos::DosError&) {
     // One that cannot be written holds no notice; the door reports it.
   }
   return n;
 }
+
+std::string node_notice_path(const Bbs& node) { return in_dir(node.bbs_dir, door::kNoticeName); }
 
 std::string own_bin_dir() {
   char buf[4096];
@@ -288,16 +286,15 @@ std::vector<std::string> door_environment(const DoorStart& start) {
 
 }  // namespace
 
-pid_t start_door(const DoorStart& start, std::string* error) {
+dos::Result<pid_t> start_door(const DoorStart& start) {
   dos::DriveMap drives = dos::DriveMap::from_environment();
   drives.set('C', start.drive_c);
   dos::Dos dos(drives);
   const std::string cwd = dos.resolve(start.bbs_dir);
   const std::string program = start.bin_dir + "/dos";
-  if (access(program.c_str(), X_OK) != 0) {
-    *error = program + ": " + std::strerror(errno) + " (the dos program belongs beside bbshost)";
-    return -1;
-  }
+  if (access(program.c_str(), X_OK) != 0)
+    return dos::Failure{program + ": " + std::strerror(errno) +
+                        " (the dos program belongs beside bbshost)"};
   std::vector<std::string> env = door_environment(start);
   std::vector<std::string> args = {"dos", "/C", shared::kViewcompBatName, start.archive};
   // Made before the fork: the child only calls what is safe there.
@@ -305,21 +302,18 @@ pid_t start_door(const DoorStart& start, std::string* error) {
   const std::vector<char*> envp = dos::c_pointers(env);
 
   const pid_t pid = fork();
-  if (pid < 0) {
-    *error = std::string("fork: ") + std::strerror(errno);
-    return -1;
-  }
+  if (pid < 0) return dos::Failure{std::string("fork: ") + std::strerror(errno)};
   if (pid == 0) become_door(start, cwd, program, argv.data(), envp.data());
   if (start.own_group) setpgid(pid, pid);  // also here: no race with the child
   return pid;
 }
 
-std::string remote_port_problem(const Bbs& bbs) {
+dos::Outcome remote_port_usable(const Bbs& bbs) {
   if (bbs.com_port >= 1 && bbs.com_port <= 4) return {};
-  return "CONFIGWC.BBS gives node " + std::to_string(bbs.node_number) + " COM port " +
-         std::to_string(bbs.com_port) +
-         (bbs.com_port == 0 ? " (a local node)" : " (there are COM1 to COM4)") +
-         ", so the door would not read a caller's line";
+  return dos::Failure{"CONFIGWC.BBS gives node " + std::to_string(bbs.node_number) + " COM port " +
+                      std::to_string(bbs.com_port) +
+                      (bbs.com_port == 0 ? " (a local node)" : " (there are COM1 to COM4)") +
+                      ", so the door would not read a caller's line"};
 }
 
 void take_terminal_back(int fd) {

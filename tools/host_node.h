@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/result.h"
 #include "shared/bbs_model.h"
 
 namespace dos {
@@ -24,12 +25,11 @@ inline constexpr const char* kHomeDir = "C:\\BBS";
 // The BBS described by the files in `bbs_dir` (CONFIGWC.BBS, NODEINFO.DAT,
 // CALLINFO.BBS, ARKSCOPE.CFG), read through the door's own readers. Only
 // what the caller's files and a node's directory need is filled (no file
-// records, no area texts). False and a message when a file is missing or
-// damaged.
-bool read_back(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error);
+// records, no area texts). Why not when a file is missing or damaged.
+dos::Result<Bbs> read_back(dos::Dos& dos, std::string_view bbs_dir);
 // The board alone, as a host that brings its own caller needs it:
 // CONFIGWC.BBS and ARKSCOPE.CFG (the caller is left as Caller{}).
-bool read_board(dos::Dos& dos, std::string_view bbs_dir, Bbs& out, std::string* error);
+dos::Result<Bbs> read_board(dos::Dos& dos, std::string_view bbs_dir);
 
 // The caller's log-off moved to `minutes` from now by the host's clock
 // (past midnight it falls on tomorrow's date; a negative count gives a
@@ -47,9 +47,9 @@ std::string find_archive(const dos::Dos& dos, const Bbs& bbs, std::string_view a
 // as the board set-up names its folders (bbshost board): the drive of
 // `drives` whose host directory holds it (a letter of its own, else the
 // first free one, which is the host's root), the rest in capitals with
-// backslashes. False and a message when no drive holds it.
-bool archive_from_host_path(const dos::DriveMap& drives, const std::string& host_path,
-                            std::string& dos_path, std::string* error);
+// backslashes. Why not when no drive holds it.
+dos::Result<std::string> archive_from_host_path(const dos::DriveMap& drives,
+                                                const std::string& host_path);
 // Whether a file name ends in .ZIP, .ARC, .PAK or .ICE (any case): an
 // archive the door views.
 bool is_archive_name(std::string_view name);
@@ -64,6 +64,10 @@ bool is_archive_name(std::string_view name);
 // written only where there are none (a board set-up made again while a
 // host's caller may be on the node).
 Bbs make_node(dos::Dos& dos, const Bbs& shared_bbs, int node, bool caller_files = true);
+
+// The DOS path of the notice the door leaves its caller in `node`'s BBS
+// directory (VIEWCOMP.DAT): emptied before a call, read by the host after it.
+std::string node_notice_path(const Bbs& node);
 
 // How to start the door for one call.
 struct DoorStart {
@@ -93,13 +97,13 @@ struct DoorStart {
 // unless `console` or a `console_path`, which it then names); every other
 // DOS_COM<n> of this environment is left out. Never through a shell. The
 // child starts with SIGHUP and SIGTERM ignored, which the door (and only the
-// door) takes back. Returns the child's pid, or -1 with a message.
-pid_t start_door(const DoorStart& start, std::string* error);
+// door) takes back. Gives the child's pid, or why it has none.
+dos::Result<pid_t> start_door(const DoorStart& start);
 
-// Why a remote call cannot go to the door on this node: CONFIGWC.BBS gives
-// it no COM port of 1 to 4, so the door would never read the caller's line
-// (0 is a local node). Empty when the port is usable.
-std::string remote_port_problem(const Bbs& bbs);
+// Whether a remote call can go to the door on this node; why not when
+// CONFIGWC.BBS gives it no COM port of 1 to 4, so the door would never read
+// the caller's line (0 is a local node).
+dos::Outcome remote_port_usable(const Bbs& bbs);
 
 // Makes this process's group the foreground of the terminal on `fd` again
 // (after a door that had its own group); harmless when `fd` is no

@@ -41,12 +41,12 @@ std::string door_env(const dos::testing::TempDir& tmp, DoorStart start) {
   start.bbs_dir = "C:\\BBS";
   start.archive = "C:\\FILES\\DEMO.ZIP";
   start.line_fd = ::dup(2);
-  std::string error;
-  const pid_t pid = start_door(start, &error);
+  const auto pid = start_door(start);
   ::close(start.line_fd);
-  EXPECT_GT(pid, 0) << error;
+  EXPECT_TRUE(pid) << pid.reason();
+  if (!pid) return "";
   int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(::waitpid(*pid, &status, 0), *pid);
   return "\n" + tmp.read("env.txt");
 }
 
@@ -88,12 +88,11 @@ TEST(StartDoor, TheLineIsTheBbsComPort) {
   start.archive = "C:\\FILES\\DEMO.ZIP";
   start.line_fd = ::dup(2);
   start.com_port = 2;
-  std::string error;
-  const pid_t pid = start_door(start, &error);
+  const auto pid = start_door(start);
   ::close(start.line_fd);
-  ASSERT_GT(pid, 0) << error;
+  ASSERT_TRUE(pid) << pid.reason();
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
   const std::string env = "\n" + tmp.read("env.txt");
   EXPECT_NE(env.find("\nDOS_COM2=fd:3\n"), std::string::npos) << env;
   EXPECT_EQ(env.find("DOS_COM1="), std::string::npos) << env;
@@ -101,11 +100,13 @@ TEST(StartDoor, TheLineIsTheBbsComPort) {
   Bbs bbs;
   for (int port : {1, 4}) {
     bbs.com_port = port;
-    EXPECT_EQ(remote_port_problem(bbs), "");
+    EXPECT_TRUE(remote_port_usable(bbs));
   }
   for (int port : {0, 5}) {
     bbs.com_port = port;
-    EXPECT_NE(remote_port_problem(bbs).find("COM port " + std::to_string(port)), std::string::npos);
+    const dos::Outcome usable = remote_port_usable(bbs);
+    EXPECT_FALSE(usable);
+    EXPECT_NE(usable.reason().find("COM port " + std::to_string(port)), std::string::npos);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "tools/caller_relay.h"
 #include "tools/host_commands.h"
 #include "tools/host_node.h"
+#include "tools/node_call.h"
 
 namespace bbs {
 namespace {
@@ -148,16 +149,28 @@ class NodeLine {
   _exit(code);
 }
 
+// The shared BBS read back and checked for a telnet caller, with fresh
+// minutes, and node `node`'s folder made for them.
+dos::Result<Bbs> prepare_node(NodeSite& site, int node) {
+  dos::Result<Bbs> shared_bbs = read_back(site.dos, kHomeDir);
+  if (!shared_bbs) return shared_bbs;
+  if (dos::Outcome port = remote_port_usable(*shared_bbs); !port)
+    return dos::Failure{port.reason()};
+  give_minutes(shared_bbs->caller, kCallMinutes);
+  shared_bbs->caller.local_call = false;
+  try {
+    return make_node(site.dos, *shared_bbs, node);
+  } catch (const dos::DosError& e) {
+    return dos::Failure{"node " + std::to_string(node) + ": " + e.what()};
+  }
+}
+
 // One connection on node `node`, in a child process of its own.
 [[noreturn]] void serve_node(const ServeOptions& options, int conn, int node,
                              const std::string& peer) {
   const std::time_t started = std::time(nullptr);
   CallerTerminal term;
   NodeLine line(conn, options.write_limit_ms);
-  // Each way out of the call gives the sysop its line.
-  auto end = [&](const std::string& exit, int code) {
-    end_node(node, peer, started, term, exit, conn, line.note(), code);
-  };
   if (options.charset) {
     term.charset = *options.charset;
     term.decided_by = "forced";
@@ -169,65 +182,48 @@ class NodeLine {
     return utf8 ? comm::cp437_to_terminal(cp437) : cp437;
   };
 
-  dos::DriveMap drives = dos::DriveMap::from_environment();
-  drives.set('C', options.dir);
-  dos::Dos dos(drives);
-  Bbs shared_bbs;
-  std::string error;
-  if (!read_back(dos, kHomeDir, shared_bbs, &error)) {
-    std::cerr << "bbshost serve: " << error << "\n";
-    line.send("This BBS is not set up.\r\n");
-    end("not set up", 1);
-  }
-  if (const std::string problem = remote_port_problem(shared_bbs); !problem.empty()) {
-    std::cerr << "bbshost serve: " << problem << "\n";
-    line.send("This BBS is not set up.\r\n");
-    end("not set up", 1);
-  }
-  give_minutes(shared_bbs.caller, kCallMinutes);
-  shared_bbs.caller.local_call = false;
-  Bbs bbs;
-  try {
-    bbs = make_node(dos, shared_bbs, node);
-  } catch (const dos::DosError& e) {
-    std::cerr << "bbshost serve: node " << node << ": " << e.what() << "\n";
-    line.send("This BBS is not set up.\r\n");
-    end("not set up", 1);
-  }
-
-  DoorStart start;
-  start.drive_c = options.dir;
-  start.bin_dir = own_bin_dir();
-  start.bbs_dir = bbs.bbs_dir;
-  start.archive = find_archive(dos, bbs, options.archive_arg);
-  if (start.archive.empty()) start.archive = options.archive_arg;
-  start.line_fd = conn;
-  start.com_port = bbs.com_port;
-  start.telnet = true;
-  start.utf8 = utf8;
-  // The size the caller told at connect; one told later reaches the door
-  // over the line itself.
-  start.window_cols = term.cols;
-  start.window_rows = term.rows;
-  const pid_t pid = start_door(start, &error);
-  if (pid < 0) {
-    std::cerr << "bbshost serve: " << error << "\n";
-    end("no door", 1);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  bool set_up = true;
+  NodeCall steps;
+  steps.prepare = [&](NodeSite& site) {
+    dos::Result<Bbs> bbs = prepare_node(site, node);
+    if (!bbs) {
+      set_up = false;
+      std::cerr << "bbshost serve: " << bbs.reason() << "\n";
+      line.send("This BBS is not set up.\r\n");
+    }
+    return bbs;
+  };
+  steps.start = [&](NodeSite& site, const Bbs& bbs, DoorStart& start) {
+    start.archive = find_archive(site.dos, bbs, options.archive_arg);
+    if (start.archive.empty()) start.archive = options.archive_arg;
+    start.line_fd = conn;
+    start.telnet = true;
+    start.utf8 = utf8;
+    // The size the caller told at connect; one told later reaches the door
+    // over the line itself.
+    start.window_cols = term.cols;
+    start.window_rows = term.rows;
+    return dos::Outcome{};
+  };
   // The host takes the caller back: the notice the door left, if any.
-  try {
-    const std::string notice = bbs.bbs_dir + "\\VIEWCOMP.DAT";
-    if (dos.exists(notice)) line.send(for_caller(dos.read_file(notice)));
-  } catch (const dos::DosError&) {
+  steps.after = [&](NodeSite& site, const Bbs& bbs, int) {
+    try {
+      const std::string notice = node_notice_path(bbs);
+      if (site.dos.exists(notice)) line.send(for_caller(site.dos.read_file(notice)));
+    } catch (const dos::DosError&) {
+    }
+    // In the terminal's own colours, whatever the door left set (a door
+    // killed mid-banner leaves blinking colour on).
+    line.send("\x1b[0m\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
+  };
+  NodeSite site(options.dir);
+  const dos::Result<int> status = run_node_call(site, steps);
+  if (!status) {
+    if (set_up) std::cerr << "bbshost serve: " << status.reason() << "\n";
+    end_node(node, peer, started, term, set_up ? "no door" : "not set up", conn, line.note(), 1);
   }
-  // In the terminal's own colours, whatever the door left set (a door
-  // killed mid-banner leaves blinking colour on).
-  line.send("\x1b[0m\r\nBack at " + for_caller(bbs.bbs_name) + ". Goodbye.\r\n");
-  end_node(node, peer, started, term, std::to_string(exit_code_of(status)), conn, line.note(),
-           exit_code_of(status));
+  const int code = exit_code_of(*status);
+  end_node(node, peer, started, term, std::to_string(code), conn, line.note(), code);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ void hand_over_personal_archive(const dos::Dos& dos, const Bbs& node, const Deli
                                 const std::string& log_prefix) {
   std::string notice;
   try {
-    notice = dos.read_file(node.bbs_dir + "\\VIEWCOMP.DAT", 64 * 1024);
+    notice = dos.read_file(node_notice_path(node), 64 * 1024);
   } catch (const dos::DosError&) {
     return;
   }

@@ -52,7 +52,7 @@ bool is_caller_line(int fd) {
   if (::fstat(fd, &in) != 0) return false;
   const dev_t in_device = device_of(fd, in);
   for (int n = 1; n <= 4; ++n) {
-    const std::optional<comm::LineSpec> spec =
+    const dos::Result<comm::LineSpec> spec =
         comm::parse_line_spec(comm::read_com_settings(n, comm::environment).spec);
     if (!spec) continue;
     struct stat line {};
@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
     console::TtyMode::Options options;
     options.handle_sighup = false;   // a hang-up ends the call, not the program
     options.handle_sigterm = false;  // so does SIGTERM (call_signals.h)
-    std::string error;
-    console = console::LocalConsole::open(console_path, options, &error);
-    if (!console) std::cerr << "arkscope: no local console: " << error << "\n";
+    auto opened = console::LocalConsole::open(console_path, options);
+    if (opened)
+      console = std::move(*opened);
+    else
+      std::cerr << "arkscope: no local console: " << opened.reason() << "\n";
   }
   // The time limits on a peer that stops reading, named here when set wrong.
   std::string console_warning, line_warning;

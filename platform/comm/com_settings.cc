@@ -30,16 +30,13 @@ std::optional<std::string> environment(const std::string& name) {
   return std::string(value);
 }
 
-std::optional<LineSpec> parse_line_spec(std::string_view spec, std::string* error) {
+dos::Result<LineSpec> parse_line_spec(std::string_view spec) {
   const std::pair<std::string_view, LineSpec::Kind> kinds[] = {
       {"fd:", LineSpec::Kind::descriptor}, {"telnet:", LineSpec::Kind::telnet}};
   for (const auto& [prefix, kind] : kinds) {
     const std::optional<int> fd = descriptor_after(spec, prefix);
     if (!fd) continue;
-    if (*fd < 0) {
-      if (error) *error = "bad descriptor in " + std::string(spec);
-      return std::nullopt;
-    }
+    if (*fd < 0) return dos::Failure{"bad descriptor in " + std::string(spec)};
     return LineSpec{kind, "", *fd};
   }
   return LineSpec{LineSpec::Kind::device, std::string(spec), -1};

@@ -13,6 +13,7 @@
 
 #include "platform/comm/charset_link.h"
 #include "platform/comm/link.h"
+#include "platform/dos/result.h"
 
 namespace comm {
 
@@ -29,9 +30,9 @@ struct LineSpec {
   int fd = -1;         // a descriptor the host left open (descriptor, telnet)
 };
 
-// `spec` read as fd:<N>, telnet:<N> or a device path; nothing, with why in
-// `error`, for fd: or telnet: without a descriptor number.
-std::optional<LineSpec> parse_line_spec(std::string_view spec, std::string* error = nullptr);
+// `spec` read as fd:<N>, telnet:<N> or a device path; why not for fd: or
+// telnet: without a descriptor number.
+dos::Result<LineSpec> parse_line_spec(std::string_view spec);
 
 // "80x24" -> 80 x 24; nothing unless both are 1 to 9999.
 std::optional<WindowSize> parse_window(std::string_view text);

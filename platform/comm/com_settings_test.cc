@@ -33,11 +33,10 @@ TEST(ComSettings, WhatALineSettingNames) {
       {"fd: 4", std::nullopt, 0, ""},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const std::optional<LineSpec> line = parse_line_spec(c.spec, &error);
-    ASSERT_EQ(line.has_value(), c.kind.has_value()) << c.spec;
+    const dos::Result<LineSpec> line = parse_line_spec(c.spec);
+    ASSERT_EQ(line.ok(), c.kind.has_value()) << c.spec;
     if (!line) {
-      EXPECT_EQ(error, std::string("bad descriptor in ") + c.spec);
+      EXPECT_EQ(line.reason(), std::string("bad descriptor in ") + c.spec);
       continue;
     }
     EXPECT_EQ(line->kind, *c.kind) << c.spec;

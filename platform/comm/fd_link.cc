@@ -197,35 +197,27 @@ void FdLink::close() {
   if (owned_) ::close(fd_);
 }
 
-std::unique_ptr<FdLink> open_tty_link(const std::string& path, const LineSettings& settings,
-                                      int stall_limit_ms, std::string* error) {
+dos::Result<std::unique_ptr<FdLink>> open_tty_link(const std::string& path,
+                                                   const LineSettings& settings,
+                                                   int stall_limit_ms) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0) return dos::Failure{"cannot open " + path + ": " + std::strerror(errno)};
   auto link = std::make_unique<FdLink>(fd, true, stall_limit_ms);
-  if (!link->make_raw(settings)) {
-    if (error) *error = path + " is not a terminal: " + std::strerror(errno);
-    return nullptr;
-  }
+  if (!link->make_raw(settings))
+    return dos::Failure{path + " is not a terminal: " + std::strerror(errno)};
   return link;
 }
 
-std::unique_ptr<FdLink> adopt_fd_link(int fd, const LineSettings& settings, int stall_limit_ms,
-                                      std::string* error) {
-  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) {
-    if (error) *error = "descriptor " + std::to_string(fd) + " is not open";
-    return nullptr;
-  }
+dos::Result<std::unique_ptr<FdLink>> adopt_fd_link(int fd, const LineSettings& settings,
+                                                   int stall_limit_ms) {
+  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0)
+    return dos::Failure{"descriptor " + std::to_string(fd) + " is not open"};
   // A host that did not pass the line leaves the number free, and the door's
   // own files (its log) may have been given it since: a file is never a line.
   struct stat st {};
   if (::fstat(fd, &st) != 0 ||
-      !(S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
-    if (error) *error = "descriptor " + std::to_string(fd) + " is a file, not a line";
-    return nullptr;
-  }
+      !(S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+    return dos::Failure{"descriptor " + std::to_string(fd) + " is a file, not a line"};
   // The caller's line stays the door's own: no program the door starts (an
   // archiver, the sysop's shell) inherits it.
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/comm/link.h"
+#include "platform/dos/result.h"
 
 namespace comm {
 
@@ -68,15 +69,17 @@ class FdLink : public Link {
   std::uint64_t hangups_at_open_;
 };
 
-// Opens a tty device by path in raw mode (DOS_COMn = a path).
-std::unique_ptr<FdLink> open_tty_link(const std::string& path, const LineSettings& settings,
-                                      int stall_limit_ms, std::string* error);
+// Opens a tty device by path in raw mode (DOS_COMn = a path); why not when
+// it cannot be opened or is no terminal.
+dos::Result<std::unique_ptr<FdLink>> open_tty_link(const std::string& path,
+                                                   const LineSettings& settings,
+                                                   int stall_limit_ms);
 // Adopts an inherited descriptor (DOS_COMn = fd:N); a terminal is put into
 // raw mode with the settings, a socket (or a pipe, or another character
 // device) is used as it is. A descriptor that is not open, or is a regular
 // file or a directory, is refused: the host did not pass a line under that
 // number, and the door may have opened one of its own files there since.
-std::unique_ptr<FdLink> adopt_fd_link(int fd, const LineSettings& settings, int stall_limit_ms,
-                                      std::string* error);
+dos::Result<std::unique_ptr<FdLink>> adopt_fd_link(int fd, const LineSettings& settings,
+                                                   int stall_limit_ms);
 
 }  // namespace comm

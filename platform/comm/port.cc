@@ -13,24 +13,19 @@ std::optional<std::string> Port::environment(const std::string& name) {
   return comm::environment(name);
 }
 
-std::unique_ptr<Link> Port::open_link(const std::string& spec, int word_length, int parity,
-                                      std::int32_t speed, int handshake, std::string* error) {
+dos::Result<std::unique_ptr<Link>> Port::open_link(const std::string& spec, int word_length,
+                                                   int parity, std::int32_t speed, int handshake) {
   LineSettings settings{word_length, parity, speed, handshake};
   const int stall_ms = dos::time_limit_setting(dos::kLineTimeoutSetting, kDefaultStallLimitMs);
-  const std::optional<LineSpec> line = parse_line_spec(spec, error);
-  if (!line) return nullptr;
-  switch (line->kind) {
-    case LineSpec::Kind::descriptor:
-      return adopt_fd_link(line->fd, settings, stall_ms, error);
-    case LineSpec::Kind::telnet: {
-      auto inner = adopt_fd_link(line->fd, settings, stall_ms, error);
-      if (!inner) return nullptr;
-      return std::make_unique<TelnetLink>(std::move(inner));
-    }
-    case LineSpec::Kind::device:
-      break;
-  }
-  return open_tty_link(line->device, settings, stall_ms, error);
+  const dos::Result<LineSpec> line = parse_line_spec(spec);
+  if (!line) return dos::Failure{line.reason()};
+  dos::Result<std::unique_ptr<FdLink>> link = line->kind == LineSpec::Kind::device
+                                                  ? open_tty_link(line->device, settings, stall_ms)
+                                                  : adopt_fd_link(line->fd, settings, stall_ms);
+  if (!link) return dos::Failure{link.reason()};
+  if (line->kind == LineSpec::Kind::telnet)
+    return std::unique_ptr<Link>(std::make_unique<TelnetLink>(std::move(*link)));
+  return std::unique_ptr<Link>(std::move(*link));
 }
 
 bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, int handshake) {
@@ -46,11 +41,13 @@ bool Port::port_open(int port, int word_length, int parity, std::int32_t speed, 
     return false;
   }
   watch_hangup();
-  link_ = open_link(com.spec, word_length, parity, speed, handshake, &error_);
-  if (!link_) {
-    error_ = com.name + ": " + error_;
+  dos::Result<std::unique_ptr<Link>> link =
+      open_link(com.spec, word_length, parity, speed, handshake);
+  if (!link) {
+    error_ = com.name + ": " + link.reason();
     return false;
   }
+  link_ = std::move(*link);
   window_link_ = link_.get();
   window_setting_ = com.window;
   if (com.charset == Charset::utf8) link_ = std::make_unique<Utf8Link>(std::move(link_));

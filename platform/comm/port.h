@@ -97,11 +97,12 @@ class Port {
   // when neither says, and for an unusable port.
   WindowSize window() const;
 
-  // How DOS_COM<n> is read: the link it names, or null and a message. Its
+  // How DOS_COM<n> is read: the link it names, or why there is none. Its
   // peer may take nothing of a send for DOS_LINE_TIMEOUT (dos/time_limit.h)
   // before that counts as a carrier loss.
-  static std::unique_ptr<Link> open_link(const std::string& spec, int word_length, int parity,
-                                         std::int32_t speed, int handshake, std::string* error);
+  static dos::Result<std::unique_ptr<Link>> open_link(const std::string& spec, int word_length,
+                                                      int parity, std::int32_t speed,
+                                                      int handshake);
 
  private:
   void raise_carrier_lost();

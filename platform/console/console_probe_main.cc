@@ -26,12 +26,12 @@ int main() {
     std::fprintf(stderr, "console_probe: no console\n");
     return 2;
   }
-  std::string error;
-  auto con = console::LocalConsole::open(path, {}, &error);
-  if (!con) {
-    std::fprintf(stderr, "console_probe: %s\n", error.c_str());
+  auto opened = console::LocalConsole::open(path, {});
+  if (!opened) {
+    std::fprintf(stderr, "console_probe: %s\n", opened.reason().c_str());
     return 2;
   }
+  auto con = std::move(*opened);
   console::Screen screen;
   screen.put(25, 1, "STATUS ROW 25", console::colour(0, 7));
   for (int i = 1; i <= 40; ++i) {

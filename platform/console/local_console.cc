@@ -65,15 +65,13 @@ std::string select_console(const char* setting, int caller_fd) {
   return name ? name : "";
 }
 
-std::unique_ptr<LocalConsole> LocalConsole::open(const std::string& path, TtyMode::Options options,
-                                                 std::string* error) {
+dos::Result<std::unique_ptr<LocalConsole>> LocalConsole::open(const std::string& path,
+                                                              TtyMode::Options options) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot open the console " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0) return dos::Failure{"cannot open the console " + path + ": " + std::strerror(errno)};
   std::unique_ptr<LocalConsole> console(new LocalConsole(fd));
-  if (!console->mode_.start(fd, options, error)) return nullptr;
+  if (const dos::Outcome raw = console->mode_.start(fd, options); !raw)
+    return dos::Failure{raw.reason()};
   return console;
 }
 

@@ -31,9 +31,9 @@ std::string too_small_notice(int cols, int rows);
 
 class LocalConsole {
  public:
-  // Opens `path` and enters raw mode. Gives null and a message on failure.
-  static std::unique_ptr<LocalConsole> open(const std::string& path, TtyMode::Options options,
-                                            std::string* error);
+  // Opens `path` and enters raw mode; why not on failure.
+  static dos::Result<std::unique_ptr<LocalConsole>> open(const std::string& path,
+                                                         TtyMode::Options options);
   ~LocalConsole();
   LocalConsole(const LocalConsole&) = delete;
   LocalConsole& operator=(const LocalConsole&) = delete;

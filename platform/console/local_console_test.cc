@@ -67,11 +67,11 @@ TEST(TtyMode, RawWhileActiveAndRestoredOnStop) {
   ASSERT_TRUE(cooked(pty.settings()));
   {
     TtyMode mode;
-    std::string err;
-    ASSERT_TRUE(mode.start(pty.slave, {}, &err)) << err;
+    const dos::Outcome started = mode.start(pty.slave, {});
+    ASSERT_TRUE(started) << started.reason();
     EXPECT_FALSE(pty.settings().c_lflag & (ICANON | ECHO | ISIG));
     TtyMode second;
-    EXPECT_FALSE(second.start(pty.slave, {}, &err));  // one at a time
+    EXPECT_FALSE(second.start(pty.slave, {}));  // one at a time
     mode.suspend();
     EXPECT_TRUE(cooked(pty.settings()));
     mode.resume();
@@ -103,7 +103,7 @@ TEST(TtyMode, RestoredWhenTheProgramDies) {
       rlimit no_core{0, 0};
       ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and abort would leave a core file
       TtyMode mode;
-      if (!mode.start(pty.slave, {}, nullptr)) ::_exit(99);
+      if (!mode.start(pty.slave, {})) ::_exit(99);
       if (c.how < 4) ::raise(c.signal);
       if (c.how == 4) uncaught();
       if (c.how == 6) std::abort();
@@ -131,9 +131,9 @@ TEST(TtyMode, RestoredWhenTheProgramDies) {
 TEST(LocalConsole, MirrorsTheScreenAndReadsKeys) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  std::string err;
-  auto con = LocalConsole::open(pty.slave_path, {}, &err);
-  ASSERT_TRUE(con) << err;
+  auto opened = LocalConsole::open(pty.slave_path, {});
+  ASSERT_TRUE(opened) << opened.reason();
+  auto con = std::move(*opened);
   Screen s;
   s.set_attr(colour(14, 0));
   s.write("ARKSCOPE \xcd\x10");
@@ -160,9 +160,9 @@ TEST(LocalConsole, MirrorsTheScreenAndReadsKeys) {
 TEST(LocalConsole, AConsoleThatHangsUpIsLeftAlone) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  std::string err;
-  auto con = LocalConsole::open(pty.slave_path, {}, &err);
-  ASSERT_TRUE(con) << err;
+  auto opened = LocalConsole::open(pty.slave_path, {});
+  ASSERT_TRUE(opened) << opened.reason();
+  auto con = std::move(*opened);
   EXPECT_GE(con->keyboard().wait_fd(), 0);
   ::close(pty.master);
   pty.master = -1;
@@ -180,9 +180,9 @@ TEST(LocalConsole, AConsoleThatHangsUpIsLeftAlone) {
 TEST(LocalConsole, ATerminalThatStopsReadingNeverHoldsTheProgram) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  std::string err;
-  auto con = LocalConsole::open(pty.slave_path, {}, &err);
-  ASSERT_TRUE(con) << err;
+  auto opened = LocalConsole::open(pty.slave_path, {});
+  ASSERT_TRUE(opened) << opened.reason();
+  auto con = std::move(*opened);
   Screen s;
   const auto start = std::chrono::steady_clock::now();
   for (int frame = 0; frame < 200; ++frame) {
@@ -218,9 +218,9 @@ void fill_frame(Screen& s, int n) {
 TEST(LocalConsole, ATerminalThatTakesNothingForTheLimitIsGivenUp) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  std::string err;
-  auto con = LocalConsole::open(pty.slave_path, {}, &err);
-  ASSERT_TRUE(con) << err;
+  auto opened = LocalConsole::open(pty.slave_path, {});
+  ASSERT_TRUE(opened) << opened.reason();
+  auto con = std::move(*opened);
   con->give_up_after(300);
   Screen s;
   const auto start = std::chrono::steady_clock::now();
@@ -250,9 +250,9 @@ TEST(LocalConsole, ATerminalThatTakesNothingForTheLimitIsGivenUp) {
 TEST(LocalConsole, ASlowTerminalIsNeverGivenUp) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  std::string err;
-  auto con = LocalConsole::open(pty.slave_path, {}, &err);
-  ASSERT_TRUE(con) << err;
+  auto opened = LocalConsole::open(pty.slave_path, {});
+  ASSERT_TRUE(opened) << opened.reason();
+  auto con = std::move(*opened);
   con->give_up_after(1500);
   // It takes 4 KB every 400 ms: a frame takes it longer than the limit, but
   // it always takes some well within it.
@@ -282,9 +282,9 @@ TEST(LocalConsole, ASlowTerminalIsNeverGivenUp) {
 TEST(LocalConsole, AResizedTerminalIsDrawnWhole) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  std::string err;
-  auto con = LocalConsole::open(pty.slave_path, {}, &err);
-  ASSERT_TRUE(con) << err;
+  auto opened = LocalConsole::open(pty.slave_path, {});
+  ASSERT_TRUE(opened) << opened.reason();
+  auto con = std::move(*opened);
   Screen s;
   s.put(25, 1, "STATUS LINE", colour(0, 7));
   con->show(s);
@@ -311,9 +311,9 @@ TEST(LocalConsole, ATerminalUnder80x25GetsANoticeInsteadOfTheScreen) {
     ASSERT_GE(pty.slave, 0);
     winsize ws{size.rows, size.cols, 0, 0};
     ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &ws), 0);
-    std::string err;
-    auto con = LocalConsole::open(pty.slave_path, {}, &err);
-    ASSERT_TRUE(con) << err;
+    auto opened = LocalConsole::open(pty.slave_path, {});
+    ASSERT_TRUE(opened) << opened.reason();
+    auto con = std::move(*opened);
     Screen s;
     s.put(1, 1, "THE BANNER", colour(0, 7));
     s.put(25, 1, "STATUS LINE", colour(0, 7));

@@ -142,32 +142,27 @@ bool enter(int fd, bool alternate) {
 
 }  // namespace
 
-bool TtyMode::start(int fd, Options options, std::string* error) {
-  if (active_ || g_slot.fd != -1) {
-    if (error) *error = "the console is already in use";
-    return false;
-  }
+dos::Outcome TtyMode::start(int fd, Options options) {
+  if (active_ || g_slot.fd != -1) return dos::Failure{"the console is already in use"};
   termios saved{};
-  if (::tcgetattr(fd, &saved) != 0) {
-    if (error) *error = std::string("not a terminal: ") + std::strerror(errno);
-    return false;
-  }
+  if (::tcgetattr(fd, &saved) != 0)
+    return dos::Failure{std::string("not a terminal: ") + std::strerror(errno)};
   g_slot.fd = fd;
   g_slot.saved = saved;
   g_slot.alternate = options.alternate_screen;
   if (!g_atexit_registered.exchange(true)) std::atexit(on_exit);
   install_handlers(options);
   if (!enter(fd, options.alternate_screen)) {
-    if (error) *error = std::string("cannot set the terminal: ") + std::strerror(errno);
+    const int why = errno;
     remove_handlers();
     g_slot.fd = -1;
-    return false;
+    return dos::Failure{std::string("cannot set the terminal: ") + std::strerror(why)};
   }
   fd_ = fd;
   options_ = options;
   active_ = true;
   suspended_ = false;
-  return true;
+  return {};
 }
 
 unsigned long TtyMode::resize_count() { return g_resizes.load(); }

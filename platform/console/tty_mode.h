@@ -26,6 +26,8 @@
 
 #include <string>
 
+#include "platform/dos/result.h"
+
 namespace console {
 
 class TtyMode {
@@ -41,9 +43,8 @@ class TtyMode {
   };
 
   // Takes over `fd` (which stays owned by the caller) and enters raw mode.
-  // Gives false and a message when fd is not a terminal or another TtyMode
-  // is active.
-  bool start(int fd, Options options, std::string* error);
+  // Why not when fd is not a terminal or another TtyMode is active.
+  dos::Outcome start(int fd, Options options);
   // Puts the terminal back as it was found; harmless when not started.
   void stop();
   // Hands the terminal to another program for a while (a shell) and takes
