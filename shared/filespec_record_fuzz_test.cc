@@ -9,9 +9,9 @@
 #include <memory>
 #include <random>
 
-#include "shared/filespec_record.h"
 #include "platform/dos/fuzz_corpus_for_test.h"
 #include "shared/arkscope_cfg.h"
+#include "shared/filespec_record.h"
 #include "shared/host_records.h"
 
 namespace door {

@@ -188,7 +188,7 @@ TEST_F(ArksinstInTmux, NoConfigwcIsReportedOnTheFirstRowInColourOrNot) {
 TEST_F(ArksinstInTmux, InABuiltBbsTheInstalledBatchFileStartsTheDoor) {
   fs::path demo = drive_ / "demo";
   std::string made = shell_output(quoted(std::string(ARKS_BIN_DIR) + "/bbshost") + " init " +
-                                quoted(demo.string()) + " >/dev/null 2>&1; echo \"rc=$?\"");
+                                  quoted(demo.string()) + " >/dev/null 2>&1; echo \"rc=$?\"");
   ASSERT_NE(made.find("rc=0"), std::string::npos) << made;
   fs::path home = demo / "BBS";
   const std::string builders_cfg = slurp(home / "ARKSCOPE.CFG");
@@ -252,9 +252,9 @@ TEST_F(ArksinstInTmux, WithoutATerminalErrorsGoToStandardError) {
     if (c.configwc_size)
       std::ofstream(bbs_ / "CONFIGWC.BBS", std::ios::binary) << std::string(c.configwc_size, '\0');
     std::string out = shell_output("cd " + quoted(bbs_.string()) + " && env DOS_CONSOLE=none " +
-                                 "DOS_DRIVE_C=" + quoted(drive_.string()) + " " +
-                                 quoted(std::string(ARKS_BIN_DIR) + "/arksinst") +
-                                 " </dev/null 2>&1; echo \"rc=$?\"");
+                                   "DOS_DRIVE_C=" + quoted(drive_.string()) + " " +
+                                   quoted(std::string(ARKS_BIN_DIR) + "/arksinst") +
+                                   " </dev/null 2>&1; echo \"rc=$?\"");
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     EXPECT_NE(out.find("rc=" + std::to_string(c.code)), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(bbs_ / "ARKSCOPE.CFG"));

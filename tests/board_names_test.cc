@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shared/filespec_record.h"
 #include "platform/dos/ascii.h"
+#include "shared/filespec_record.h"
 #include "tests/demo_call.h"
 #include "tests/process_driver.h"
 

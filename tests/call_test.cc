@@ -66,7 +66,8 @@ TEST(Call, QuitFromAnArchiveOfEachFamily) {
     EXPECT_GE(*minutes, 58);
     EXPECT_LE(*minutes, 60);
 
-    EXPECT_TRUE(caller.press("q", "Q\r\n\r\n Thank's for using ARKSCOPE / Returning to " + kBbsName));
+    EXPECT_TRUE(
+        caller.press("q", "Q\r\n\r\n Thank's for using ARKSCOPE / Returning to " + kBbsName));
     EXPECT_EQ(caller.wait_exit(), 0);
 
     const auto log = bbs.log_lines();

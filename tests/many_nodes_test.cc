@@ -131,9 +131,9 @@ struct ManyCalls {
   // while the callers dial, as a server busy elsewhere would be, and goes on
   // once they are all through to it (or ten seconds have passed).
   void run(const ScriptOf& script, bool held = false) {
-    server = std::make_unique<Driven>(program({bin_dir() + "/bbshost", "serve", bbs.root(),
-                                               "--listen", "127.0.0.1:0", "--charset", "cp437",
-                                               "DEMO.ZIP"}));
+    server =
+        std::make_unique<Driven>(program({bin_dir() + "/bbshost", "serve", bbs.root(), "--listen",
+                                          "127.0.0.1:0", "--charset", "cp437", "DEMO.ZIP"}));
     const std::string port = serve_port(*server);
     ASSERT_FALSE(port.empty()) << server->output();
     if (held) {
@@ -183,9 +183,8 @@ struct ManyCalls {
           found.push_back(line);
       return found;
     };
-    for (int waited = 0; ended_lines().size() < static_cast<std::size_t>(kCallers) &&
-                         waited < kWait;
-         waited += 200)
+    for (int waited = 0;
+         ended_lines().size() < static_cast<std::size_t>(kCallers) && waited < kWait; waited += 200)
       server->drain(200);
     const auto ended = ended_lines();
     EXPECT_EQ(ended.size(), static_cast<std::size_t>(kCallers)) << server->output();
@@ -232,9 +231,14 @@ TEST(ManyNodes, TwentyCallersAtOnceKeepTheirNodesApart) {
   ManyCalls calls;
   calls.run([](int) {
     return Script{{
-        {"D", kPressReturn}, {"\r", kPrompt}, {"T", kPressReturn},
-        {"\r", kPrompt},     {"?", kMorePrompt}, {"N", kPrompt},
-    }, {}};
+                      {"D", kPressReturn},
+                      {"\r", kPrompt},
+                      {"T", kPressReturn},
+                      {"\r", kPrompt},
+                      {"?", kMorePrompt},
+                      {"N", kPrompt},
+                  },
+                  {}};
   });
   calls.expect_every_door_exit_0();
   for (int n = 1; n <= kCallers; ++n) {
@@ -243,8 +247,8 @@ TEST(ManyNodes, TwentyCallersAtOnceKeepTheirNodesApart) {
     const auto lines = crlf_lines(log);
     ASSERT_EQ(lines.size(), 7u) << log;
     EXPECT_EQ(lines[3].rfind("      ", 0), 0u) << lines[3];  // the help's line
-    calls.expect_node_log(n, {"      Display verbose listing", "      Test DEMO.ZIP integrity",
-                              lines[3]});
+    calls.expect_node_log(
+        n, {"      Display verbose listing", "      Test DEMO.ZIP integrity", lines[3]});
     EXPECT_EQ(read_host_file(calls.node_dir(n) + "/VIEWCOMP.DAT"), "");
     calls.expect_no_scratch(n);
   }
@@ -340,8 +344,9 @@ TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
     // At the end the even nodes quit at once, so that their companions
     // write FILESPEC.DAT while the odd nodes search it for DEMO.PAK.
     if (c.late_switch)
-      return Script{steps, {{"V", kNamePrompt}, {"DEMO.PAK", kPrompt, true},
-                            {"D", kPressReturn}, {"\r", kPrompt}}};
+      return Script{
+          steps,
+          {{"V", kNamePrompt}, {"DEMO.PAK", kPrompt, true}, {"D", kPressReturn}, {"\r", kPrompt}}};
     return Script{steps, {}};
   });
   calls.expect_every_door_exit_0();
@@ -395,7 +400,8 @@ TEST(ManyNodes, TwentyCallersReadAddTestAndSwitchAtOnce) {
     const std::string personal = myf + "/" + mine;
     ASSERT_TRUE(host_file_exists(personal));
     EXPECT_EQ(std::system(("unzip -tq " + quoted(personal) + " >/dev/null").c_str()), 0);
-    EXPECT_EQ(shell_output("zipinfo -1 " + quoted(personal)), c.from_demo + "\n" + c.from_implode + "\n");
+    EXPECT_EQ(shell_output("zipinfo -1 " + quoted(personal)),
+              c.from_demo + "\n" + c.from_implode + "\n");
     const std::string demo_name = c.from_demo == "MANUAL.TXT" ? "DOCS/MANUAL.TXT" : c.from_demo;
     EXPECT_EQ(zip_member(personal, c.from_demo),
               zip_member(calls.bbs.host("FILES/GENERAL/DEMO.ZIP"), demo_name));

@@ -297,7 +297,8 @@ int copies_in_memory(pid_t pid, const std::string& needle) {
       if (got <= 0) break;
       read_any = true;
       bytes.resize(static_cast<std::size_t>(got));
-      for (std::size_t i = bytes.find(needle); i != std::string::npos; i = bytes.find(needle, i + 1))
+      for (std::size_t i = bytes.find(needle); i != std::string::npos;
+           i = bytes.find(needle, i + 1))
         ++copies;
       if (at + bytes.size() >= to || bytes.size() < needle.size()) break;
       at += bytes.size() - (needle.size() - 1);

@@ -81,8 +81,9 @@ TEST(ServeLines, NumbersNamesAndPasswordsSentInOneWriteEachArriveWhole) {
   ASSERT_TRUE(caller.press("Q", "Goodbye.")) << tail(caller.output());
   EXPECT_TRUE(caller.wait_closed());
   // The door hands the caller back in the terminal's own colours.
-  EXPECT_NE(caller.output().find(" Thank's for using ARKSCOPE / Returning to THE DEMO BOARD\x1b[0m"),
-            std::string::npos)
+  EXPECT_NE(
+      caller.output().find(" Thank's for using ARKSCOPE / Returning to THE DEMO BOARD\x1b[0m"),
+      std::string::npos)
       << tail(caller.output());
 }
 
@@ -97,8 +98,7 @@ TEST(ServeLines, TelnetInAUtf8PaneShowsThePromptsArrows) {
             0);
   ASSERT_TRUE(tmux.wait_screen(kMenu.substr(0, kMenu.size() - 1), 30000)) << tmux.screen();
   tmux.run({"send-keys", "-t", "demo", "r"});
-  ASSERT_TRUE(tmux.wait_screen("], List file(s), 999 main menu ═══►", 15000))
-      << tmux.screen();
+  ASSERT_TRUE(tmux.wait_screen("], List file(s), 999 main menu ═══►", 15000)) << tmux.screen();
   tmux.run({"send-keys", "-t", "demo", "999", "Enter"});
   // The front again, drawn on a cleared screen.
   bool front = false;

@@ -1,8 +1,8 @@
 #include "tools/board_description.h"
 
-#include "shared/filespec_record.h"
 #include "platform/console/cp437.h"
 #include "platform/dos/ascii.h"
+#include "shared/filespec_record.h"
 
 namespace bbs {
 

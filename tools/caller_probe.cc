@@ -175,9 +175,9 @@ CallerTerminal probe_caller(int fd, const ProbeTimes& times) {
     const auto start = Clock::now();
     char buf[1024];
     while (!done()) {
-      const auto left = limit_ms() - std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         Clock::now() - start)
-                                         .count();
+      const auto left =
+          limit_ms() -
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
       if (left <= 0) return;
       pollfd p{fd, POLLIN, 0};
       const int ready = poll(&p, 1, static_cast<int>(left));

@@ -1,7 +1,6 @@
 #include "tools/caller_probe.h"
 
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,7 +101,7 @@ struct ProbedClient {
   bool reports = false;
   std::string received;
   Clock::time_point start = Clock::now(), request_at{};  // read once the probe is over
-  std::atomic<bool> requested{false};                     // the first request came
+  std::atomic<bool> requested{false};                    // the first request came
   std::thread thread;
 
   ProbedClient(std::string answers, bool answers_reports)

@@ -13,7 +13,8 @@ namespace bbs {
 struct RelayOptions {
   int in_fd = 0;          // the caller's keys
   int out_fd = 1;         // the caller's screen
-  bool translate = true;  // through comm::cp437_to_terminal (platform/comm/charset_link.h); false passes the bytes unchanged
+  bool translate = true;  // through comm::cp437_to_terminal (platform/comm/charset_link.h); false
+                          // passes the bytes unchanged
   // Each write to the caller's screen (and of the caller's keys to the
   // door) goes out within this or is dropped (caller_line.h).
   int write_limit_ms = 30000;

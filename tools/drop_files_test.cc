@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tools/door_sys_sample_for_test.h"
 #include "tools/door_sys.h"
+#include "tools/door_sys_sample_for_test.h"
 #include "tools/dorinfo.h"
 #include "tools/host_node.h"
 

@@ -1,8 +1,8 @@
 #include "tools/host_node.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -249,8 +249,7 @@ std::vector<std::string> door_environment(const DoorStart& start) {
 // BBS directory, the line as descriptor 3, standard input, no other
 // descriptor, then the program. Never returns.
 [[noreturn]] void become_door(const DoorStart& start, const std::string& cwd,
-                              const std::string& program, char* const argv[],
-                              char* const envp[]) {
+                              const std::string& program, char* const argv[], char* const envp[]) {
   // The batch shell in between must outlive the door: only the door acts
   // on a hang-up or a SIGTERM (it installs its own handlers), so that the
   // host gets the shell back after the door's clean-up, not before.

@@ -71,18 +71,18 @@ std::string node_notice_path(const Bbs& node);
 
 // How to start the door for one call.
 struct DoorStart {
-  std::string drive_c;   // host directory of drive C
-  std::string bin_dir;   // where dos, arkscope and the archivers are
-  std::string bbs_dir;   // DOS path of the directory VIEWCOMP.BAT is in
-  std::string archive;   // DOS path handed to VIEWCOMP.BAT
-  int line_fd = -1;      // the caller's line, passed as descriptor 3; -1 for none
-  int com_port = 1;      // the COM port (1 to 4) the BBS gives the node: DOS_COM<n> names the line
-  bool telnet = false;   // the line is a telnet socket
-  bool utf8 = false;     // the caller's terminal speaks UTF-8 (DOS_COM<n>_CHARSET=utf8)
+  std::string drive_c;  // host directory of drive C
+  std::string bin_dir;  // where dos, arkscope and the archivers are
+  std::string bbs_dir;  // DOS path of the directory VIEWCOMP.BAT is in
+  std::string archive;  // DOS path handed to VIEWCOMP.BAT
+  int line_fd = -1;     // the caller's line, passed as descriptor 3; -1 for none
+  int com_port = 1;     // the COM port (1 to 4) the BBS gives the node: DOS_COM<n> names the line
+  bool telnet = false;  // the line is a telnet socket
+  bool utf8 = false;    // the caller's terminal speaks UTF-8 (DOS_COM<n>_CHARSET=utf8)
   // The caller's screen as the host learned it at connect (telnet NAWS);
   // 0 x 0 when it did not (DOS_COM<n>_WINDOW=COLSxROWS otherwise).
   int window_cols = 0, window_rows = 0;
-  bool console = false;  // the door may take this terminal as the sysop's console
+  bool console = false;      // the door may take this terminal as the sysop's console
   std::string console_path;  // else a terminal device for the sysop's console ("" for none)
   // The door gets a process group of its own (its pid) and, when standard
   // input is the controlling terminal, the terminal's foreground: signals

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <string_view>
 
-#include "shared/arkscope_cfg.h"
 #include "platform/comm/charset_link.h"
 #include "platform/comm/telnet.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/time_limit.h"
+#include "shared/arkscope_cfg.h"
 #include "tools/caller_line.h"
 #include "tools/host_node.h"
 #include "tools/host_signals.h"

@@ -31,8 +31,8 @@ std::optional<std::string> environment(const std::string& name) {
 }
 
 dos::Result<LineSpec> parse_line_spec(std::string_view spec) {
-  const std::pair<std::string_view, LineSpec::Kind> kinds[] = {
-      {"fd:", LineSpec::Kind::descriptor}, {"telnet:", LineSpec::Kind::telnet}};
+  const std::pair<std::string_view, LineSpec::Kind> kinds[] = {{"fd:", LineSpec::Kind::descriptor},
+                                                               {"telnet:", LineSpec::Kind::telnet}};
   for (const auto& [prefix, kind] : kinds) {
     const std::optional<int> fd = descriptor_after(spec, prefix);
     if (!fd) continue;

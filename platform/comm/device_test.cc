@@ -2,14 +2,13 @@
 // socket pair as fd:N and telnet:N.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <thread>
@@ -110,7 +109,8 @@ TEST(PortOnPty, SettingsFoundArePutBackAtClose) {
   ::tcgetattr(slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_cflag & ~static_cast<tcflag_t>(HUPCL), before.c_cflag & ~static_cast<tcflag_t>(HUPCL));
+  EXPECT_EQ(after.c_cflag & ~static_cast<tcflag_t>(HUPCL),
+            before.c_cflag & ~static_cast<tcflag_t>(HUPCL));
   ::close(master);
   ::close(slave);
 }
@@ -237,8 +237,8 @@ TEST(PortOnTelnet, NegotiationNeverReachesTheDoorAnd255ArrivesIntact) {
   ASSERT_TRUE(port.port_open(1, 0, 0, 0, 0));
   EXPECT_EQ(read_some(sv[1], 12), telnet_greeting());
 
-  const unsigned char client[] = {255, 253, 1,   255, 251, 24, 255, 250, 24, 0,  'V', 'T',
-                                  255, 240, 'y', 255, 255, 13, 0,   255, 241, 13, 10, 'n'};
+  const unsigned char client[] = {255, 253, 1,   255, 251, 24, 255, 250, 24,  0,  'V', 'T',
+                                  255, 240, 'y', 255, 255, 13, 0,   255, 241, 13, 10,  'n'};
   ASSERT_EQ(::write(sv[1], client, sizeof client), static_cast<ssize_t>(sizeof client));
   std::string got;
   for (int i = 0; i < 500 && got.size() < 5; ++i) {

@@ -62,7 +62,7 @@ bool FdLink::make_raw(const LineSettings& settings) {
   saved_termios_ = t;
   has_termios_ = true;
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                       IXON | IXOFF | IXANY | INPCK);
+                                      IXON | IXOFF | IXANY | INPCK);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag |= CREAD;
@@ -169,7 +169,8 @@ bool FdLink::transmit(std::string_view bytes) {
       lose();
       return false;
     }
-    auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_progress);
+    auto stalled =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_progress);
     if (stalled.count() >= stall_limit_ms_) {
       lose();
       return false;

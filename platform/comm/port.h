@@ -111,8 +111,8 @@ class Port {
   std::unique_ptr<Link> link_;
   const Link* window_link_ = nullptr;  // the link that hears the size: link_ or the one it wraps
   WindowSize window_setting_;          // DOS_COM<n>_WINDOW
-  std::string buffer_;       // received, not yet read (at most kBufferSize)
-  std::size_t read_pos_ = 0; // bytes of buffer_ already read
+  std::string buffer_;                 // received, not yet read (at most kBufferSize)
+  std::size_t read_pos_ = 0;           // bytes of buffer_ already read
   bool armed_ = false;
   std::function<void()> handler_;
   std::string error_;

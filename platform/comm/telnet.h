@@ -55,8 +55,8 @@ class TelnetDecoder {
 
   State state_ = State::data;
   bool binary_input_ = false;
-  std::uint8_t verb_ = 0;      // WILL, WONT, DO or DONT awaiting its option byte
-  bool after_cr_ = false;      // the last data byte was CR
+  std::uint8_t verb_ = 0;           // WILL, WONT, DO or DONT awaiting its option byte
+  bool after_cr_ = false;           // the last data byte was CR
   std::bitset<256> answered_will_;  // options whose WILL we have answered
   std::bitset<256> answered_do_;    // options whose DO we have answered
   std::string sub_;                 // the subnegotiation being read (its first bytes)

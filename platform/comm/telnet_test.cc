@@ -22,11 +22,13 @@ std::string bytes(std::initializer_list<int> list) {
 
 // A session as a client might send it: negotiation answers, a window-size
 // subnegotiation, text with an escaped 255, Enter as CR NUL and as CR LF.
-const std::string kClient =
-    bytes({255, 253, 1, 255, 253, 3, 255, 251, 0, 255, 251, 24, 255, 251, 31, 255, 250, 31, 0, 80,
-           0, 24, 255, 240}) +
-    "ab" + bytes({255, 255}) + "c\r" + bytes({0}) + "d\r\n" + bytes({255, 241, 255, 246}) + "e";
-const std::string kData = "ab\xff" "c\rd\re";
+const std::string kClient = bytes({255, 253, 1,  255, 253, 3,  255, 251, 0, 255, 251, 24,
+                                   255, 251, 31, 255, 250, 31, 0,   80,  0, 24,  255, 240}) +
+                            "ab" + bytes({255, 255}) + "c\r" + bytes({0}) + "d\r\n" +
+                            bytes({255, 241, 255, 246}) + "e";
+const std::string kData =
+    "ab\xff"
+    "c\rd\re";
 
 TEST(TelnetDecoder, RemovesCommandsWhereverTheReadsSplit) {
   for (std::size_t cut1 = 0; cut1 <= kClient.size(); ++cut1) {
@@ -95,12 +97,17 @@ TEST(TelnetDecoder, BinaryInputKeepsEveryCr) {
     std::string data, replies;
     d.decode(std::string_view(kClient).substr(0, cut), data, replies);
     d.decode(std::string_view(kClient).substr(cut), data, replies);
-    ASSERT_EQ(data, "ab\xff" "c\r" + bytes({0}) + "d\r\ne") << "cut " << cut;
+    ASSERT_EQ(data,
+              "ab\xff"
+              "c\r" +
+                  bytes({0}) + "d\r\ne")
+        << "cut " << cut;
   }
 }
 
 TEST(Telnet, EscapeDoublesIacAndGreetingAsksForCharacterMode) {
-  EXPECT_EQ(telnet_escape(bytes({'a', 255, 'b', 255, 255})), bytes({'a', 255, 255, 'b', 255, 255, 255, 255}));
+  EXPECT_EQ(telnet_escape(bytes({'a', 255, 'b', 255, 255})),
+            bytes({'a', 255, 255, 'b', 255, 255, 255, 255}));
   EXPECT_EQ(telnet_greeting(), bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
 }
 

@@ -52,8 +52,15 @@ struct Line {
 };
 
 std::string naws(int cols, int rows) {
-  const char sb[] = {'\xff', '\xfa', 31, static_cast<char>(cols >> 8), static_cast<char>(cols),
-                     static_cast<char>(rows >> 8), static_cast<char>(rows), '\xff', '\xf0'};
+  const char sb[] = {'\xff',
+                     '\xfa',
+                     31,
+                     static_cast<char>(cols >> 8),
+                     static_cast<char>(cols),
+                     static_cast<char>(rows >> 8),
+                     static_cast<char>(rows),
+                     '\xff',
+                     '\xf0'};
   return std::string(sb, sizeof sb);
 }
 
@@ -69,7 +76,9 @@ TEST(Window, TheHostsSettingUntilTheCallerTellsAnother) {
       {"telnet:", {{"DOS_COM1_WINDOW", "80x24"}}, naws(100, 30), {100, 30}},
       {"telnet:", {}, naws(80, 24) + naws(132, 50), {132, 50}},
       // Through the UTF-8 layer as well.
-      {"telnet:", {{"DOS_COM1_WINDOW", "80x24"}, {"DOS_COM1_CHARSET", "utf8"}}, naws(90, 25),
+      {"telnet:",
+       {{"DOS_COM1_WINDOW", "80x24"}, {"DOS_COM1_CHARSET", "utf8"}},
+       naws(90, 25),
        {90, 25}},
       // A line that is no telnet line hears no size: its bytes are the caller's.
       {"fd:", {{"DOS_COM1_WINDOW", "120x40"}}, naws(90, 25), {120, 40}},

@@ -2,9 +2,8 @@
 // 80 x 25. What the pane shows, which key events the probe reads for the
 // keys tmux sends, and the terminal settings after each way out.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,7 +41,8 @@ class Pane {
   explicit Pane(const std::string& command) {
     static int count = 0;
     socket_ = "console-probe-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
-    started_ = std::system((tmux() + " new-session -d -s t -x 80 -y 25 '" + command + "'").c_str()) == 0;
+    started_ =
+        std::system((tmux() + " new-session -d -s t -x 80 -y 25 '" + command + "'").c_str()) == 0;
   }
   ~Pane() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
   bool started() const { return started_; }
@@ -61,7 +61,9 @@ class Pane {
     }
     return false;
   }
-  void keys(const std::string& names) { std::system((tmux() + " send-keys -t t " + names).c_str()); }
+  void keys(const std::string& names) {
+    std::system((tmux() + " send-keys -t t " + names).c_str());
+  }
 
  private:
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
@@ -119,7 +121,8 @@ TEST(ConsoleInTmux, RestoredAfterASignalAndAnUncaughtException) {
     ASSERT_TRUE(pane.wait_for("EXITED")) << how << "\n" << pane.capture();
     ASSERT_TRUE(pane.wait_for("speed")) << pane.capture();
     std::string settings = pane.capture();
-    EXPECT_NE(settings.find(how[0] == 'k' ? "EXITED 143" : "EXITED 134"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(how[0] == 'k' ? "EXITED 143" : "EXITED 134"), std::string::npos)
+        << settings;
     for (const char* flag : {"icanon", "echo ", "isig"})
       EXPECT_TRUE(flag_on(settings, flag)) << how << " " << flag << "\n" << settings;
     EXPECT_EQ(settings.find("READY"), std::string::npos) << "still on the alternate screen";

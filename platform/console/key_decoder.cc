@@ -35,11 +35,11 @@ struct TildeKey {
 
 // ESC [ n ~ (vt220, xterm, rxvt, the Linux console).
 constexpr std::array<TildeKey, 20> kTildeKeys{{
-    {1, scan::kHome},       {2, scan::kInsert},     {3, scan::kDelete},     {4, scan::kEnd},
-    {5, scan::kPageUp},     {6, scan::kPageDown},   {7, scan::kHome},       {8, scan::kEnd},
-    {11, scan::kF1},        {12, scan::kF1 + 1},    {13, scan::kF1 + 2},    {14, scan::kF1 + 3},
-    {15, scan::kF1 + 4},    {17, scan::kF1 + 5},    {18, scan::kF1 + 6},    {19, scan::kF1 + 7},
-    {20, scan::kF1 + 8},    {21, scan::kF10},       {23, scan::kF11},       {24, scan::kF12},
+    {1, scan::kHome},    {2, scan::kInsert},   {3, scan::kDelete},  {4, scan::kEnd},
+    {5, scan::kPageUp},  {6, scan::kPageDown}, {7, scan::kHome},    {8, scan::kEnd},
+    {11, scan::kF1},     {12, scan::kF1 + 1},  {13, scan::kF1 + 2}, {14, scan::kF1 + 3},
+    {15, scan::kF1 + 4}, {17, scan::kF1 + 5},  {18, scan::kF1 + 6}, {19, scan::kF1 + 7},
+    {20, scan::kF1 + 8}, {21, scan::kF10},     {23, scan::kF11},    {24, scan::kF12},
 }};
 
 // ESC [ [ x on the Linux console: F1 to F5.
@@ -61,9 +61,12 @@ KeyEvent make_key(std::uint8_t s, int modifier) {
   std::uint8_t flags = modifier_flags(modifier);
   if (is_function_key(s)) {
     int index = s - scan::kF1;
-    if (flags & kFlagCtrl) return extended_key(static_cast<std::uint8_t>(scan::kCtrlF1 + index), flags);
-    if (flags & kFlagAlt) return extended_key(static_cast<std::uint8_t>(scan::kAltF1 + index), flags);
-    if (flags & kFlagShift) return extended_key(static_cast<std::uint8_t>(scan::kShiftF1 + index), flags);
+    if (flags & kFlagCtrl)
+      return extended_key(static_cast<std::uint8_t>(scan::kCtrlF1 + index), flags);
+    if (flags & kFlagAlt)
+      return extended_key(static_cast<std::uint8_t>(scan::kAltF1 + index), flags);
+    if (flags & kFlagShift)
+      return extended_key(static_cast<std::uint8_t>(scan::kShiftF1 + index), flags);
     return extended_key(s, flags);
   }
   if (s == scan::kF11 || s == scan::kF12) return extended_key(s, flags);
@@ -250,7 +253,8 @@ void KeyDecoder::timeout(std::vector<KeyEvent>& out) {
       if (params_.empty()) out.push_back(extended_key(char_key('[').scan, kFlagAlt));
       break;
     case State::ss3:
-      if (params_.empty()) out.push_back(extended_key(char_key('O').scan, kFlagAlt | kFlagCapsLock));
+      if (params_.empty())
+        out.push_back(extended_key(char_key('O').scan, kFlagAlt | kFlagCapsLock));
       break;
     default:
       break;

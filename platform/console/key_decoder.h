@@ -65,9 +65,9 @@ class KeyDecoder {
   }
 
   State state_ = State::ground;
-  std::string params_;       // parameter bytes of the CSI or SS3 sequence being read
-  char32_t utf8_cp_ = 0;     // the code point being assembled
-  int utf8_left_ = 0;        // continuation bytes still expected
+  std::string params_;    // parameter bytes of the CSI or SS3 sequence being read
+  char32_t utf8_cp_ = 0;  // the code point being assembled
+  int utf8_left_ = 0;     // continuation bytes still expected
 };
 
 }  // namespace console

@@ -51,8 +51,14 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminals) {
       {"ctrl+F1", "\x1b[1;5P", extended_key(94, kFlagCtrl)},
       {"alt+F10", "\x1b[21;3~", extended_key(113, kFlagAlt)},
       {"F12", "\x1b[24~", extended_key(134)},
-      {"alt+d", "\x1b" "d", extended_key(32, kFlagAlt)},
-      {"alt+D", "\x1b" "D", extended_key(32, kFlagAlt | kFlagCapsLock)},
+      {"alt+d",
+       "\x1b"
+       "d",
+       extended_key(32, kFlagAlt)},
+      {"alt+D",
+       "\x1b"
+       "D",
+       extended_key(32, kFlagAlt | kFlagCapsLock)},
       {"alt+x", "\x1bx", extended_key(45, kFlagAlt)},
       {"lone escape", "\x1b", KeyEvent{27, 1, 0}},
       {"letter", "a", KeyEvent{'a', 30, 0}},
@@ -104,10 +110,10 @@ TEST(KeyDecoder, EscapeEscapeAndEscapeBeforeControl) {
 }
 
 TEST(KeyDecoder, UnknownSequencesGiveNothing) {
-  for (std::string_view junk :
-       {std::string_view("\x1b[?1;2c"), std::string_view("\x1b[200~"), std::string_view("\x1b[I"),
-        std::string_view("\x1b[99~"), std::string_view("\x1b[<0;10;5M"), std::string_view("\x1b[[Z"),
-        std::string_view("\x1bO5"), std::string_view("\xff\xfe\x80")}) {
+  for (std::string_view junk : {std::string_view("\x1b[?1;2c"), std::string_view("\x1b[200~"),
+                                std::string_view("\x1b[I"), std::string_view("\x1b[99~"),
+                                std::string_view("\x1b[<0;10;5M"), std::string_view("\x1b[[Z"),
+                                std::string_view("\x1bO5"), std::string_view("\xff\xfe\x80")}) {
     EXPECT_TRUE(decode(junk).empty()) << testing::PrintToString(std::string(junk));
   }
   // An endless parameter run is cut off and the keys after it still arrive.
@@ -129,8 +135,8 @@ TEST(KeyDecoderFuzz, RandomInput) {
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(1 + round % 96));
     for (auto& b : data)
-      b = static_cast<std::uint8_t>(pick(rng) < 6 ? pieces[static_cast<std::size_t>(byte(rng)) % pieces.size()]
-                                                  : byte(rng));
+      b = static_cast<std::uint8_t>(
+          pick(rng) < 6 ? pieces[static_cast<std::size_t>(byte(rng)) % pieces.size()] : byte(rng));
     fuzz_key_decoder(data.data(), data.size());
   }
 }

@@ -25,7 +25,8 @@ std::string iconv_cp437(unsigned char code) {
 TEST(Cp437, UpperHalfMatchesTheSystemConverter) {
   ASSERT_NE(iconv_cp437(0xB0), "?") << "no CP437 converter on this system";
   for (int code = 128; code < 256; ++code)
-    EXPECT_EQ(cp437_to_utf8(static_cast<std::uint8_t>(code)), iconv_cp437(static_cast<unsigned char>(code)))
+    EXPECT_EQ(cp437_to_utf8(static_cast<std::uint8_t>(code)),
+              iconv_cp437(static_cast<unsigned char>(code)))
         << "code " << code;
 }
 
@@ -61,15 +62,13 @@ TEST(Renderer, AttributesBecomeAnsiColours) {
     Attr attr;
     const char* sgr;
   } cases[] = {
-      {colour(7, 0), "\x1b[0;37;40m"},
-      {colour(9, 0), "\x1b[0;94;40m"},      // light blue
-      {colour(12, 0), "\x1b[0;91;40m"},     // light red
-      {colour(14, 0), "\x1b[0;93;40m"},     // yellow
-      {colour(23, 0), "\x1b[0;5;37;40m"},   // blinking light grey
-      {colour(16, 15), "\x1b[0;5;30;107m"}, // blinking black on bright white
-      {colour(0, 7), "\x1b[0;30;47m"},
-      {pc_attr(0x1E), "\x1b[0;93;44m"},     // yellow on blue
-      {pc_attr(0xC0), "\x1b[0;30;101m"},    // bright red background
+      {colour(7, 0), "\x1b[0;37;40m"},      {colour(9, 0), "\x1b[0;94;40m"},  // light blue
+      {colour(12, 0), "\x1b[0;91;40m"},                                       // light red
+      {colour(14, 0), "\x1b[0;93;40m"},                                       // yellow
+      {colour(23, 0), "\x1b[0;5;37;40m"},                                     // blinking light grey
+      {colour(16, 15), "\x1b[0;5;30;107m"},  // blinking black on bright white
+      {colour(0, 7), "\x1b[0;30;47m"},      {pc_attr(0x1E), "\x1b[0;93;44m"},  // yellow on blue
+      {pc_attr(0xC0), "\x1b[0;30;101m"},  // bright red background
   };
   for (const Case& c : cases) EXPECT_EQ(sgr_for(c.attr), c.sgr) << c.attr;
 }

@@ -47,7 +47,10 @@ class Screen {
   int col() const { return col_; }
   void move_to(int row, int col);  // clamped to the screen
   bool cursor_visible() const { return cursor_visible_; }
-  void show_cursor(bool on) { cursor_visible_ = on; ++version_; }
+  void show_cursor(bool on) {
+    cursor_visible_ = on;
+    ++version_;
+  }
 
   // The scrolling window (rows 1 to 24 by default; row 25 is the status line).
   int window_top() const { return top_; }
@@ -73,7 +76,10 @@ class Screen {
   // Changes on every change of the model; the renderer compares it.
   std::uint64_t version() const { return version_; }
   int bells() const { return bells_; }
-  void bell() { ++bells_; ++version_; }
+  void bell() {
+    ++bells_;
+    ++version_;
+  }
 
  private:
   void line_feed();

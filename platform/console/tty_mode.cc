@@ -36,7 +36,7 @@ struct Slot {
   int fd = -1;
   termios saved{};
   bool alternate = false;
-  struct sigaction previous[kSignalCount]{};
+  struct sigaction previous[kSignalCount] {};
   bool installed[kSignalCount]{};
   std::terminate_handler previous_terminate = nullptr;
 };
@@ -92,7 +92,7 @@ void on_exit() { restore_slot(); }
 
 void make_raw(termios& t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                       IXON | IXOFF);
+                                      IXON | IXOFF);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);

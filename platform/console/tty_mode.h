@@ -65,7 +65,7 @@ class TtyMode {
  private:
   int fd_ = -1;
   Options options_;
-  bool active_ = false;    // started and not stopped
+  bool active_ = false;  // started and not stopped
   bool suspended_ = false;
 };
 

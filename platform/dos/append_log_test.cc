@@ -72,7 +72,8 @@ TEST(AppendLogTest, LinesFromSeveralProcessesNeverInterleave) {
     pos = end + 2;
     int p = line[0] - '0';
     ASSERT_TRUE(p >= 0 && p < kProcs) << line.substr(0, 20);
-    ASSERT_EQ(line, std::to_string(p) + ":" + std::string(300 + p * 50, static_cast<char>('a' + p)));
+    ASSERT_EQ(line,
+              std::to_string(p) + ":" + std::string(300 + p * 50, static_cast<char>('a' + p)));
     ++count[p];
   }
   for (int p = 0; p < kProcs; ++p) EXPECT_EQ(count[p], kLines) << p;

@@ -121,7 +121,8 @@ TEST_F(BatchTest, BadCommandsAreReportedAndTheBatchGoesOn) {
   FakeRunner runner([](const Command& c) { return c.program == "NOSUCH" ? -1 : 7; });
   BatchInterpreter bat(d, runner, out_, err_);
   int rc = bat.run_batch(
-      "NOSUCH a\nCD \\NODIR\nQ:\nREM nothing\n\nPROG x >OUT.TXT\nPROG a|b\nECHO done  now\n", {"T.BAT"});
+      "NOSUCH a\nCD \\NODIR\nQ:\nREM nothing\n\nPROG x >OUT.TXT\nPROG a|b\nECHO done  now\n",
+      {"T.BAT"});
   EXPECT_EQ(rc, 7);
   ASSERT_EQ(runner.commands.size(), 2u);
   EXPECT_EQ(runner.commands[1].program, "PROG");

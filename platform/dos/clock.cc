@@ -79,9 +79,7 @@ double SystemClock::seconds() {
 
 std::string SystemClock::date_text() { return date_of(local_now().day); }
 
-std::string SystemClock::time_text() {
-  return time_of(static_cast<long long>(local_now().second));
-}
+std::string SystemClock::time_text() { return time_of(static_cast<long long>(local_now().second)); }
 
 FakeClock::FakeClock(double initial, std::string start_date)
     : now(initial), start_date_(start_date) {
@@ -89,8 +87,8 @@ FakeClock::FakeClock(double initial, std::string start_date)
   int y = 0;
   char tail = 0;
   if (start_date.size() != 10 ||
-      std::sscanf(start_date.c_str(), "%2u-%2u-%4d%c", &m, &d, &y, &tail) != 3 || m < 1 ||
-      m > 12 || d < 1 || d > 31) {
+      std::sscanf(start_date.c_str(), "%2u-%2u-%4d%c", &m, &d, &y, &tail) != 3 || m < 1 || m > 12 ||
+      d < 1 || d > 31) {
     throw std::invalid_argument("FakeClock: start date is not mm-dd-yyyy: " + start_date);
   }
   start_day_ = days_from_civil(y, m, d);

@@ -42,7 +42,8 @@ TEST(SystemClockTest, CountsFromTheMidnightOfItsStart) {
   std::string t = c.time_text();
   ASSERT_TRUE(shaped(t, "99:99:99")) << t;
   // The time of day agrees with the seconds (within a minute, across a tick).
-  int tod = std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6));
+  int tod =
+      std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6));
   double mod = s - 86400.0 * static_cast<int>(s / 86400);
   EXPECT_NEAR(mod, tod, 60);
 }

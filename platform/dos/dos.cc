@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::size_t kMaxListings = 64;
 
-
 std::string upper_text(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = ascii_upper(c);

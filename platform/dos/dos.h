@@ -146,7 +146,7 @@ class Dos {
   void write_file(std::string_view dos_path, std::string_view bytes, bool owner_only = false);
   // Creates the file when missing.
   void append_file(std::string_view dos_path, std::string_view bytes);
-  void remove_file(std::string_view dos_path);             // 53 when missing
+  void remove_file(std::string_view dos_path);  // 53 when missing
   // 53 when `from` is missing, 58 when `to` exists (never replaced), 76 when
   // the target directory is missing, 74 across file systems.
   void rename_file(std::string_view from, std::string_view to);
@@ -213,12 +213,11 @@ class Dos {
   std::string host_dir_of(char drive) const;
   void forget_listings() const { listings_.clear(); }
   // The pattern's directory on the host and its last component.
-  void split_pattern(std::string_view dos_pattern, std::string& host_dir,
-                     std::string& last) const;
+  void split_pattern(std::string_view dos_pattern, std::string& host_dir, std::string& last) const;
 
   DriveMap drives_;
   char drive_;
-  std::array<std::string, 26> dirs_;  // per drive, host names joined by "\", "" = root
+  std::array<std::string, 26> dirs_;       // per drive, host names joined by "\", "" = root
   mutable std::vector<Listing> listings_;  // directory listings read so far
 };
 

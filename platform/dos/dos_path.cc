@@ -12,7 +12,6 @@ namespace dos {
 
 namespace {
 
-
 int letter_index(char letter) {
   char u = ascii_upper(letter);
   if (u < 'A' || u > 'Z') return -1;

@@ -228,9 +228,9 @@ TEST_F(DosTest, DeleteMatchingRemovesExactlyTheMatchingFiles) {
     const char* name;
     bool deleted;
   } entries[] = {
-      {"QX!-VVV", true},   {"QX!-SVVV", true}, {"QX!A.TXT", true}, {"qx!-rrr", true},
-      {"QX!-III.", true},  {"QX", false},      {"AQX!-1", false},  {"QXA-1", false},
-      {"MYFILE03.ZIP", false},
+      {"QX!-VVV", true}, {"QX!-SVVV", true}, {"QX!A.TXT", true},
+      {"qx!-rrr", true}, {"QX!-III.", true}, {"QX", false},
+      {"AQX!-1", false}, {"QXA-1", false},   {"MYFILE03.ZIP", false},
   };
   for (const Entry& e : entries) tmp_.write(std::string("work/") + e.name);
   tmp_.mkdir("work/QX!DIR");  // directories are never deleted
@@ -238,7 +238,8 @@ TEST_F(DosTest, DeleteMatchingRemovesExactlyTheMatchingFiles) {
   d.change_directory("C:\\WORK");
   EXPECT_EQ(d.list_matching("QX!*.*").size(), 5u);
   EXPECT_EQ(d.delete_matching("QX!*.*"), 5);
-  for (const Entry& e : entries) EXPECT_EQ(tmp_.has(std::string("work/") + e.name), !e.deleted) << e.name;
+  for (const Entry& e : entries)
+    EXPECT_EQ(tmp_.has(std::string("work/") + e.name), !e.deleted) << e.name;
   EXPECT_TRUE(tmp_.has("work/QX!DIR"));
   EXPECT_EQ(d.delete_matching("QX!*.*"), 0);  // no match is no error
   // A directory part, and a name without wildcards.

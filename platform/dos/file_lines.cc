@@ -73,8 +73,7 @@ bool FileLines::ends_with(std::string_view end) const {
   const std::uint64_t length = file_.length();
   if (length < end.size()) return false;
   std::string last(end.size(), '\0');
-  return file_.read_at(length - end.size(), last.data(), last.size()) == last.size() &&
-         last == end;
+  return file_.read_at(length - end.size(), last.data(), last.size()) == last.size() && last == end;
 }
 
 }  // namespace dos

@@ -42,14 +42,28 @@ class FileLinesTest : public ::testing::Test {
 };
 
 TEST_F(FileLinesTest, ReadsTheLinesTextReaderReads) {
-  const std::string cases[] = {
-      "",           "a",          "a\r\n",       "a\r\nb",         "a\rb\r",      "a\nb\r\n",
-      "\r\n\r\n",   "a\r\n\x1a",  "a\x1a",       "\x1a",           "a\x1a\x1a",   "a\r\n\x1a\x1a",
-      "a\x1a" "b",  "\r",         "\n",          "a\r\r\nb\r\n\r"};
+  const std::string cases[] = {"",
+                               "a",
+                               "a\r\n",
+                               "a\r\nb",
+                               "a\rb\r",
+                               "a\nb\r\n",
+                               "\r\n\r\n",
+                               "a\r\n\x1a",
+                               "a\x1a",
+                               "\x1a",
+                               "a\x1a\x1a",
+                               "a\r\n\x1a\x1a",
+                               "a\x1a"
+                               "b",
+                               "\r",
+                               "\n",
+                               "a\r\r\nb\r\n\r"};
   for (const std::string& c : cases) EXPECT_EQ(lines_from_file(c), lines_in_memory(c)) << c;
   // Lines across the reader's pieces, and random bytes rich in line ends.
   std::string long_lines;
-  for (int i = 0; i < 5000; ++i) long_lines += std::string(static_cast<std::size_t>(i % 97), 'x') + "\r\n";
+  for (int i = 0; i < 5000; ++i)
+    long_lines += std::string(static_cast<std::size_t>(i % 97), 'x') + "\r\n";
   EXPECT_EQ(lines_from_file(long_lines), lines_in_memory(long_lines));
   std::mt19937 random(7);
   const char alphabet[] = {'\r', '\n', '\x1a', 'a', ' '};
@@ -78,10 +92,25 @@ TEST_F(FileLinesTest, ReadsTheFieldsTextReaderReads) {
     while (in.read_field(field)) out.push_back(field + (in.at_end() ? "|end" : ""));
     return out;
   };
-  const std::string cases[] = {
-      "",         "a",         "a,b",      " a , b ,",  "a,\r\nb\r\n", "a\r\n,b",
-      ",,",       "   ",       "  \x1a",    "a\x1a",      "a,\x1a",     "a\r\n\x1a",
-      "a\nb,c\r", "\r\r\n\r", "a\x1a" "b", "a\x1a\x1a", "\x1a,",      " ,\r\n \r\n"};
+  const std::string cases[] = {"",
+                               "a",
+                               "a,b",
+                               " a , b ,",
+                               "a,\r\nb\r\n",
+                               "a\r\n,b",
+                               ",,",
+                               "   ",
+                               "  \x1a",
+                               "a\x1a",
+                               "a,\x1a",
+                               "a\r\n\x1a",
+                               "a\nb,c\r",
+                               "\r\r\n\r",
+                               "a\x1a"
+                               "b",
+                               "a\x1a\x1a",
+                               "\x1a,",
+                               " ,\r\n \r\n"};
   for (const std::string& c : cases) EXPECT_EQ(fields_from_file(c), fields_in_memory(c)) << c;
   // Fields across the reader's pieces, and random bytes rich in their ends.
   std::mt19937 random(11);

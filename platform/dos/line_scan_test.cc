@@ -53,7 +53,13 @@ TEST(LineScan, TheDosRuleAndItsOptionsWhereverTheBytesSplit) {
       {"LF CR", "a\n\rb", dos, {"a\n", "b"}},
       {"a final mark ends the text", "ab\x1a", dos, {"ab"}},
       {"a mark after the last line end", "a\r\n\x1a", dos, {"a"}},
-      {"a mark inside is text", "a\x1a" "b\r\x1a\x1a", dos, {"a\x1a" "b", "\x1a"}},
+      {"a mark inside is text",
+       "a\x1a"
+       "b\r\x1a\x1a",
+       dos,
+       {"a\x1a"
+        "b",
+        "\x1a"}},
       {"empty lines", "\r\r\n\r", dos, {"", "", ""}},
       {"lone LF and CR end lines", "a\nb\rc\r\nd", any, {"a", "b", "c", "d"}},
       {"LF CR is two ends", "a\n\rb", any, {"a", "", "b"}},

@@ -41,7 +41,9 @@ class TempDir {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  void mkdir(const std::string& rel) const { std::filesystem::create_directories(path_ + "/" + rel); }
+  void mkdir(const std::string& rel) const {
+    std::filesystem::create_directories(path_ + "/" + rel);
+  }
   bool has(const std::string& rel) const {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + rel, ec));

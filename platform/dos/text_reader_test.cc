@@ -33,10 +33,10 @@ TEST(TextReader, LinesEndAtCarriageReturns) {
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\r\nB", {"A", "B"}},
       {"  lead\r\n", {"  lead"}},
-      {"A\nB\r\n", {"A\nB"}},       // a lone line feed stays in the line
-      {"A\rB\r", {"A", "B"}},       // a carriage return alone ends one
+      {"A\nB\r\n", {"A\nB"}},  // a lone line feed stays in the line
+      {"A\rB\r", {"A", "B"}},  // a carriage return alone ends one
       {"A\r\n\r\nB\r\n", {"A", "", "B"}},
-      {"A\r\n\x1a", {"A"}},         // the end-of-file mark is no line
+      {"A\r\n\x1a", {"A"}},  // the end-of-file mark is no line
       {"A\x1a", {"A"}},
   };
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.bytes;
@@ -60,10 +60,9 @@ TEST(TextReader, NumbersAreReadAsBasicReadThem) {
     const char* text;
     double value;
   } cases[] = {
-      {"12", 12},       {" 7", 7},       {"-3", -3},    {"+4", 4},     {"2.5", 2.5},
-      {".5", 0.5},      {"1E3", 1000},   {"1D2", 100},  {"12abc", 12}, {"3 4", 3},
-      {"", 0},          {"abc", 0},      {"nan", 0},    {"inf", 0},    {"-inf", 0},
-      {"0x1F", 0},      {"1e", 1},       {"-", 0},
+      {"12", 12},    {" 7", 7},    {"-3", -3},    {"+4", 4},   {"2.5", 2.5}, {".5", 0.5},
+      {"1E3", 1000}, {"1D2", 100}, {"12abc", 12}, {"3 4", 3},  {"", 0},      {"abc", 0},
+      {"nan", 0},    {"inf", 0},   {"-inf", 0},   {"0x1F", 0}, {"1e", 1},    {"-", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(basic_value(c.text), c.value) << c.text;
 
