@@ -713,7 +713,8 @@ TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInOneOrTwoUnzipRuns) {
   auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w, env).out);
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name;
-  EXPECT_EQ(runs(), 1u);
+  // Intact deflated members are inflated by the stand-in itself.
+  EXPECT_EQ(runs(), 0u);
 
   std::string bytes = slurp(arch);
   const Catalogue cat =
@@ -1264,16 +1265,16 @@ TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
 
 TEST_F(StandIn, AStopSignalDuringAnExtractionLeavesNoHalfFile) {
   // An unzip that writes part of the member and then hangs: the hang-up
-  // comes while the member file is half written.
+  // comes while the member file is half written. The member is imploded,
+  // which only the tool decodes.
   const fs::path tools = work("tools"), temp = work("temp"), w = work("w");
   spit(tools / "unzip", "#!/bin/sh\nprintf 'the first part'\nexec /bin/sleep 60\n");
   fs::permissions(tools / "unzip", fs::perms::owner_all);
-  const fs::path arch =
-      archive("SLOW.ZIP", testing::make_zip({{"SLOW.TXT", std::string(5000, 's')}}));
-  const pid_t pid = start_in(w, {"pkunzip", "-X", arch.string(), "SLOW.TXT"},
+  const fs::path arch = copy_data("IMPLODE5.ZIP", "SLOW.ZIP");
+  const pid_t pid = start_in(w, {"pkunzip", "-X", arch.string(), "PUTMAP.EXE"},
                              {"PATH=" + tools.string(), "TMPDIR=" + temp.string()});
   ASSERT_GT(pid, 0);
-  const fs::path half = w / "SLOW.TXT";
+  const fs::path half = w / "PUTMAP.EXE";
   for (int i = 0; i < 2000 && !(fs::exists(half) && fs::file_size(half) > 0); ++i) usleep(5000);
   EXPECT_TRUE(fs::exists(half));
   kill(pid, SIGTERM);  // to the stand-in alone, not to its tool
