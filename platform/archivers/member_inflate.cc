@@ -14,6 +14,7 @@ namespace archivers {
 namespace {
 
 constexpr std::size_t kPiece = 256u << 10;
+constexpr std::size_t kSmallestPiece = 4u << 10;
 // A held-back stop signal is let in after this much output.
 constexpr std::uint64_t kStopCheck = 64u << 20;
 
@@ -57,7 +58,10 @@ Inflated inflate_member(Bytes bytes, const Member& m, std::uint64_t hand_limit,
   RawInflate stream;
   if (!stream.ok()) return out;
   z_stream& z = stream.z();
-  std::vector<char> piece(kPiece);
+  // A small member needs no more than a small piece (more output, if it
+  // comes, takes more turns).
+  std::vector<char> piece(static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(m.length + 1, kSmallestPiece, kPiece)));
   std::uint64_t fed = 0, since_check = 0;
   const std::uint64_t too_long = m.length + kSureMargin;
   for (;;) {

@@ -165,7 +165,7 @@ void tool_test(const FormatRow& row, Bytes bytes, std::vector<TestRow>& rows, co
 
 }  // namespace
 
-std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
+std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo& let_go) {
   const FormatRow& row = format_row(cat.format);
   std::vector<TestRow> rows;
   ForTool left;
@@ -186,6 +186,7 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
       }
     }
     rows.push_back(std::move(shown));
+    let_go_now_and_then(rows.size(), let_go);
   }
   if (row.judge != nullptr && !left.members.empty()) judge_first(row, bytes, rows, left);
   if (!left.members.empty() && stop_signal() == 0) tool_test(row, bytes, rows, left);

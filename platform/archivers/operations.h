@@ -14,7 +14,8 @@
 namespace archivers {
 
 // One row per shown member, in archive order, with the tool's verdict.
-std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes);
+// `let_go` (see LetGo) is called now and then as the members are gone over.
+std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo& let_go = {});
 
 struct ExtractOutcome {
   bool ok = false;
