@@ -108,6 +108,9 @@ std::optional<Condition> inflated_verdict(Bytes bytes, const Member& m) {
   const Inflated r = inflate_member(bytes, m, 0, [](const char*, std::size_t) { return true; });
   switch (r.end) {
     case InflateEnd::kEnded:
+      // A member that makes no byte at all is unzip -t's to judge (see
+      // judge_zip), which may call it a CRC error.
+      if (r.made == 0 && m.length != 0) break;
       if (r.made != m.length) return Condition::kDamaged;
       return r.crc == m.crc ? Condition::kOk : Condition::kCrcError;
     case InflateEnd::kOverLength:

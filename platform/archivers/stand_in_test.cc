@@ -20,6 +20,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/archivers/crc.h"
 #include "platform/archivers/output_format.h"
 #include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
@@ -682,6 +683,61 @@ TEST_F(StandIn, EachMemberIsJudgedOnItsOwnBytesWhateverItsNeighboursMake) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(era_rows[i].second, i != bad) << file << " row " << i;
   }
   EXPECT_TRUE(fs::is_empty(w));
+}
+
+// A one-member ZIP of `data` under a header that says `method`, `length`,
+// `crc` and `version_needed` (make_zip's, patched).
+std::string patched_zip(const std::string& data, std::uint16_t method, std::uint32_t length,
+                        std::uint32_t crc, std::uint16_t version_needed) {
+  std::string zip = testing::make_zip({{"E.TXT", data}});
+  const std::size_t cd = 30 + 5 + data.size();
+  auto put = [&zip](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  for (const std::size_t header : {std::size_t{0}, cd + 2}) {
+    put(header + 4, version_needed, 2);
+    put(header + 8, method, 2);
+    put(header + 14, crc, 4);
+    put(header + 22, length, 4);
+  }
+  return zip;
+}
+
+TEST_F(StandIn, MembersTheStandInDoesNotJudgeForSureKeepUnzipsVerdict) {
+  // What unzip says of these is the row, though a stored or deflated member
+  // is most often judged without it: an empty deflate stream (a final fixed
+  // block, no byte) under a header of 100 bytes is what unzip -t calls a
+  // CRC error; a stored member that needs version 6.3 is skipped by unzip.
+  const std::string hundred(100, 'x');
+  const std::uint32_t crc = crc32_update(0, hundred.data(), hundred.size());
+  const fs::path w = work("w");
+  const struct {
+    const char* what;
+    std::string zip;
+    const char* row;
+    const char* extracted;
+  } cases[] = {
+      {"empty stream", patched_zip(std::string("\x03\x00", 2), 8, 100, crc, 20), "CRC error",
+       "PKUNZIP: E.TXT is damaged, not extracted"},
+      {"version 6.3", patched_zip(hundred, 0, 100, crc, 63), "unsupported method",
+       "PKUNZIP: E.TXT is damaged, not extracted"},
+      {"good deflated", patched_zip(std::string("\xab\xa8\xa0\x3d\x00\x00", 6), 8, 100, crc, 20),
+       "OK", "Extracting: E.TXT"},
+  };
+  for (const auto& c : cases) {
+    const fs::path zip = archive("E.ZIP", c.zip);
+    const std::string out = run({"PKUNZIP", "-T", zip.string()}, w).out;
+    EXPECT_NE(out.find(std::string("Testing: E.TXT         ") + c.row + "\r\n"),
+              std::string::npos)
+        << c.what << "\n" << out;
+    const std::string x = run({"pkunzip", "-X", zip.string(), "E.TXT"}, w).out;
+    EXPECT_NE(x.find(c.extracted), std::string::npos) << c.what << "\n" << x;
+    EXPECT_EQ(fs::exists(w / "E.TXT"), std::string(c.row) == "OK") << c.what;
+    if (fs::exists(w / "E.TXT")) {
+      EXPECT_EQ(slurp(w / "E.TXT"), hundred) << c.what;
+    }
+    fs::remove(w / "E.TXT");
+  }
 }
 
 TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInOneOrTwoUnzipRuns) {
