@@ -122,6 +122,15 @@ void leave_to_unzip(const std::string& path) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Marks the one member of the ARC archive at `path` as crunched (method 8),
+// which only unar decodes: the stand-in tests and extracts stored members
+// itself.
+void crunched(const std::string& path) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(1);
+  file.put(8);
+}
+
 // R of a member that the archiver's tool takes a copy of more than 32 MiB
 // for (so the copy is a file in TMPDIR, not in memory), the tool stopping
 // at its start; the caller hangs up there. The door kills its stand-in, so
@@ -146,6 +155,7 @@ TEST(Leftovers, AHangUpDuringROfABigMemberLeavesNothingInTmpdir) {
                     : std::vector<std::string>{"/usr/bin/zip", "-q", "-0", "-j", archive, src}));
     ASSERT_EQ(make.wait_exit(60000), 0) << make.output();
     if (std::string(c.what) == "ZIP") leave_to_unzip(archive);
+    if (std::string(c.what) == "PAK") crunched(archive);
     fs::remove(src);
     // The tool holds what it was given (its descriptor 3) and waits.
     tool(tools, c.tool, "exec /bin/sleep 120");

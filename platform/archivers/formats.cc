@@ -156,6 +156,7 @@ constexpr FormatRow kRows[] = {
      .list_walk = walk_arc,
      .repack = repack_arc,
      .is_stored = arc_stored,
+     .done_here = arc_stored,
      .crc = crc16_of,
      .test_command = {{"lsar", "-t"}},
      .read_verdicts = lsar_verdicts,

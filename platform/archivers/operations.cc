@@ -55,13 +55,14 @@ bool precheck(const FormatRow& row, const Member& m, Condition& condition) {
 }
 
 // Members the row does itself need no tool. A stored one whose sizes agree
-// (ZIP's method 0, LZH's -lh0- and -lz4-): its data are the member, its test
-// the CRC over them, with the tools' only verdicts for it (good or a CRC
-// error), and its extraction writes them as they are. A deflated ZIP member
-// is inflated here (member_inflate.h), and goes on to the tool only when
-// its stream is one the tool's own inflate may read otherwise. Either way
-// no temporary copy is written and no tool run (an archive of stored
-// members, as `ICE A` writes them, is tested without either).
+// (ZIP's method 0, ARC's 1 and 2, LZH's -lh0- and -lz4-): its data are the
+// member, its test the CRC over them, with the tools' only verdicts for it
+// (good or a CRC error), and its extraction writes them as they are. A
+// deflated ZIP member is inflated here (member_inflate.h), and goes on to
+// the tool only when its stream is one the tool's own inflate may read
+// otherwise. Either way no temporary copy is written and no tool run (an
+// archive of stored members, as `ICE A` and `pak u` write them, is tested
+// without either).
 bool done_here(const FormatRow& row, const Member& m) {
   return row.done_here != nullptr && row.done_here(m);
 }
@@ -171,6 +172,7 @@ void tool_test(const FormatRow& row, Bytes bytes, std::vector<TestRow>& rows, co
 std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo& let_go) {
   const FormatRow& row = format_row(cat.format);
   std::vector<TestRow> rows;
+  rows.reserve(cat.members.size());
   ForTool left;
   std::uint64_t since_check = 0;
   for (const Member& m : cat.members) {

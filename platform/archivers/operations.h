@@ -1,8 +1,8 @@
 #pragma once
 // Testing an archive's members and extracting one member, through the
 // reference tools run on a repacked copy (see repack.h): Info-ZIP unzip for
-// ZIP, lhasa for LZH, lsar/unar for ARC and PAK. Stored ZIP and LZH
-// members are tested (by the CRC of their data) and written here, as the
+// ZIP, lhasa for LZH, lsar/unar for ARC and PAK. Stored members of every
+// family are tested (by the CRC of their data) and written here, as the
 // tools would, and so are deflated ZIP members whose streams zlib can judge
 // for sure (see member_inflate.h).
 

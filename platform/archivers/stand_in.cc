@@ -143,6 +143,8 @@ int test(const Identity& who, const std::string& argument, const std::string& ho
   open_archive(*who.row, host, a, true, nullptr, true);
   const std::string name = shown_name(argument);
   const std::vector<TestRow> rows = test_rows(a, name);
+  // The rows hold all the text needs: the catalogue goes before it is made.
+  std::vector<Member>().swap(a.cat.members);
   out += who.row->test_text(name, rows);
   for (const TestRow& r : rows) {
     if (r.condition != Condition::kOk) return 1;

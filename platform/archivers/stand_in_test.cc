@@ -1303,7 +1303,11 @@ TEST_F(StandIn, AMethodUnzipCannotDecodeIsUnsupported) {
 TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
   const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
   const fs::path ice = copy_data("LH1.LZH", "LH1.ICE");
-  const fs::path arc = archive("A.ARC", testing::make_arc({{"A.TXT", "a"}}));
+  // A stored ARC member is checked without a tool: this one says it is
+  // crunched (method 8), which only the tool decodes.
+  std::string crunched = testing::make_arc({{"A.TXT", "a"}});
+  crunched[1] = 8;
+  const fs::path arc = archive("A.ARC", crunched);
   const fs::path w = work("w"), empty = work("empty");
   const std::vector<std::string> no_tools = {"PATH=" + empty.string()};
   for (const auto& [f, path, member] :
