@@ -1,6 +1,8 @@
 // The archiver stand-ins' test and extract commands against the host tools
-// doing the same work, and the stand-ins' cost at the edges: a listing of
-// one member (start-up) and the peak memory of a listing of 65,535 members.
+// doing the same work, on generated archives and on archives of the
+// machine's own files, and the stand-ins' cost at the edges: a listing of
+// one member (start-up) and the peak memory of a listing, a test and an
+// extraction on 65,535 members.
 // Every figure is whole processes, as the door starts them, run in turn
 // with the host tool in the same run, so that a loaded machine slows both.
 //
