@@ -1,6 +1,8 @@
 // The archiver stand-ins' test and extract commands against the host tools
-// doing the same work, and the stand-ins' cost at the edges: a listing of
-// one member (start-up) and the peak memory of a listing of 65,535 members.
+// doing the same work, on generated archives and on archives of the
+// machine's own files, and the stand-ins' cost at the edges: a listing of
+// one member (start-up) and the peak memory of a listing, a test and an
+// extraction on 65,535 members.
 // Every figure is whole processes, as the door starts them, run in turn
 // with the host tool in the same run, so that a loaded machine slows both.
 //
@@ -196,6 +198,68 @@ std::string lh1_archive(int count) {
 // memory in KiB. A program started straight from the benchmark would count
 // the benchmark's own memory as its peak (it shares it until it starts its
 // program); this helper is a fresh, small process.
+// Up to `count` regular files of the machine's own (documentation, Perl and
+// Python sources) that zip would store (`packed`: already compressed, .gz)
+// or deflate (plain text), in a fixed order, at most 1 MiB each.
+std::vector<fs::path> real_files(std::size_t count, bool packed) {
+  std::vector<fs::path> found;
+  for (const char* root : {"/usr/share/doc", "/usr/share/perl", "/usr/lib/python3"}) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) continue;
+    std::vector<fs::path> here;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
+                                             ec),
+         end;
+         it != end; it.increment(ec)) {
+      if (ec) break;
+      const fs::path& p = it->path();
+      if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+      const std::string ext = p.extension().string();
+      const bool gz = ext == ".gz";
+      const bool text = ext == ".pm" || ext == ".py" || ext == ".pod" || p.filename() == "copyright";
+      if (gz != packed || (!gz && !text)) continue;
+      const auto size = fs::file_size(p, ec);
+      if (ec || size == 0 || size > (1u << 20)) continue;
+      here.push_back(p);
+    }
+    std::sort(here.begin(), here.end());
+    found.insert(found.end(), here.begin(), here.end());
+  }
+  if (found.size() > count) found.resize(count);
+  return found;
+}
+
+// A ZIP archive `zip_path` of real files, copied under flat 8.3 names
+// (R0001.DAT, ...) so that both tools name each member alike; its member
+// names in order.
+std::vector<std::string> real_zip(const fs::path& zip_path, const fs::path& src,
+                                  const std::vector<fs::path>& files) {
+  const fs::path here = src / zip_path.stem();
+  fs::create_directories(here);
+  std::vector<std::string> argv = {"zip", "-q", "-X", zip_path.string()}, names;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "R%04u.DAT", static_cast<unsigned>(i + 1));
+    fs::copy_file(files[i], here / name, fs::copy_options::overwrite_existing);
+    argv.push_back(name);
+    names.push_back(name);
+  }
+  must(!files.empty() && run(argv, here).status == 0, "zip of real files failed");
+  fs::remove_all(here);
+  return names;
+}
+
+// About `size` bytes of the machine's text files one after the other.
+std::string real_text(std::size_t size) {
+  std::string text;
+  for (const fs::path& p : real_files(100000, false)) {
+    text += slurp(p);
+    if (text.size() >= size) break;
+  }
+  text.resize(std::min(text.size(), size));
+  return text;
+}
+
 int peak_rss_helper(int argc, char** argv) {
   const char* out = std::getenv("ARKS_BENCH_OUT");
   const Ran r = run(std::vector<std::string>(argv + 2, argv + argc), fs::current_path(),
@@ -254,6 +318,19 @@ int main(int argc, char** argv) {
          "zip failed");
     spit(dir / "ONE.ICE", lzh_of({lzh_entries[0]}));
     fs::remove(src / "FIFTY.TXT");
+    // Real files: compressed ones (zip stores them) and text (it deflates).
+    const std::vector<std::string> stored_names =
+        real_zip(dir / "REALST.ZIP", src, real_files(kMembers, true));
+    const std::vector<std::string> deflated_names =
+        real_zip(dir / "REALDF.ZIP", src, real_files(kMembers, false));
+    const std::string real_fifty = real_text(50u << 20);
+    spit(src / "REALFIFT.TXT", real_fifty);
+    must(run({"zip", "-q", "-X", (dir / "REALFIFT.ZIP").string(), "REALFIFT.TXT"}, src).status ==
+             0,
+         "zip failed");
+    fs::remove(src / "REALFIFT.TXT");
+    const std::string stored_pick = stored_names[stored_names.size() / 2];
+    const std::string deflated_pick = deflated_names[deflated_names.size() / 2];
 
     // The commands do their work: every row good, or every row bad, and the
     // extracted member as the host tool makes it.
@@ -278,6 +355,15 @@ int main(int argc, char** argv) {
     must(slurp(out / "M0500.TXT") == slurp(out / "HOST.OUT") && fs::file_size(out / "HOST.OUT") > 0,
          "ICE X: the lh1 member differs from lhasa's");
     fs::remove(out / "M0500.TXT");
+    for (const auto& [zip, count] : {std::pair{"REALST.ZIP", stored_names.size()},
+                                     std::pair{"REALDF.ZIP", deflated_names.size()}}) {
+      run({pkunzip, "-T", (dir / zip).string()}, out, rows.string());
+      must(good_rows(slurp(rows), " OK\r\n") == static_cast<int>(count),
+           std::string("PKUNZIP -T: not every member of ") + zip + " OK");
+    }
+    run({pkunzip, "-X", (dir / "REALFIFT.ZIP").string(), "REALFIFT.TXT"}, out);
+    must(slurp(out / "REALFIFT.TXT") == real_fifty, "PKUNZIP -X: the real 50 MB member differs");
+    fs::remove(out / "REALFIFT.TXT");
 
     const int reps = o.reps;
     const std::string host_file = (out / "HOST.OUT").string();
@@ -304,12 +390,31 @@ int main(int argc, char** argv) {
     compare("ICE X       vs lhasa pq, 50 MB member", {ice, "X", d + "FIFTY.ICE", "FIFTY.TXT"},
             {"lhasa", "pq", d + "FIFTY.ICE", "fifty.txt"}, out, big_reps, 1.5, "/dev/null",
             host_file);
+    const std::string st_title = "PKUNZIP -T  vs unzip -t, real, stored " +
+                                 std::to_string(stored_names.size());
+    const std::string df_title = "PKUNZIP -T  vs unzip -t, real, deflated " +
+                                 std::to_string(deflated_names.size());
+    compare(st_title.c_str(), {pkunzip, "-T", d + "REALST.ZIP"}, {"unzip", "-t", d + "REALST.ZIP"},
+            out, reps, 0.7);
+    compare(df_title.c_str(), {pkunzip, "-T", d + "REALDF.ZIP"}, {"unzip", "-t", d + "REALDF.ZIP"},
+            out, reps, 0.7);
+    compare("PKUNZIP -X  vs unzip -p, real, 1 stored", {pkunzip, "-X", d + "REALST.ZIP", stored_pick},
+            {"unzip", "-p", d + "REALST.ZIP", stored_pick}, out, reps, 0.6, "/dev/null", host_file);
+    compare("PKUNZIP -X  vs unzip -p, real, 1 deflated",
+            {pkunzip, "-X", d + "REALDF.ZIP", deflated_pick},
+            {"unzip", "-p", d + "REALDF.ZIP", deflated_pick}, out, reps, 0.6, "/dev/null",
+            host_file);
+    compare("PKUNZIP -X  vs unzip -p, real, 50 MB member",
+            {pkunzip, "-X", d + "REALFIFT.ZIP", "REALFIFT.TXT"},
+            {"unzip", "-p", d + "REALFIFT.ZIP", "REALFIFT.TXT"}, out, big_reps, 0.8, "/dev/null",
+            host_file);
     compare("PKUNZIP -vn vs unzip -v, 1 member", {pkunzip, "-vn", d + "ONE.ZIP"},
             {"unzip", "-v", d + "ONE.ZIP"}, out, reps * 3, 1.0);
     compare("ICE l       vs lhasa v, 1 member", {ice, "l", d + "ONE.ICE"},
             {"lhasa", "v", d + "ONE.ICE"}, out, reps * 3, 1.0);
 
-    // Peak memory of a listing of 65,535 members, each format.
+    // Peak memory of a listing of 65,535 members, each format, and of a test
+    // and an extraction of one of them.
     std::vector<archivers::testing::Entry> many;
     for (int i = 1; i <= 65535; ++i) {
       char name[16];
@@ -319,7 +424,7 @@ int main(int argc, char** argv) {
     spit(dir / "MANY.ZIP", archivers::testing::make_zip(many));
     spit(dir / "MANY.PAK", archivers::testing::make_arc(many));
     spit(dir / "MANY.ICE", lzh_of(many));
-    std::printf("peak resident memory, listing 65,535 members (goal 8 MiB):\n");
+    std::printf("peak resident memory, 65,535 members (goal 8 MiB):\n");
     struct Listing {
       const char* what;
       std::vector<std::string> argv;
@@ -329,6 +434,8 @@ int main(int argc, char** argv) {
         {"PKUNZIP -v", {pkunzip, "-v", d + "MANY.ZIP"}, true},
         {"pak v", {pak, "v", d + "MANY.PAK"}, true},
         {"ICE l", {ice, "l", d + "MANY.ICE"}, true},
+        {"PKUNZIP -T", {pkunzip, "-T", d + "MANY.ZIP"}, true},
+        {"PKUNZIP -X, the last", {pkunzip, "-X", d + "MANY.ZIP", "F65535.TXT"}, true},
         {"unzip -v (host)", {"unzip", "-v", d + "MANY.ZIP"}, false},
         {"lhasa v (host)", {"lhasa", "v", d + "MANY.ICE"}, false},
     };
@@ -337,7 +444,7 @@ int main(int argc, char** argv) {
       const std::string text = slurp(out / "LIST.OUT");
       const bool ok = !l.ours || (kib <= 8 * 1024 && text.find("F65535.TXT") != std::string::npos);
       if (!ok) ++g_missed;
-      std::printf("  %-18s %7.2f MiB  %zu bytes of listing%s\n", l.what, kib / 1024.0, text.size(),
+      std::printf("  %-20s %7.2f MiB  %zu bytes of output%s\n", l.what, kib / 1024.0, text.size(),
                   ok ? "" : "  MISSED");
     }
     return g_missed == 0 ? 0 : 1;

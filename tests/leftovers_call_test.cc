@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "platform/dos/dos.h"
@@ -101,6 +102,35 @@ void big_text(const std::string& path, std::size_t size) {
   for (std::size_t done = 0; done < size; done += line.size()) out << line;
 }
 
+// Marks every member of the ZIP archive at `path` as needing version 4.6
+// (bzip2's) to extract: the stand-in leaves such a member to unzip, where
+// it tests and extracts stored and deflated members of 4.5 and below
+// itself. The members' data hold no header signature.
+void leave_to_unzip(const std::string& path) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (const auto& [signature, at] :
+       {std::pair{std::string("PK\x03\x04", 4), 4}, std::pair{std::string("PK\x01\x02", 4), 6}}) {
+    for (std::size_t p = bytes.find(signature); p != std::string::npos;
+         p = bytes.find(signature, p + 1)) {
+      bytes[p + at] = 46;
+    }
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Marks the one member of the ARC archive at `path` as crunched (method 8),
+// which only unar decodes: the stand-in tests and extracts stored members
+// itself.
+void crunched(const std::string& path) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(1);
+  file.put(8);
+}
+
 // R of a member that the archiver's tool takes a copy of more than 32 MiB
 // for (so the copy is a file in TMPDIR, not in memory), the tool stopping
 // at its start; the caller hangs up there. The door kills its stand-in, so
@@ -124,6 +154,8 @@ TEST(Leftovers, AHangUpDuringROfABigMemberLeavesNothingInTmpdir) {
                     ? std::vector<std::string>{bin_dir() + "/pak", "u", archive, src}
                     : std::vector<std::string>{"/usr/bin/zip", "-q", "-0", "-j", archive, src}));
     ASSERT_EQ(make.wait_exit(60000), 0) << make.output();
+    if (std::string(c.what) == "ZIP") leave_to_unzip(archive);
+    if (std::string(c.what) == "PAK") crunched(archive);
     fs::remove(src);
     // The tool holds what it was given (its descriptor 3) and waits.
     tool(tools, c.tool, "exec /bin/sleep 120");
@@ -161,6 +193,7 @@ TEST(Leftovers, ADoorKilledAtEachWaitOfRCAndQThenTheNextCallOnTheNode) {
     const std::string tools = bbs.host("TOOLS"), temp = bbs.host("TEMP");
     fs::create_directories(temp);
     const std::string archive = make_zip(bbs, "FIVE.ZIP", 5);
+    leave_to_unzip(bbs.host("FILES/GENERAL/FIVE.ZIP"));
     // unzip writes part of the member and waits; zip writes part of its
     // temporary archive into the folder it is given (-b) and waits.
     const std::string slow_unzip = "printf 'half of the member'; exec /bin/sleep 120";

@@ -45,6 +45,17 @@ WalkEnd zip_list_walk(Bytes bytes, const OnMember& on_member, const LetGo& let_g
 
 bool zip_stored(const Member& m) { return m.method == 0; }
 
+// Stored and deflated members are done here, but for those unzip would
+// skip: a version needed above its own 4.5, or a member made on VMS.
+constexpr std::uint16_t kUnzipVersion = 45;
+constexpr std::uint16_t kVmsHost = 2;
+
+bool zip_done_here(const Member& m) {
+  const bool unzip_takes_it =
+      (m.version_needed & 0xff) <= kUnzipVersion && (m.version_needed >> 8) != kVmsHost;
+  return unzip_takes_it && (m.method == 0 || m.method == 8);
+}
+
 // Shrink, reduce and implode (ZIP methods 1 to 6) do not mark their own end:
 // a decoder runs until it has made the length the header gives. None of them
 // can make more than about 7,300 bytes of one packed byte (shrink's longest
@@ -126,6 +137,7 @@ constexpr FormatRow kRows[] = {
      .is_stored = zip_stored,
      .claims_too_much = zip_claims_too_much,
      .tool_size_limit = 0xffffffffu,  // unzip's 32-bit sizes (and our copy's)
+     .done_here = zip_done_here,
      .crc = crc32_update,
      .judge = judge_zip,
      .test_command = {{"unzip", "-t"}},
@@ -144,6 +156,7 @@ constexpr FormatRow kRows[] = {
      .list_walk = walk_arc,
      .repack = repack_arc,
      .is_stored = arc_stored,
+     .done_here = arc_stored,
      .crc = crc16_of,
      .test_command = {{"lsar", "-t"}},
      .read_verdicts = lsar_verdicts,
@@ -164,7 +177,7 @@ constexpr FormatRow kRows[] = {
      .repack = repack_lzh,
      .is_stored = lzh_stored,
      .links_hold_text = true,
-     .stored_done_here = true,
+     .done_here = lzh_stored,
      .crc = crc16_of,
      .test_command = {{"lhasa", "t"}},
      .read_verdicts = lhasa_verdicts,

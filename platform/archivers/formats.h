@@ -83,8 +83,10 @@ struct FormatRow {
   // A link is a member holding its target's text, tested good and
   // extracted as that text (otherwise links go to the tool as any member).
   bool links_hold_text = false;
-  // Stored members are tested and extracted here, without the tool.
-  bool stored_done_here = false;
+  // Members the stand-in tests and extracts itself, without the tool: stored
+  // ones (their data are the member) and deflated ones (see
+  // member_inflate.h); null when the tool does them all.
+  bool (*done_here)(const Member& m) = nullptr;
   // The checksum its headers hold, continued over more bytes (from 0).
   std::uint32_t (*crc)(std::uint32_t crc, const void* data, std::size_t length) = nullptr;
 

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/archivers/disk_room.h"
 #include "platform/archivers/formats.h"
+#include "platform/archivers/member_inflate.h"
 #include "platform/archivers/member_names.h"
 #include "platform/archivers/repack.h"
 #include "platform/archivers/stop_signals.h"
@@ -52,14 +54,17 @@ bool precheck(const FormatRow& row, const Member& m, Condition& condition) {
   return true;
 }
 
-// A stored member whose sizes agree needs no tool where the row says so
-// (LZH's -lh0- and -lz4-): its data are the member. lhasa's test of one is
-// the CRC-16 over them, with "Tested" or "CRC error" as its only verdicts,
-// and its extraction writes them as they are; the stand-in does both
-// itself, which spares the temporary copy and the tool run (an archive of
-// stored members, as `ICE A` writes them, is tested without either).
+// Members the row does itself need no tool. A stored one whose sizes agree
+// (ZIP's method 0, ARC's 1 and 2, LZH's -lh0- and -lz4-): its data are the
+// member, its test the CRC over them, with the tools' only verdicts for it
+// (good or a CRC error), and its extraction writes them as they are. A
+// deflated ZIP member is inflated here (member_inflate.h), and goes on to
+// the tool only when its stream is one the tool's own inflate may read
+// otherwise. Either way no temporary copy is written and no tool run (an
+// archive of stored members, as `ICE A` and `pak u` write them, is tested
+// without either).
 bool done_here(const FormatRow& row, const Member& m) {
-  return row.stored_done_here && row.is_stored(m);
+  return row.done_here != nullptr && row.done_here(m);
 }
 
 // Stored data are gone over in pieces of this size, a held-back stop signal
@@ -97,6 +102,33 @@ Condition stored_verdict(const FormatRow& row, Bytes bytes, const Member& m,
   });
   if (!whole) return Condition::kNotTested;
   return crc == m.crc ? Condition::kOk : Condition::kCrcError;
+}
+
+// The inflated member's condition; nullopt when the tool is to judge it.
+std::optional<Condition> inflated_verdict(Bytes bytes, const Member& m) {
+  const Inflated r = inflate_member(bytes, m, 0, [](const char*, std::size_t) { return true; });
+  switch (r.end) {
+    case InflateEnd::kEnded:
+      // A member that makes no byte at all is unzip -t's to judge (see
+      // judge_zip), which may call it a CRC error.
+      if (r.made == 0 && m.length != 0) break;
+      if (r.made != m.length) return Condition::kDamaged;
+      return r.crc == m.crc ? Condition::kOk : Condition::kCrcError;
+    case InflateEnd::kOverLength:
+      return Condition::kDamaged;
+    case InflateEnd::kStopped:
+      return Condition::kNotTested;
+    case InflateEnd::kUnsure:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The condition of a member done here; nullopt when the tool is to judge it.
+std::optional<Condition> verdict_here(const FormatRow& row, Bytes bytes, const Member& m,
+                                      std::uint64_t& since_check) {
+  if (row.is_stored(m)) return stored_verdict(row, bytes, m, since_check);
+  return inflated_verdict(bytes, m);
 }
 
 // The members a test leaves to the tool, and the row of each.
@@ -137,24 +169,29 @@ void tool_test(const FormatRow& row, Bytes bytes, std::vector<TestRow>& rows, co
 
 }  // namespace
 
-std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes) {
+std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo& let_go) {
   const FormatRow& row = format_row(cat.format);
   std::vector<TestRow> rows;
+  rows.reserve(cat.members.size());
   ForTool left;
   std::uint64_t since_check = 0;
   for (const Member& m : cat.members) {
     if (m.is_dir) continue;
     TestRow shown{m.dos_name.str(), Condition::kNotTested};
     if (precheck(row, m, shown.condition)) {
-      if (done_here(row, m)) {
-        // After a stop signal the rest stay untested, as after a tool's.
-        if (stop_signal() == 0) shown.condition = stored_verdict(row, bytes, m, since_check);
+      std::optional<Condition> here;
+      // After a stop signal the rest stay untested, as after a tool's.
+      if (done_here(row, m)) here = stop_signal() == 0 ? verdict_here(row, bytes, m, since_check)
+                                                       : Condition::kNotTested;
+      if (here.has_value()) {
+        shown.condition = *here;
       } else {
         left.members.push_back(&m);
         left.row_of.push_back(rows.size());
       }
     }
     rows.push_back(std::move(shown));
+    let_go_now_and_then(rows.size(), let_go);
   }
   if (row.judge != nullptr && !left.members.empty()) judge_first(row, bytes, rows, left);
   if (!left.members.empty() && stop_signal() == 0) tool_test(row, bytes, rows, left);
@@ -257,15 +294,39 @@ Written tool_extract(const FormatRow& row, Bytes bytes, const Member& m, int fd)
   return w;
 }
 
+// Writes a piece of the member into the file, noting a failure in `w`.
+bool write_piece(int fd, std::string_view piece, Written& w) {
+  w.write_failed = !dos::write_all(fd, piece);
+  if (w.write_failed) w.write_errno = errno;
+  return !w.write_failed;
+}
+
+// Inflates the member into the file, up to one byte past its length, as
+// the tool would write it. A stream the tool is to judge goes to the tool
+// after all, into the file made empty again with its room taken anew.
+Written inflate_into(const FormatRow& row, Bytes bytes, const Member& m, int fd) {
+  Written w;
+  const Inflated r = inflate_member(bytes, m, m.length + 1, [&](const char* p, std::size_t n) {
+    return write_piece(fd, {p, n}, w);
+  });
+  if (r.end != InflateEnd::kUnsure) return w;
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    w.write_failed = true;
+    w.write_errno = errno;
+    return w;
+  }
+  // Should the room be gone meanwhile, the tool stops short and the check
+  // after it tells why.
+  (void)take_room(fd, 0, m.length, ".");
+  return tool_extract(row, bytes, m, fd);
+}
+
 Written write_member(const FormatRow& row, const Catalogue& cat, Bytes bytes, const Member& m,
                      bool to_tool, int fd) {
   if (to_tool && !done_here(row, m)) return tool_extract(row, bytes, m, fd);
+  if (to_tool && !row.is_stored(m)) return inflate_into(row, bytes, m, fd);
   Written w;
-  auto write_piece = [&](std::string_view piece) {
-    w.write_failed = !dos::write_all(fd, piece);
-    if (w.write_failed) w.write_errno = errno;
-    return !w.write_failed;
-  };
+  auto write_piece = [&](std::string_view piece) { return archivers::write_piece(fd, piece, w); };
   if (!to_tool) {  // a link: its text is its content
     write_piece(link_text(cat, m));
     return w;

@@ -1,8 +1,10 @@
 #pragma once
 // Testing an archive's members and extracting one member, through the
 // reference tools run on a repacked copy (see repack.h): Info-ZIP unzip for
-// ZIP, lhasa for LZH, lsar/unar for ARC and PAK. A stored LZH member is
-// tested (by the CRC-16 of its data) and written here, as lhasa would.
+// ZIP, lhasa for LZH, lsar/unar for ARC and PAK. Stored members of every
+// family are tested (by the CRC of their data) and written here, as the
+// tools would, and so are deflated ZIP members whose streams zlib can judge
+// for sure (see member_inflate.h).
 
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@
 namespace archivers {
 
 // One row per shown member, in archive order, with the tool's verdict.
-std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes);
+// `let_go` (see LetGo) is called now and then as the members are gone over.
+std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo& let_go = {});
 
 struct ExtractOutcome {
   bool ok = false;

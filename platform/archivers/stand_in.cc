@@ -66,9 +66,11 @@ struct Opened {
 // `wanted`: the one member an extraction asks for. Where the format's row
 // can pick it (see pick_zip_member), a member that shows its own name is
 // then picked alone and is the catalogue's only member.
+// `let_go`: the pages read are let go as the reader goes (a test, which
+// goes over every member, reads them again one by one).
 void open_archive(const FormatRow& row, const std::string& host_path, Opened& opened,
-                  bool named = true, const std::string* wanted = nullptr) {
-  opened.found = opened.file.open(host_path);
+                  bool named = true, const std::string* wanted = nullptr, bool let_go = false) {
+  opened.found = opened.file.open(host_path, let_go);
   if (!opened.found) return;
   Member picked;
   if (row.pick != nullptr && wanted != nullptr && is_valid_dos_name(*wanted) &&
@@ -80,7 +82,8 @@ void open_archive(const FormatRow& row, const std::string& host_path, Opened& op
     opened.cat.members.push_back(std::move(picked));
     return;
   }
-  opened.cat = row.read(opened.file.bytes(), {});
+  const MappedFile& file = opened.file;
+  opened.cat = row.read(file.bytes(), let_go ? LetGo([&file] { file.release_pages(); }) : LetGo());
   if (named) assign_dos_names(opened.cat.members);
 }
 
@@ -124,7 +127,8 @@ int list(const Identity& who, const std::string& argument, const std::string& ho
 std::vector<TestRow> test_rows(const Opened& a, const std::string& name) {
   if (!a.found) return {{name.substr(0, 12), Condition::kMissing}};
   if (!a.cat.readable) return {{name.substr(0, 12), Condition::kDamaged}};
-  std::vector<TestRow> rows = test_members(a.cat, a.file.bytes());
+  std::vector<TestRow> rows =
+      test_members(a.cat, a.file.bytes(), [&a] { a.file.release_pages(); });
   // A damaged header cuts the archive short: say so in a row of its own.
   if (a.cat.damaged_tail) rows.push_back({name.substr(0, 12), Condition::kDamaged});
   // An archive without members (or with folders only) still gives the one
@@ -136,9 +140,11 @@ std::vector<TestRow> test_rows(const Opened& a, const std::string& name) {
 int test(const Identity& who, const std::string& argument, const std::string& host,
          std::string& out) {
   Opened a;
-  open_archive(*who.row, host, a);
+  open_archive(*who.row, host, a, true, nullptr, true);
   const std::string name = shown_name(argument);
   const std::vector<TestRow> rows = test_rows(a, name);
+  // The rows hold all the text needs: the catalogue goes before it is made.
+  std::vector<Member>().swap(a.cat.members);
   out += who.row->test_text(name, rows);
   for (const TestRow& r : rows) {
     if (r.condition != Condition::kOk) return 1;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/archivers/crc.h"
 #include "platform/archivers/output_format.h"
 #include "platform/archivers/test_archives.h"
 #include "platform/archivers/zip_reader.h"
@@ -684,6 +685,61 @@ TEST_F(StandIn, EachMemberIsJudgedOnItsOwnBytesWhateverItsNeighboursMake) {
   EXPECT_TRUE(fs::is_empty(w));
 }
 
+// A one-member ZIP of `data` under a header that says `method`, `length`,
+// `crc` and `version_needed` (make_zip's, patched).
+std::string patched_zip(const std::string& data, std::uint16_t method, std::uint32_t length,
+                        std::uint32_t crc, std::uint16_t version_needed) {
+  std::string zip = testing::make_zip({{"E.TXT", data}});
+  const std::size_t cd = 30 + 5 + data.size();
+  auto put = [&zip](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  for (const std::size_t header : {std::size_t{0}, cd + 2}) {
+    put(header + 4, version_needed, 2);
+    put(header + 8, method, 2);
+    put(header + 14, crc, 4);
+    put(header + 22, length, 4);
+  }
+  return zip;
+}
+
+TEST_F(StandIn, MembersTheStandInDoesNotJudgeForSureKeepUnzipsVerdict) {
+  // What unzip says of these is the row, though a stored or deflated member
+  // is most often judged without it: an empty deflate stream (a final fixed
+  // block, no byte) under a header of 100 bytes is what unzip -t calls a
+  // CRC error; a stored member that needs version 6.3 is skipped by unzip.
+  const std::string hundred(100, 'x');
+  const std::uint32_t crc = crc32_update(0, hundred.data(), hundred.size());
+  const fs::path w = work("w");
+  const struct {
+    const char* what;
+    std::string zip;
+    const char* row;
+    const char* extracted;
+  } cases[] = {
+      {"empty stream", patched_zip(std::string("\x03\x00", 2), 8, 100, crc, 20), "CRC error",
+       "PKUNZIP: E.TXT is damaged, not extracted"},
+      {"version 6.3", patched_zip(hundred, 0, 100, crc, 63), "unsupported method",
+       "PKUNZIP: E.TXT is damaged, not extracted"},
+      {"good deflated", patched_zip(std::string("\xab\xa8\xa0\x3d\x00\x00", 6), 8, 100, crc, 20),
+       "OK", "Extracting: E.TXT"},
+  };
+  for (const auto& c : cases) {
+    const fs::path zip = archive("E.ZIP", c.zip);
+    const std::string out = run({"PKUNZIP", "-T", zip.string()}, w).out;
+    EXPECT_NE(out.find(std::string("Testing: E.TXT         ") + c.row + "\r\n"),
+              std::string::npos)
+        << c.what << "\n" << out;
+    const std::string x = run({"pkunzip", "-X", zip.string(), "E.TXT"}, w).out;
+    EXPECT_NE(x.find(c.extracted), std::string::npos) << c.what << "\n" << x;
+    EXPECT_EQ(fs::exists(w / "E.TXT"), std::string(c.row) == "OK") << c.what;
+    if (fs::exists(w / "E.TXT")) {
+      EXPECT_EQ(slurp(w / "E.TXT"), hundred) << c.what;
+    }
+    fs::remove(w / "E.TXT");
+  }
+}
+
 TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInOneOrTwoUnzipRuns) {
   // 300 deflated members, each with one byte of its data changed, and an
   // unzip on the path that counts its runs. Every row is bad, and the rows
@@ -713,7 +769,8 @@ TEST_F(StandIn, AZipDamagedInEveryMemberIsJudgedInOneOrTwoUnzipRuns) {
   auto rows = test_rows(Fam::kZip, run({"PKUNZIP", "-T", arch.string()}, w, env).out);
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& [name, good] : rows) EXPECT_TRUE(good) << name;
-  EXPECT_EQ(runs(), 1u);
+  // Intact deflated members are inflated by the stand-in itself.
+  EXPECT_EQ(runs(), 0u);
 
   std::string bytes = slurp(arch);
   const Catalogue cat =
@@ -1246,7 +1303,11 @@ TEST_F(StandIn, AMethodUnzipCannotDecodeIsUnsupported) {
 TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
   const fs::path zip = copy_data("IMPLODE5.ZIP", "IMPLODE5.ZIP");
   const fs::path ice = copy_data("LH1.LZH", "LH1.ICE");
-  const fs::path arc = archive("A.ARC", testing::make_arc({{"A.TXT", "a"}}));
+  // A stored ARC member is checked without a tool: this one says it is
+  // crunched (method 8), which only the tool decodes.
+  std::string crunched = testing::make_arc({{"A.TXT", "a"}});
+  crunched[1] = 8;
+  const fs::path arc = archive("A.ARC", crunched);
   const fs::path w = work("w"), empty = work("empty");
   const std::vector<std::string> no_tools = {"PATH=" + empty.string()};
   for (const auto& [f, path, member] :
@@ -1264,16 +1325,16 @@ TEST_F(StandIn, WithoutTheReferenceToolsNothingPassesAndNothingIsWritten) {
 
 TEST_F(StandIn, AStopSignalDuringAnExtractionLeavesNoHalfFile) {
   // An unzip that writes part of the member and then hangs: the hang-up
-  // comes while the member file is half written.
+  // comes while the member file is half written. The member is imploded,
+  // which only the tool decodes.
   const fs::path tools = work("tools"), temp = work("temp"), w = work("w");
   spit(tools / "unzip", "#!/bin/sh\nprintf 'the first part'\nexec /bin/sleep 60\n");
   fs::permissions(tools / "unzip", fs::perms::owner_all);
-  const fs::path arch =
-      archive("SLOW.ZIP", testing::make_zip({{"SLOW.TXT", std::string(5000, 's')}}));
-  const pid_t pid = start_in(w, {"pkunzip", "-X", arch.string(), "SLOW.TXT"},
+  const fs::path arch = copy_data("IMPLODE5.ZIP", "SLOW.ZIP");
+  const pid_t pid = start_in(w, {"pkunzip", "-X", arch.string(), "PUTMAP.EXE"},
                              {"PATH=" + tools.string(), "TMPDIR=" + temp.string()});
   ASSERT_GT(pid, 0);
-  const fs::path half = w / "SLOW.TXT";
+  const fs::path half = w / "PUTMAP.EXE";
   for (int i = 0; i < 2000 && !(fs::exists(half) && fs::file_size(half) > 0); ++i) usleep(5000);
   EXPECT_TRUE(fs::exists(half));
   kill(pid, SIGTERM);  // to the stand-in alone, not to its tool
