@@ -21,7 +21,7 @@ void drop_to_dos(Call& call) {
       [&](const std::string& terminal) { return call.runner.run_interactive(shell, terminal); });
 
   call.record.time_end += call.clock.seconds() - start;
-  t.idle_deadline = call.clock.seconds() + kIdleLimit;
+  t.call_clock().restart_idle();
   t.clear_local_screen();
   t.draw_status_line();
   t.print(Colour::magenta, "                Thank you for waiting.........you may now resume",

@@ -58,7 +58,7 @@ TEST(StatusLine, CallerWindowThenSysopWindowWithTheirTraps) {
   for (int t : {21, 22, 23, 24}) EXPECT_TRUE(f.term.keys().on(t)) << t;
 
   f.term.switch_status_window();
-  EXPECT_EQ(f.term.status_mode.value, StatusMode::sysop_window);
+  EXPECT_EQ(f.term.status_mode(), StatusMode::sysop_window);
   EXPECT_EQ(f.screen.row_text(25),
             "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window");
   for (int t : {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})

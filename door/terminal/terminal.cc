@@ -13,7 +13,7 @@ const ColourRow& row_of(Colour c) { return kColourTable[static_cast<std::size_t>
 
 }  // namespace
 
-Terminal::Terminal(TerminalParts parts) : parts_(parts) {
+Terminal::Terminal(TerminalParts parts) : parts_(parts), clock_(parts.clock, parts.call) {
   keys_.set_handler(6, [this] { toggle_local_display(); });
   for (int trap : {21, 22, 23, 24}) keys_.set_handler(trap, [this] { switch_status_window(); });
 }
@@ -53,14 +53,7 @@ void Terminal::new_line_piece() {
 void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
 
 void Terminal::check_output_time() {
-  if (!output_time_checks_) return;
-  if (parts_.clock.seconds() <= parts_.call.time_end) {
-    line_ends_at_limit_.reset();  // the sysop gave time back: a new limit
-    return;
-  }
-  if (!line_ends_at_limit_) line_ends_at_limit_ = line_ends_;
-  if (line_ends_ - *line_ends_at_limit_ < kLinesPastTimeEnd) return;
-  output_time_checks_ = false;
+  if (!clock_.output_over_limit(line_ends_)) return;
   new_line_piece();
   new_line_piece();
   present();
@@ -98,7 +91,7 @@ void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
 }
 
 void Terminal::send_colour(Colour colour) {
-  const std::string& sequence = colour_strings.sequences[static_cast<std::size_t>(colour)];
+  const std::string& sequence = colour_strings_.sequences[static_cast<std::size_t>(colour)];
   if (sequence.empty()) return;
   colour_sent_ = true;
   parts_.port.port_send(sequence);
@@ -180,14 +173,15 @@ int Terminal::with_console_released(const std::function<int(const std::string& p
 }
 
 void Terminal::set_colours_on() {
-  colour_strings.prefix = "\x1b";
+  colour_strings_.prefix = "\x1b";
   for (const ColourRow& row : kColourTable)
-    colour_strings.sequences[static_cast<std::size_t>(row.colour)] = colour_strings.prefix + row.sequence;
+    colour_strings_.sequences[static_cast<std::size_t>(row.colour)] =
+        colour_strings_.prefix + row.sequence;
 }
 
 void Terminal::set_colours_off() {
-  colour_strings.prefix.clear();
-  for (std::string& s : colour_strings.sequences) s.clear();
+  colour_strings_.prefix.clear();
+  for (std::string& s : colour_strings_.sequences) s.clear();
 }
 
 void Terminal::local_status_screen() {
@@ -255,11 +249,11 @@ void Terminal::toggle_local_display() {
 }
 
 void Terminal::set_f6_trap() {
-  keys_.set_on(6, status_mode.value == StatusMode::sysop_window || !local_on());
+  keys_.set_on(6, status_mode_.value == StatusMode::sysop_window || !local_on());
 }
 
 void Terminal::switch_status_window() {
-  status_mode.swap();
+  status_mode_.swap();
   draw_status_line();
 }
 
@@ -271,7 +265,7 @@ void Terminal::draw_status_line() {
   const console::Attr bar = console::colour(0, 7);
   s.put(25, 1, std::string(80, ' '), bar);
   const int sysop_traps[] = {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20};
-  if (status_mode.value == StatusMode::caller_window) {
+  if (status_mode_.value == StatusMode::caller_window) {
     s.put(25, 1, c.caller_name, bar);
     std::string personal;
     if (!c.personal_on) {

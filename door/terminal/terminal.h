@@ -32,6 +32,7 @@
 #include "door/call/call_end.h"
 #include "door/call/call_record.h"
 #include "door/call/toggle.h"
+#include "door/terminal/call_clock.h"
 #include "door/terminal/colours.h"
 #include "door/terminal/escape_filter.h"
 #include "door/terminal/piece.h"
@@ -52,10 +53,6 @@ inline constexpr std::string_view kEraseBack = "\x08 \x08";
 inline constexpr std::string_view kEraseBackLocal = "\x1d \x1d";
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";  // the terminal's own colours
 
-inline constexpr double kIdleLimit = 240;  // seconds without a key; the message says 5 minutes
-// Line ends of output past time_end at most: the screen under way when the
-// limit passed (the front with its prompt is 25 lines), and not a page more.
-inline constexpr int kLinesPastTimeEnd = 48;
 inline constexpr int kPollMs = 100;        // how long an empty poll of wait_key sleeps
 
 // A key as wait_key delivers it: one character (a to z come back as
@@ -90,12 +87,6 @@ class Terminal {
   explicit Terminal(TerminalParts parts);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
-
-  // ---- shared state, read and written directly by every part of the door
-  double idle_deadline = 0;
-  ColourStrings colour_strings;
-  // What the status line shows; Home swaps it.
-  Toggle<StatusMode> status_mode{StatusMode::caller_window, StatusMode::sysop_window};
 
   // ---- output
   // Sends `text` to the caller and, when local_display is on, writes it
@@ -176,9 +167,10 @@ class Terminal {
                                   std::string_view replacement);
 
   // ---- time and carrier
-  // Ends the call (ExitReason::time_expired) when the clock is past
-  // time_end, else (ExitReason::idle) when it is past idle_deadline;
-  // equality ends nothing.
+  // The call's clock: time_end, the idle limit (every key wait restarts it).
+  CallClock& call_clock() { return clock_; }
+  // Ends the call after two line ends when the call's clock says a limit has
+  // passed (CallClock::limit_passed).
   void check_time();
   // While on, every print, show_line and new_line first checks the time
   // limit: once the clock is past time_end and kLinesPastTimeEnd line ends
@@ -189,9 +181,8 @@ class Terminal {
   // in progress at the limit (the front and its prompt) still goes out whole.
   // Off until start-up has read time_end; it turns itself off when it ends
   // the call, so the end's own texts go out.
-  void check_time_on_output(bool on) { output_time_checks_ = on; }
-  // floor((time_end - clock) / 60).
-  int minutes_left();
+  void check_time_on_output(bool on) { clock_.check_on_output(on); }
+  int minutes_left() const { return clock_.minutes_left(); }
   // Hooks the carrier-loss handler to the port and arms the event (remote
   // calls only).
   void arm_carrier_watch();
@@ -201,6 +192,8 @@ class Terminal {
 
   // ---- sysop console
   SysopKeys& keys() { return keys_; }
+  // What the status line shows; Home swaps it.
+  StatusMode status_mode() const { return status_mode_.value; }
   // Row 25: the caller window or the sysop window, and the traps that go
   // with each.
   void draw_status_line();
@@ -285,14 +278,15 @@ class Terminal {
   // window the status line shows; else only with the sysop window.
   void set_f6_trap();
   ConsoleHandOff hand_off_;
+  ColourStrings colour_strings_;
+  Toggle<StatusMode> status_mode_{StatusMode::caller_window, StatusMode::sysop_window};
 
   TerminalParts parts_;
   SysopKeys keys_;
-  EscapeFilter escapes_;  // the caller's escape sequences, however split
-  bool output_time_checks_ = false;
+  CallClock clock_;
+  EscapeFilter escapes_;      // the caller's escape sequences, however split
   bool colour_sent_ = false;  // a colour sequence has gone to the caller
-  int line_ends_ = 0;                      // line ends sent to the caller
-  std::optional<int> line_ends_at_limit_;  // line_ends_ when time_end was seen passed
+  int line_ends_ = 0;         // line ends sent to the caller
   std::deque<console::KeyEvent> local_keys_;
   std::function<void(const console::Screen&)> display_;
 };

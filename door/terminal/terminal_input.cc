@@ -1,7 +1,5 @@
 // The input layer and time keeping of the Terminal.
 
-#include <cmath>
-
 #include "door/terminal/terminal.h"
 #include "platform/dos/ascii.h"
 
@@ -49,7 +47,7 @@ Key Terminal::next_key() { return take_key(false); }
 
 Key Terminal::take_key(bool drop_first) {
   for (bool first = true;; first = false) {
-    idle_deadline = parts_.clock.seconds() + kIdleLimit;
+    clock_.restart_idle();
     Key key;
     if (first && drop_first) drop_typed_ahead();
     while (!poll_once(key)) {
@@ -57,7 +55,7 @@ Key Terminal::take_key(bool drop_first) {
       present();
       parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
     }
-    if (parts_.clock.seconds() > parts_.call.time_end) check_time();
+    if (clock_.past_time_end()) check_time();
     if (key == "\x1b") continue;
     if (key.ch() != '\0') key.text[0] = dos::ascii_upper(key.ch());
     return key;
@@ -140,23 +138,12 @@ std::string Terminal::filter_chars(std::string_view text, std::string_view allow
 // ---- time and carrier
 
 void Terminal::check_time() {
-  double now = parts_.clock.seconds();
-  ExitReason reason;
-  if (now > parts_.call.time_end) {
-    reason = ExitReason::time_expired;
-  } else if (now > idle_deadline) {
-    reason = ExitReason::idle;
-  } else {
-    return;
-  }
+  const std::optional<ExitReason> reason = clock_.limit_passed();
+  if (!reason) return;
   new_line_piece();
   new_line_piece();
   present();
-  end_call(reason, parts_.call);
-}
-
-int Terminal::minutes_left() {
-  return static_cast<int>(std::floor((parts_.call.time_end - parts_.clock.seconds()) / 60.0));
+  end_call(*reason, parts_.call);
 }
 
 void Terminal::arm_carrier_watch() {
