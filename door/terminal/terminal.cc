@@ -7,145 +7,55 @@
 
 namespace door {
 
-namespace {
-
-const ColourRow& row_of(Colour c) { return kColourTable[static_cast<std::size_t>(c)]; }
-
-}  // namespace
-
-Terminal::Terminal(TerminalParts parts) : parts_(parts), clock_(parts.clock, parts.call) {
+Terminal::Terminal(TerminalParts parts)
+    : parts_(parts),
+      printer_(parts.port, parts.screen, parts.call),
+      clock_(parts.clock, parts.call) {
   keys_.set_handler(6, [this] { toggle_local_display(); });
   for (int trap : {21, 22, 23, 24}) keys_.set_handler(trap, [this] { switch_status_window(); });
 }
 
-void Terminal::present() {
-  if (display_) display_(parts_.screen);
-}
-
-void Terminal::local_write(std::string_view text) {
-  if (local_on()) parts_.screen.write(text);
-}
-
 // ---- output
 
-void Terminal::show_piece() {
-  parts_.port.port_send(out_text_);
-  if (local_on()) {
-    if (out_text_ == kFormFeed) {
-      parts_.screen.clear_window();
-    } else {
-      parts_.screen.write(out_text_);
-    }
-  }
-  if (line_end_ == LineEnd::yes) {
-    line_end_ = LineEnd::no;
-    new_line_piece();
-  }
-  present();
+void Terminal::check_point() {
+  service_keyboard();
+  check_output_time();
 }
-
-void Terminal::new_line_piece() {
-  ++line_ends_;
-  parts_.port.port_send(kCrlf);
-  local_write(kLineFeed);
-}
-
-void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
 
 void Terminal::check_output_time() {
-  if (!clock_.output_over_limit(line_ends_)) return;
-  new_line_piece();
-  new_line_piece();
+  if (!clock_.output_over_limit(printer_.line_ends())) return;
+  printer_.new_line();
+  printer_.new_line();
   present();
   end_call(ExitReason::time_expired, parts_.call);
 }
 
+void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
+
 void Terminal::new_line() {
-  service_keyboard();
-  check_output_time();
-  new_line_piece();
+  check_point();
+  printer_.new_line();
   present();
 }
 
+// The piece is copied before the check point: a trap handler that runs there
+// may print (or change what `text` shows), and the piece still prints whole
+// afterwards, as it was asked for.
 void Terminal::show_line(std::string_view text, LineEnd end) {
-  out_text_ = text;
-  line_end_ = end;
-  service_keyboard();
-  check_output_time();
-  new_line_piece();
-  show_piece();
+  const std::string piece(text);
+  check_point();
+  printer_.new_line();
+  printer_.print(Colour::keep, piece, end);
 }
 
 void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
-  out_text_ = text;
-  line_end_ = end;
-  service_keyboard();
-  check_output_time();
-  if (colour != Colour::keep) {
-    colour_ = colour;
-    const ColourRow& row = row_of(colour);
-    parts_.screen.set_attr(console::colour(row.foreground, row.background));
-    send_colour(colour);
-  }
-  show_piece();
-}
-
-void Terminal::send_colour(Colour colour) {
-  const std::string& sequence = colour_strings_.sequences[static_cast<std::size_t>(colour)];
-  if (sequence.empty()) return;
-  colour_sent_ = true;
-  parts_.port.port_send(sequence);
-}
-
-void Terminal::restore_caller_colours() {
-  if (!colour_sent_) return;
-  parts_.port.port_send(kResetAttributes);
-  colour_sent_ = false;
+  const std::string piece(text);
+  check_point();
+  printer_.print(colour, piece, end);
 }
 
 void Terminal::print_pieces(const Pieces& pieces) {
   for (const Piece& p : pieces) print(p.colour, p.text, p.end);
-}
-
-void Terminal::show_minutes(int minutes) {
-  parts_.port.port_send(number_text(static_cast<long long>(minutes)));
-  console::Screen& s = parts_.screen;
-  if (!local_on()) s.move_to(17, 28);
-  s.write(local_number(minutes));
-  present();
-}
-
-void Terminal::show_local_line(std::string_view text) {
-  parts_.screen.write(text);
-  parts_.screen.write(kLineFeed);
-  present();
-}
-
-void Terminal::clear_local_screen() {
-  parts_.screen.clear_all();
-  present();
-}
-
-void Terminal::echo_both(std::string_view to_caller, std::string_view local) {
-  parts_.port.port_send(to_caller);
-  parts_.screen.write(local);
-  present();
-}
-
-void Terminal::show_shell_screen() {
-  console::Screen& s = parts_.screen;
-  s.clear_all();
-  const console::Attr black_on_white = console::colour(0, 15);
-  s.set_attr(black_on_white);
-  s.write(kLineFeed);
-  s.write("                      Type  [");
-  s.set_attr(console::colour(12, 15));
-  s.write("EXIT");
-  s.set_attr(black_on_white);
-  s.write("]  to return to ARKSCOPE                     ");
-  s.write(kLineFeed);
-  s.set_attr(console::colour(15, 0));
-  present();
 }
 
 void Terminal::idle_moment() {
@@ -170,18 +80,6 @@ int Terminal::with_console_released(const std::function<int(const std::string& p
   }
   present();
   return result;
-}
-
-void Terminal::set_colours_on() {
-  colour_strings_.prefix = "\x1b";
-  for (const ColourRow& row : kColourTable)
-    colour_strings_.sequences[static_cast<std::size_t>(row.colour)] =
-        colour_strings_.prefix + row.sequence;
-}
-
-void Terminal::set_colours_off() {
-  colour_strings_.prefix.clear();
-  for (std::string& s : colour_strings_.sequences) s.clear();
 }
 
 void Terminal::local_status_screen() {
@@ -214,18 +112,9 @@ void Terminal::service_keyboard() {
     auto k = parts_.keyboard.poll();
     if (!k) break;
     if (auto trap = keys_.match(*k); trap && !keys_.running()) {
-      std::string saved_text = out_text_;
-      const LineEnd saved_line_end = line_end_;
-      const Colour saved_colour = colour_;
-      const console::Attr saved_attr = parts_.screen.attr();
+      const LinePrinter::Pen pen = printer_.pen();
       keys_.run(*trap);
-      out_text_ = std::move(saved_text);
-      line_end_ = saved_line_end;
-      if (colour_ != saved_colour && saved_colour != Colour::keep) {
-        colour_ = saved_colour;
-        send_colour(saved_colour);
-      }
-      parts_.screen.set_attr(saved_attr);
+      printer_.put_back(pen);
       continue;
     }
     local_keys_.push_back(*k);

@@ -7,21 +7,21 @@
 // show_text(text), show_line(text); Key key = wait_key() gives the key.
 //
 // The Terminal is the local screen's one owner: every write to it goes
-// through here, and the local_display rule (the caller's text is written
-// locally only while local_display is on) lives in local_write. The
-// few local writes that ignore it say so (show_minutes, show_local_line, the
-// status line, the status screen).
+// through its parts, and the local_display rule (the caller's text is
+// written locally only while local_display is on) lives in the LinePrinter
+// (line_printer.h). The few local writes that ignore it say so
+// (show_minutes, show_local_line, the status line, the status screen).
 //
 // The door is single-threaded. "Asynchronous" events are checked at fixed
 // points: the local keyboard (sysop traps) at the start of every public
 // print operation and on every poll of wait_key; the carrier inside
 // every port operation. A trap handler runs there and the interrupted work
-// then goes on; the piece being printed (out_text and line_end) is saved
-// around the handler and put back after it, so it still prints whole even
-// when the handler prints, and in its own colour (the local cursor is
-// shared, as on the PC). The carrier-loss handler and the time checks end
-// the call by throwing CallEnd (door/call/call_end.h); so does any handler
-// that ends the call.
+// then goes on; the piece being printed is copied before the check point,
+// so it still prints whole even when the handler prints, and in its own
+// colour (the printer's pen is put back after the handler; the local
+// cursor is shared, as on the PC). The carrier-loss handler and the time
+// checks end the call by throwing CallEnd (door/call/call_end.h); so does
+// any handler that ends the call.
 
 #include <deque>
 #include <functional>
@@ -35,6 +35,7 @@
 #include "door/terminal/call_clock.h"
 #include "door/terminal/colours.h"
 #include "door/terminal/escape_filter.h"
+#include "door/terminal/line_printer.h"
 #include "door/terminal/piece.h"
 #include "door/terminal/sysop_keys.h"
 #include "door/terminal/waiter.h"
@@ -44,14 +45,6 @@
 #include "platform/dos/clock.h"
 
 namespace door {
-
-// Fixed control texts.
-inline constexpr std::string_view kCrlf = "\r\n";
-inline constexpr std::string_view kLineFeed = "\n";
-inline constexpr std::string_view kFormFeed = "\x0c";
-inline constexpr std::string_view kEraseBack = "\x08 \x08";
-inline constexpr std::string_view kEraseBackLocal = "\x1d \x1d";
-inline constexpr std::string_view kResetAttributes = "\x1b[0m";  // the terminal's own colours
 
 inline constexpr int kPollMs = 100;        // how long an empty poll of wait_key sleeps
 
@@ -106,26 +99,28 @@ class Terminal {
   // The minutes the prompt shows: " 5" to the caller, the local number
   // format (" 5 ") locally whatever local_display is, at row 17 column 28
   // over the status screen's count while the local display is off.
-  void show_minutes(int minutes);
+  void show_minutes(int minutes) { printer_.show_minutes(minutes); }
   // `text` and a line end on the local screen only, whatever local_display
   // is (the call's end, a start-up that cannot go on).
-  void show_local_line(std::string_view text);
+  void show_local_line(std::string_view text) { printer_.show_local_line(text); }
   // Clears the whole local screen, row 25 too (the start of the call).
-  void clear_local_screen();
+  void clear_local_screen() { printer_.clear_local_screen(); }
   // The chat's echo: `to_caller` sent to the caller and `local` written on
   // the local screen, whatever local_display is.
-  void echo_both(std::string_view to_caller, std::string_view local);
+  void echo_both(std::string_view to_caller, std::string_view local) {
+    printer_.echo_both(to_caller, local);
+  }
   // The page the sysop sees while the command shell runs: the whole local
   // screen cleared, an empty line, then "Type  [EXIT]  to return to
   // ARKSCOPE" in black on white (EXIT in light red) and a line end; the
   // colour is left at 15 on 0.
-  void show_shell_screen();
-  void set_colours_on();
-  void set_colours_off();
+  void show_shell_screen() { printer_.show_shell_screen(); }
+  void set_colours_on() { printer_.set_colours_on(); }
+  void set_colours_off() { printer_.set_colours_off(); }
   // The caller's terminal handed back in its own colours: kResetAttributes
   // once, when a colour sequence has gone out in this call (nothing for a
   // call without colour). The call's end sends it last.
-  void restore_caller_colours();
+  void restore_caller_colours() { printer_.restore_caller_colours(); }
   // The "local screen writing is off" page; nothing when local_display is on.
   void local_status_screen();
 
@@ -161,7 +156,7 @@ class Terminal {
   void erase_field();
   // Rubs out `count` characters before the cursor: erase_back to the
   // caller, erase_back_local on the local screen when local_display is on.
-  void erase_back(int count = 1);
+  void erase_back(int count = 1) { printer_.erase_back(count); }
   // Each character of `text` kept when it is in `allowed`, else replaced.
   static std::string filter_chars(std::string_view text, std::string_view allowed,
                                   std::string_view replacement);
@@ -213,9 +208,9 @@ class Terminal {
   // Called with the screen whenever it may have changed, e.g. to mirror it
   // onto the sysop's terminal.
   void set_display(std::function<void(const console::Screen&)> display) {
-    display_ = std::move(display);
+    printer_.set_display(std::move(display));
   }
-  void present();
+  void present() { printer_.present(); }
   // Waits a moment for input from either side (the chat's own key loop), the
   // way an empty poll of wait_key does, minus the time checks: mirrors the
   // screen first; a local keyboard that has gone with nothing left to take
@@ -239,7 +234,7 @@ class Terminal {
   // whole. Gives what `program` gave.
   int with_console_released(const std::function<int(const std::string& path)>& program);
 
-  bool local_on() const { return parts_.call.local_display.value; }
+  bool local_on() const { return printer_.local_on(); }
   // The caller's screen as their terminal told it (page_fit.h); 0 x 0 on a
   // local call and for a caller who said nothing.
   comm::WindowSize caller_window() const { return parts_.port.window(); }
@@ -249,13 +244,9 @@ class Terminal {
   static constexpr std::size_t kMaxLocalKeys = 64;
 
  private:
-  // The piece in out_text and line_end, shown without a check point.
-  void show_piece();
-  void new_line_piece();
-  void local_write(std::string_view text);
-  // A printer's sequence to the caller (none with colour off).
-  void send_colour(Colour colour);
-  // The time check of every print (check_time_on_output).
+  // The check points of every print: the local keyboard, then the time
+  // limit of output (check_time_on_output).
+  void check_point();
   void check_output_time();
   // One empty-poll step of wait_key: a key into `key`, or nothing.
   bool poll_once(Key& key);
@@ -265,30 +256,19 @@ class Terminal {
   // has gone through the filter.
   void drop_typed_ahead();
 
-  // The piece being printed. Every print sets it before the check point, so
-  // a trap handler that runs there (and prints itself) is saved around and
-  // the piece still prints whole afterwards.
-  std::string out_text_;
-  LineEnd line_end_ = LineEnd::no;
-  // The colour last set by a printer (keep: none yet), put back after a
-  // handler that printed in another, so the interrupted text keeps its own.
-  Colour colour_ = Colour::keep;
   // Whether trap 6 (F6) is on when the status line is drawn: always while
   // the local display is off, so the sysop can bring it back whichever
   // window the status line shows; else only with the sysop window.
   void set_f6_trap();
   ConsoleHandOff hand_off_;
-  ColourStrings colour_strings_;
   Toggle<StatusMode> status_mode_{StatusMode::caller_window, StatusMode::sysop_window};
 
   TerminalParts parts_;
   SysopKeys keys_;
+  LinePrinter printer_;
   CallClock clock_;
-  EscapeFilter escapes_;      // the caller's escape sequences, however split
-  bool colour_sent_ = false;  // a colour sequence has gone to the caller
-  int line_ends_ = 0;         // line ends sent to the caller
+  EscapeFilter escapes_;  // the caller's escape sequences, however split
   std::deque<console::KeyEvent> local_keys_;
-  std::function<void(const console::Screen&)> display_;
 };
 
 // The key waits of one entry (a member number, a file name, a password):

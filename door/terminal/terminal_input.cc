@@ -114,14 +114,6 @@ Key Terminal::more_prompt_no_new_line() {
 
 void Terminal::erase_field() { erase_back(27); }
 
-void Terminal::erase_back(int count) {
-  for (int i = 0; i < count; ++i) {
-    parts_.port.port_send(kEraseBack);
-    local_write(kEraseBackLocal);
-  }
-  present();
-}
-
 std::string Terminal::filter_chars(std::string_view text, std::string_view allowed,
                                    std::string_view replacement) {
   std::string out;
@@ -140,8 +132,8 @@ std::string Terminal::filter_chars(std::string_view text, std::string_view allow
 void Terminal::check_time() {
   const std::optional<ExitReason> reason = clock_.limit_passed();
   if (!reason) return;
-  new_line_piece();
-  new_line_piece();
+  printer_.new_line();
+  printer_.new_line();
   present();
   end_call(*reason, parts_.call);
 }
