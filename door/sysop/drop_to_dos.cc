@@ -17,7 +17,7 @@ void drop_to_dos(Call& call) {
   t.show_shell_screen();
 
   const std::string shell = dos::interactive_shell(call.dos);
-  t.with_console_released(
+  t.console().with_console_released(
       [&](const std::string& terminal) { return call.runner.run_interactive(shell, terminal); });
 
   call.record.time_end += call.clock.seconds() - start;

@@ -37,7 +37,7 @@
 #include "door/terminal/escape_filter.h"
 #include "door/terminal/line_printer.h"
 #include "door/terminal/piece.h"
-#include "door/terminal/sysop_keys.h"
+#include "door/terminal/sysop_console.h"
 #include "door/terminal/waiter.h"
 #include "platform/comm/port.h"
 #include "platform/console/key_event.h"
@@ -58,10 +58,6 @@ struct Key {
   char ch() const { return text.size() == 1 ? text[0] : '\0'; }
 };
 
-// What row 25 shows: the caller's name and personal-archive count with
-// the help hint, or the sysop's keys.
-enum class StatusMode { caller_window, sysop_window };
-
 // The parts a Terminal works over; all outlive it.
 struct TerminalParts {
   comm::Port& port;
@@ -74,9 +70,6 @@ struct TerminalParts {
 
 class Terminal {
  public:
-  // Hooks the handlers this class owns: F6 (trap 6) toggles the local
-  // display, Home (traps 21 to 24) switches the status window. Every trap
-  // starts off; draw_status_line turns them on as the window asks.
   explicit Terminal(TerminalParts parts);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -121,8 +114,6 @@ class Terminal {
   // once, when a colour sequence has gone out in this call (nothing for a
   // call without colour). The call's end sends it last.
   void restore_caller_colours() { printer_.restore_caller_colours(); }
-  // The "local screen writing is off" page; nothing when local_display is on.
-  void local_status_screen();
 
   // ---- input
   // Waits for a key from the caller or the local keyboard (see the .cc for
@@ -186,25 +177,14 @@ class Terminal {
   [[noreturn]] void carrier_lost();
 
   // ---- sysop console
-  SysopKeys& keys() { return keys_; }
-  // What the status line shows; Home swaps it.
-  StatusMode status_mode() const { return status_mode_.value; }
-  // Row 25: the caller window or the sysop window, and the traps that go
-  // with each.
-  void draw_status_line();
-  // The Home handler: swap status_mode and redraw the status line.
-  void switch_status_window();
-  // The F6 handler: swap local_display, then local_status_screen. Trap 6
-  // stays on, so a second F6 turns the display back at once.
-  void toggle_local_display();
-  // Reads the local keyboard now: runs the handlers of trapped keys and
-  // queues the other keys for wait_key. Called at the check points; handlers
-  // that read the keyboard themselves (the chat) use local_key(). While a
-  // handler runs, trapped keys do not nest: they are queued as ordinary keys
-  // for the handler's own key loop (F7 in a chat is a key of the chat).
-  void service_keyboard();
-  // The next untrapped local key, or nothing.
-  std::optional<console::KeyEvent> local_key();
+  // The sysop's keys, the status line and the console hand-off
+  // (sysop_console.h); the check points' keyboard reads.
+  SysopConsole& console() { return console_; }
+  SysopKeys& keys() { return console_.keys(); }
+  void draw_status_line() { console_.draw_status_line(); }
+  void local_status_screen() { console_.local_status_screen(); }
+  void service_keyboard() { console_.service_keyboard(); }
+  std::optional<console::KeyEvent> local_key() { return console_.local_key(); }
   // Called with the screen whenever it may have changed, e.g. to mirror it
   // onto the sysop's terminal.
   void set_display(std::function<void(const console::Screen&)> display) {
@@ -217,31 +197,10 @@ class Terminal {
   // ends the call as a carrier loss does, since no Escape can come from it.
   void idle_moment();
 
-  // The sysop's real terminal behind the local screen, when there is one
-  // (arkscope_main wires the local console in): the terminal device, how it
-  // is handed to another program with its own settings back (cooked mode,
-  // main screen, cursor shown; the local screen shown on it once), and how
-  // it is taken back (raw mode; the next drawing paints everything).
-  struct ConsoleHandOff {
-    std::string path;
-    std::function<void(const console::Screen&)> release;
-    std::function<void()> retake;
-  };
-  void set_console_hand_off(ConsoleHandOff hand_off) { hand_off_ = std::move(hand_off); }
-  // Runs `program` with the sysop's terminal handed over (its path as the
-  // argument; "" when there is no console) and takes the terminal back
-  // afterwards, also when `program` throws; then draws the local screen
-  // whole. Gives what `program` gave.
-  int with_console_released(const std::function<int(const std::string& path)>& program);
-
   bool local_on() const { return printer_.local_on(); }
   // The caller's screen as their terminal told it (page_fit.h); 0 x 0 on a
   // local call and for a caller who said nothing.
   comm::WindowSize caller_window() const { return parts_.port.window(); }
-
-  // Local keys typed ahead are taken from the keyboard up to this many; the
-  // rest wait there until these are used.
-  static constexpr std::size_t kMaxLocalKeys = 64;
 
  private:
   // The check points of every print: the local keyboard, then the time
@@ -256,19 +215,11 @@ class Terminal {
   // has gone through the filter.
   void drop_typed_ahead();
 
-  // Whether trap 6 (F6) is on when the status line is drawn: always while
-  // the local display is off, so the sysop can bring it back whichever
-  // window the status line shows; else only with the sysop window.
-  void set_f6_trap();
-  ConsoleHandOff hand_off_;
-  Toggle<StatusMode> status_mode_{StatusMode::caller_window, StatusMode::sysop_window};
-
   TerminalParts parts_;
-  SysopKeys keys_;
   LinePrinter printer_;
   CallClock clock_;
+  SysopConsole console_;
   EscapeFilter escapes_;  // the caller's escape sequences, however split
-  std::deque<console::KeyEvent> local_keys_;
 };
 
 // The key waits of one entry (a member number, a file name, a password):

@@ -24,7 +24,7 @@ bool Terminal::poll_once(Key& key) {
   }
   // Taking a key from the local keyboard failed: the call ends as on a
   // carrier loss (the error trap's rule for key input).
-  if (parts_.keyboard.gone()) carrier_lost();
+  if (console_.keys_gone()) carrier_lost();
   return false;
 }
 
