@@ -6,7 +6,9 @@ Terminal::Terminal(TerminalParts parts)
     : parts_(parts),
       printer_(parts.port, parts.screen, parts.call),
       clock_(parts.clock, parts.call),
-      console_(parts.keyboard, parts.call, printer_, clock_) {}
+      console_(parts.keyboard, parts.call, printer_, clock_),
+      input_({parts.port, parts.keyboard, parts.clock, parts.waiter, clock_, console_, printer_},
+             {[this] { check_time(); }, [this] { carrier_lost(); }}) {}
 
 // ---- output
 
@@ -49,12 +51,6 @@ void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
 
 void Terminal::print_pieces(const Pieces& pieces) {
   for (const Piece& p : pieces) print(p.colour, p.text, p.end);
-}
-
-void Terminal::idle_moment() {
-  present();
-  if (console_.keys_gone()) carrier_lost();
-  parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
 }
 
 }  // namespace door

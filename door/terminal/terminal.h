@@ -1,7 +1,17 @@
 #pragma once
-// The caller's terminal and the sysop's console as the door sees them: the
-// output layer, the input layer, time keeping and the carrier watch, over
-// the port, the local screen model, the local keyboard and the clock.
+// The caller's terminal and the sysop's console as the door sees them, over
+// the port, the local screen model, the local keyboard and the clock. A thin
+// whole of four parts, each with one job:
+//   LinePrinter (line_printer.h)   the output layer and the local_display rule;
+//   KeyInput (key_input.h)         the key waits and the escape filter;
+//   CallClock (call_clock.h)       time_end, the idle limit, output past the limit;
+//   SysopConsole (sysop_console.h) the traps, the status line, the console
+//                                  handed to a program and back.
+// The Terminal adds what joins them: the check points before every print, the
+// prompts, and the ends of the call its waits and the port call for (the time
+// checks, the carrier watch). The door's code calls the Terminal; the few
+// operations of one part that only the sysop's code needs go through
+// console() and call_clock().
 //
 // Printing takes its text: print(Colour::red, text, LineEnd::yes),
 // show_text(text), show_line(text); Key key = wait_key() gives the key.
@@ -23,7 +33,6 @@
 // checks end the call by throwing CallEnd (door/call/call_end.h); so does
 // any handler that ends the call.
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,13 +40,13 @@
 
 #include "door/call/call_end.h"
 #include "door/call/call_record.h"
-#include "door/call/toggle.h"
 #include "door/terminal/call_clock.h"
 #include "door/terminal/colours.h"
-#include "door/terminal/escape_filter.h"
+#include "door/terminal/key_input.h"
 #include "door/terminal/line_printer.h"
 #include "door/terminal/piece.h"
 #include "door/terminal/sysop_console.h"
+#include "door/terminal/sysop_keys.h"
 #include "door/terminal/waiter.h"
 #include "platform/comm/port.h"
 #include "platform/console/key_event.h"
@@ -45,18 +54,6 @@
 #include "platform/dos/clock.h"
 
 namespace door {
-
-inline constexpr int kPollMs = 100;        // how long an empty poll of wait_key sleeps
-
-// A key as wait_key delivers it: one character (a to z come back as
-// capitals), or character 0 followed by the scan code of an extended local
-// key. Compared with its text: key == "Y", key == "\r".
-struct Key {
-  std::string text;
-  bool operator==(std::string_view other) const { return text == other; }
-  // The character of a one-character key; 0 for an extended key.
-  char ch() const { return text.size() == 1 ? text[0] : '\0'; }
-};
 
 // The parts a Terminal works over; all outlive it.
 struct TerminalParts {
@@ -128,16 +125,21 @@ class Terminal {
   // It begins an entry (a prompt's one key, or the first key of a number, a
   // name or a password): what the caller typed before it began, while the
   // door was busy, is dropped; what arrives from then on is kept.
-  Key wait_key();
+  Key wait_key() { return input_.wait_key(); }
   // The next key of the entry under way, as wait_key but dropping nothing:
   // the keys that came during the entry's earlier waits (the rest of a line
   // the caller's terminal sent in one go) arrive here in order.
-  Key next_key();
+  Key next_key() { return input_.next_key(); }
   // The caller's next byte as it came (the chat's, where every byte is a
   // character); call it when the port has data waiting. The escape filter
   // still follows it, so that the rest of a sequence the caller sends as
   // the chat ends is no key of the wait after it.
-  char read_caller_byte();
+  char read_caller_byte() { return input_.read_caller_byte(); }
+  // Waits a moment for input from either side (the chat's own key loop), the
+  // way an empty poll of wait_key does, minus the time checks: mirrors the
+  // screen first; a local keyboard that has gone with nothing left to take
+  // ends the call as a carrier loss does, since no Escape can come from it.
+  void idle_moment() { input_.idle_moment(); }
   Key press_return();               // new_line, the prompt, wait_key
   Key press_return_no_new_line();   // the prompt, wait_key
   void show_press_return_pieces();  // the prompt's five pieces only (the chat's end)
@@ -191,11 +193,6 @@ class Terminal {
     printer_.set_display(std::move(display));
   }
   void present() { printer_.present(); }
-  // Waits a moment for input from either side (the chat's own key loop), the
-  // way an empty poll of wait_key does, minus the time checks: mirrors the
-  // screen first; a local keyboard that has gone with nothing left to take
-  // ends the call as a carrier loss does, since no Escape can come from it.
-  void idle_moment();
 
   bool local_on() const { return printer_.local_on(); }
   // The caller's screen as their terminal told it (page_fit.h); 0 x 0 on a
@@ -207,19 +204,12 @@ class Terminal {
   // limit of output (check_time_on_output).
   void check_point();
   void check_output_time();
-  // One empty-poll step of wait_key: a key into `key`, or nothing.
-  bool poll_once(Key& key);
-  // wait_key and next_key: the flush at the start or not.
-  Key take_key(bool drop_first);
-  // The flush of wait_key, after the rest of an escape sequence on the line
-  // has gone through the filter.
-  void drop_typed_ahead();
 
   TerminalParts parts_;
   LinePrinter printer_;
   CallClock clock_;
   SysopConsole console_;
-  EscapeFilter escapes_;  // the caller's escape sequences, however split
+  KeyInput input_;
 };
 
 // The key waits of one entry (a member number, a file name, a password):
