@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   guard.watch_hang_up(door::call_signal_raised);
   if (console) {
     // The drop to DOS hands this terminal to the sysop's shell.
-    term.set_console_hand_off(
+    term.console().set_console_hand_off(
         {console_path, [&console](const console::Screen& s) { console->suspend_showing(s); },
          [&console] { console->resume(); }});
   }

@@ -70,7 +70,7 @@ void chat(Call& call) {
   }
 
   call.record.time_end += call.clock.seconds() - start;
-  t.idle_deadline = call.clock.seconds() + kIdleLimit;
+  t.call_clock().restart_idle();
   t.new_line();
   t.show_press_return_pieces();
 }

@@ -17,11 +17,11 @@ void drop_to_dos(Call& call) {
   t.show_shell_screen();
 
   const std::string shell = dos::interactive_shell(call.dos);
-  t.with_console_released(
+  t.console().with_console_released(
       [&](const std::string& terminal) { return call.runner.run_interactive(shell, terminal); });
 
   call.record.time_end += call.clock.seconds() - start;
-  t.idle_deadline = call.clock.seconds() + kIdleLimit;
+  t.call_clock().restart_idle();
   t.clear_local_screen();
   t.draw_status_line();
   t.print(Colour::magenta, "                Thank you for waiting.........you may now resume",

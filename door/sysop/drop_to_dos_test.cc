@@ -27,12 +27,12 @@ struct ShellRig : SysopRig {
   ShellRig() {
     ::unsetenv("COMSPEC");
     ::setenv("SHELL", "/bin/sh", 1);
-    ft.term.set_console_hand_off({"/dev/pts/99",
-                                  [this](const console::Screen& s) {
-                                    events.push_back("release");
-                                    shown_at_release = s.row_text(2);
-                                  },
-                                  [this] { events.push_back("retake"); }});
+    ft.term.console().set_console_hand_off({"/dev/pts/99",
+                                            [this](const console::Screen& s) {
+                                              events.push_back("release");
+                                              shown_at_release = s.row_text(2);
+                                            },
+                                            [this] { events.push_back("retake"); }});
   }
   // Alt+D during a key wait that the caller's "q" at `quit_at` ends.
   Key drop_in_a_wait(double quit_at) {

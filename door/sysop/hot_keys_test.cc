@@ -165,7 +165,7 @@ TEST(HotKeys, ACallerSendingTheKeysBytesTriggersNothing) {
   EXPECT_TRUE(rig.runner.commands.empty());
   EXPECT_EQ(rig.sent().find("chat mode"), std::string::npos);
   EXPECT_EQ(rig.sent().find("DROP TO DOS"), std::string::npos);
-  EXPECT_EQ(rig.ft.term.status_mode.value, StatusMode::sysop_window);
+  EXPECT_EQ(rig.ft.term.console().status_mode(), StatusMode::sysop_window);
 }
 
 }  // namespace

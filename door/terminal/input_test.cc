@@ -107,7 +107,7 @@ TEST(Input, EscapeIsIgnoredAndRenewsTheIdleDeadline) {
   f.caller_types_at(start + 430, "m");
   EXPECT_EQ(run_key(f), "M");
   EXPECT_GE(f.clock.now, start + 430);
-  EXPECT_NEAR(f.term.idle_deadline, start + 200 + kIdleLimit, 0.2);
+  EXPECT_NEAR(f.term.call_clock().idle_deadline(), start + 200 + kIdleLimit, 0.2);
   // A local Escape is ignored too.
   f.keyboard.type("\x1b" "b");
   EXPECT_EQ(run_key(f), "B");
@@ -215,9 +215,10 @@ TEST(Input, TimeChecks) {
   for (const Case& c : cases) {
     FakeTerminal f;
     double base = f.clock.now;
+    f.clock.now = base + c.idle - kIdleLimit;
+    f.term.call_clock().restart_idle();  // the idle deadline at base + c.idle
     f.clock.now = base + c.clock;
     f.call.time_end = base + c.time_end;
-    f.term.idle_deadline = base + c.idle;
     try {
       f.term.check_time();
       EXPECT_EQ(c.ends, nullptr) << c.name;

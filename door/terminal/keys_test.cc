@@ -57,8 +57,8 @@ TEST(StatusLine, CallerWindowThenSysopWindowWithTheirTraps) {
   for (int t : {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20}) EXPECT_FALSE(f.term.keys().on(t)) << t;
   for (int t : {21, 22, 23, 24}) EXPECT_TRUE(f.term.keys().on(t)) << t;
 
-  f.term.switch_status_window();
-  EXPECT_EQ(f.term.status_mode.value, StatusMode::sysop_window);
+  f.term.console().switch_status_window();
+  EXPECT_EQ(f.term.console().status_mode(), StatusMode::sysop_window);
   EXPECT_EQ(f.screen.row_text(25),
             "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window");
   for (int t : {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
@@ -66,7 +66,7 @@ TEST(StatusLine, CallerWindowThenSysopWindowWithTheirTraps) {
 
   f.call.personal_on = false;
   f.call.myfile_path = "";
-  f.term.switch_status_window();
+  f.term.console().switch_status_window();
   EXPECT_EQ(f.screen.row_text(25).substr(34, 14), " MYFILExx  N/A");
   EXPECT_EQ(f.sent(), "");  // the status line is local only
 }
@@ -142,7 +142,7 @@ TEST(Traps, ATrapInsideAHandlerIsDroppedNotNested) {
 
 TEST(Traps, CallerBytesNeverCountAsSysopKeys) {
   FakeTerminal f;
-  f.term.switch_status_window();  // every sysop key live
+  f.term.console().switch_status_window();  // every sysop key live
   int fired = 0;
   for (const TrapKey& def : kTrapKeys)
     if (def.trap != 21 && def.trap != 22 && def.trap != 23 && def.trap != 24)

@@ -1,319 +1,56 @@
 #include "door/terminal/terminal.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "door/terminal/number_text.h"
-
 namespace door {
 
-namespace {
-
-const ColourRow& row_of(Colour c) { return kColourTable[static_cast<std::size_t>(c)]; }
-
-}  // namespace
-
-Terminal::Terminal(TerminalParts parts) : parts_(parts) {
-  keys_.set_handler(6, [this] { toggle_local_display(); });
-  for (int trap : {21, 22, 23, 24}) keys_.set_handler(trap, [this] { switch_status_window(); });
-}
-
-void Terminal::present() {
-  if (display_) display_(parts_.screen);
-}
-
-void Terminal::local_write(std::string_view text) {
-  if (local_on()) parts_.screen.write(text);
-}
+Terminal::Terminal(TerminalParts parts)
+    : parts_(parts),
+      printer_(parts.port, parts.screen, parts.call),
+      clock_(parts.clock, parts.call),
+      console_(parts.keyboard, parts.call, printer_, clock_),
+      input_({parts.port, parts.keyboard, parts.clock, parts.waiter, clock_, console_, printer_},
+             {[this] { check_time(); }, [this] { carrier_lost(); }}) {}
 
 // ---- output
 
-void Terminal::show_piece(std::string_view colour_sequence) {
-  if (colour_sequence.empty()) {
-    parts_.port.port_send(out_text_);
-  } else {
-    // One send for the colour and its text: the caller gets the same bytes
-    // in the same order, in half the writes (a menu screen is hundreds of
-    // short coloured pieces).
-    std::string both;
-    both.reserve(colour_sequence.size() + out_text_.size());
-    both.append(colour_sequence).append(out_text_);
-    parts_.port.port_send(both);
-  }
-  if (local_on()) {
-    if (out_text_ == kFormFeed) {
-      parts_.screen.clear_window();
-    } else {
-      parts_.screen.write(out_text_);
-    }
-  }
-  if (line_end_ == LineEnd::yes) {
-    line_end_ = LineEnd::no;
-    new_line_piece();
-  }
-  present();
+void Terminal::check_point() {
+  service_keyboard();
+  check_output_time();
 }
-
-void Terminal::new_line_piece() {
-  ++line_ends_;
-  parts_.port.port_send(kCrlf);
-  local_write(kLineFeed);
-}
-
-void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
 
 void Terminal::check_output_time() {
-  if (!output_time_checks_) return;
-  if (parts_.clock.seconds() <= parts_.call.time_end) {
-    line_ends_at_limit_.reset();  // the sysop gave time back: a new limit
-    return;
-  }
-  if (!line_ends_at_limit_) line_ends_at_limit_ = line_ends_;
-  if (line_ends_ - *line_ends_at_limit_ < kLinesPastTimeEnd) return;
-  output_time_checks_ = false;
-  new_line_piece();
-  new_line_piece();
+  if (!clock_.output_over_limit(printer_.line_ends())) return;
+  printer_.new_line();
+  printer_.new_line();
   present();
   end_call(ExitReason::time_expired, parts_.call);
 }
 
+void Terminal::show_text(std::string_view text, LineEnd end) { print(Colour::keep, text, end); }
+
 void Terminal::new_line() {
-  service_keyboard();
-  check_output_time();
-  new_line_piece();
+  check_point();
+  printer_.new_line();
   present();
 }
 
+// The piece is copied before the check point: a trap handler that runs there
+// may print (or change what `text` shows), and the piece still prints whole
+// afterwards, as it was asked for.
 void Terminal::show_line(std::string_view text, LineEnd end) {
-  out_text_ = text;
-  line_end_ = end;
-  service_keyboard();
-  check_output_time();
-  new_line_piece();
-  show_piece();
+  const std::string piece(text);
+  check_point();
+  printer_.new_line();
+  printer_.print(Colour::keep, piece, end);
 }
 
 void Terminal::print(Colour colour, std::string_view text, LineEnd end) {
-  out_text_ = text;
-  line_end_ = end;
-  service_keyboard();
-  check_output_time();
-  if (colour != Colour::keep) {
-    colour_ = colour;
-    const ColourRow& row = row_of(colour);
-    parts_.screen.set_attr(console::colour(row.foreground, row.background));
-    show_piece(colour_sequence(colour));
-    return;
-  }
-  show_piece();
-}
-
-const std::string& Terminal::colour_sequence(Colour colour) {
-  const std::string& sequence = colour_strings.sequences[static_cast<std::size_t>(colour)];
-  if (!sequence.empty()) colour_sent_ = true;
-  return sequence;
-}
-
-void Terminal::send_colour(Colour colour) {
-  const std::string& sequence = colour_sequence(colour);
-  if (!sequence.empty()) parts_.port.port_send(sequence);
-}
-
-void Terminal::restore_caller_colours() {
-  if (!colour_sent_) return;
-  parts_.port.port_send(kResetAttributes);
-  colour_sent_ = false;
+  const std::string piece(text);
+  check_point();
+  printer_.print(colour, piece, end);
 }
 
 void Terminal::print_pieces(const Pieces& pieces) {
   for (const Piece& p : pieces) print(p.colour, p.text, p.end);
-}
-
-void Terminal::show_minutes(int minutes) {
-  parts_.port.port_send(number_text(static_cast<long long>(minutes)));
-  console::Screen& s = parts_.screen;
-  if (!local_on()) s.move_to(17, 28);
-  s.write(local_number(minutes));
-  present();
-}
-
-void Terminal::show_local_line(std::string_view text) {
-  parts_.screen.write(text);
-  parts_.screen.write(kLineFeed);
-  present();
-}
-
-void Terminal::clear_local_screen() {
-  parts_.screen.clear_all();
-  present();
-}
-
-void Terminal::echo_both(std::string_view to_caller, std::string_view local) {
-  parts_.port.port_send(to_caller);
-  parts_.screen.write(local);
-  present();
-}
-
-void Terminal::show_shell_screen() {
-  console::Screen& s = parts_.screen;
-  s.clear_all();
-  const console::Attr black_on_white = console::colour(0, 15);
-  s.set_attr(black_on_white);
-  s.write(kLineFeed);
-  s.write("                      Type  [");
-  s.set_attr(console::colour(12, 15));
-  s.write("EXIT");
-  s.set_attr(black_on_white);
-  s.write("]  to return to ARKSCOPE                     ");
-  s.write(kLineFeed);
-  s.set_attr(console::colour(15, 0));
-  present();
-}
-
-void Terminal::idle_moment() {
-  present();
-  if (local_keys_.empty() && parts_.keyboard.gone()) carrier_lost();
-  parts_.waiter.wait(parts_.port.wait_fd(), parts_.keyboard.wait_fd(), kPollMs);
-}
-
-int Terminal::with_console_released(const std::function<int(const std::string& path)>& program) {
-  present();
-  if (hand_off_.release) hand_off_.release(parts_.screen);
-  struct TakeBack {
-    Terminal& term;
-    ~TakeBack() {
-      if (term.hand_off_.retake) term.hand_off_.retake();
-    }
-  };
-  int result;
-  {
-    TakeBack take_back{*this};
-    result = program(hand_off_.path);
-  }
-  present();
-  return result;
-}
-
-void Terminal::set_colours_on() {
-  colour_strings.prefix = "\x1b";
-  for (const ColourRow& row : kColourTable)
-    colour_strings.sequences[static_cast<std::size_t>(row.colour)] = colour_strings.prefix + row.sequence;
-}
-
-void Terminal::set_colours_off() {
-  colour_strings.prefix.clear();
-  for (std::string& s : colour_strings.sequences) s.clear();
-}
-
-void Terminal::local_status_screen() {
-  if (local_on()) return;
-  console::Screen& s = parts_.screen;
-  keys_.set_on(6, true);
-  s.set_attr(console::colour(14, 0));
-  s.clear_window();
-  s.move_to(8, 26);
-  s.write("LOCAL SCREEN WRITTING IS OFF");
-  s.move_to(10, 26);
-  s.write("    PRESS F6 TO ACTIVATE");
-  const std::string& name = parts_.call.archive_name;
-  double half = (52.0 - static_cast<double>(name.size())) / 2.0;
-  int spaces = static_cast<int>(std::nearbyint(half));  // halves to the even one
-  s.move_to(16, 1);
-  s.write(std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ') +
-          "ARKSCOPE IN PROGRESS   [ " + name + " ]");
-  s.move_to(17, 28);
-  s.write(local_number(std::max(minutes_left(), 0)) + " minute(s) remaining");
-  present();
-}
-
-// ---- sysop console
-
-void Terminal::service_keyboard() {
-  // Once kMaxLocalKeys wait here, the rest wait in the keyboard: none is lost
-  // (a sysop who types or pastes fast into a chat).
-  while (local_keys_.size() < kMaxLocalKeys) {
-    auto k = parts_.keyboard.poll();
-    if (!k) break;
-    if (auto trap = keys_.match(*k); trap && !keys_.running()) {
-      std::string saved_text = out_text_;
-      const LineEnd saved_line_end = line_end_;
-      const Colour saved_colour = colour_;
-      const console::Attr saved_attr = parts_.screen.attr();
-      keys_.run(*trap);
-      out_text_ = std::move(saved_text);
-      line_end_ = saved_line_end;
-      if (colour_ != saved_colour && saved_colour != Colour::keep) {
-        colour_ = saved_colour;
-        send_colour(saved_colour);
-      }
-      parts_.screen.set_attr(saved_attr);
-      continue;
-    }
-    local_keys_.push_back(*k);
-  }
-}
-
-std::optional<console::KeyEvent> Terminal::local_key() {
-  service_keyboard();
-  if (local_keys_.empty()) return std::nullopt;
-  console::KeyEvent k = local_keys_.front();
-  local_keys_.pop_front();
-  return k;
-}
-
-void Terminal::toggle_local_display() {
-  parts_.call.local_display.swap();
-  // F6 stays live, whichever way it turned the display: the sysop who has
-  // just brought the display back may turn it off again. The next status
-  // line drawn in the caller window turns it off with the other keys.
-  local_status_screen();
-}
-
-void Terminal::set_f6_trap() {
-  keys_.set_on(6, status_mode.value == StatusMode::sysop_window || !local_on());
-}
-
-void Terminal::switch_status_window() {
-  status_mode.swap();
-  draw_status_line();
-}
-
-void Terminal::draw_status_line() {
-  console::Screen& s = parts_.screen;
-  const CallRecord& c = parts_.call;
-  int row = s.row();
-  int col = s.col();
-  const console::Attr bar = console::colour(0, 7);
-  s.put(25, 1, std::string(80, ' '), bar);
-  const int sysop_traps[] = {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20};
-  if (status_mode.value == StatusMode::caller_window) {
-    s.put(25, 1, c.caller_name, bar);
-    std::string personal;
-    if (!c.personal_on) {
-      personal = " MYFILExx  N/A";
-    } else {
-      std::string path = c.myfile_path;
-      while (!path.empty() && path.back() == ' ') path.pop_back();
-      // The base name: 8 characters starting 11 before the last one.
-      std::size_t start = path.size() >= 12 ? path.size() - 12 : 0;
-      personal = " " + path.substr(start, 8) + " = " + std::to_string(c.myfile_added) + " /" +
-                 number_text(c.files_left);
-    }
-    s.put(25, 35, personal, bar);
-    s.put(25, 60, "PRESS [HOME] FOR HELP", bar);
-    for (int t : sysop_traps) keys_.set_on(t, false);
-  } else {
-    s.put(25, 1,
-          "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window",
-          bar);
-    for (int t : sysop_traps) keys_.set_on(t, true);
-  }
-  for (int t : {21, 22, 23, 24}) keys_.set_on(t, true);
-  set_f6_trap();
-  s.set_window(1, 24);
-  s.move_to(row, col);
-  s.set_attr(console::colour(14, 0));
-  present();
 }
 
 }  // namespace door
