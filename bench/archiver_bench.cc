@@ -207,8 +207,8 @@ std::vector<fs::path> real_files(std::size_t count, bool packed) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
     std::vector<fs::path> here;
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
-                                             ec),
+    for (fs::recursive_directory_iterator
+             it(root, fs::directory_options::skip_permission_denied, ec),
          end;
          it != end; it.increment(ec)) {
       if (ec) break;
@@ -216,7 +216,8 @@ std::vector<fs::path> real_files(std::size_t count, bool packed) {
       if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
       const std::string ext = p.extension().string();
       const bool gz = ext == ".gz";
-      const bool text = ext == ".pm" || ext == ".py" || ext == ".pod" || p.filename() == "copyright";
+      const bool text =
+          ext == ".pm" || ext == ".py" || ext == ".pod" || p.filename() == "copyright";
       if (gz != packed || (!gz && !text)) continue;
       const auto size = fs::file_size(p, ec);
       if (ec || size == 0 || size > (1u << 20)) continue;
@@ -325,8 +326,7 @@ int main(int argc, char** argv) {
         real_zip(dir / "REALDF.ZIP", src, real_files(kMembers, false));
     const std::string real_fifty = real_text(50u << 20);
     spit(src / "REALFIFT.TXT", real_fifty);
-    must(run({"zip", "-q", "-X", (dir / "REALFIFT.ZIP").string(), "REALFIFT.TXT"}, src).status ==
-             0,
+    must(run({"zip", "-q", "-X", (dir / "REALFIFT.ZIP").string(), "REALFIFT.TXT"}, src).status == 0,
          "zip failed");
     fs::remove(src / "REALFIFT.TXT");
     const std::string stored_pick = stored_names[stored_names.size() / 2];
@@ -390,15 +390,16 @@ int main(int argc, char** argv) {
     compare("ICE X       vs lhasa pq, 50 MB member", {ice, "X", d + "FIFTY.ICE", "FIFTY.TXT"},
             {"lhasa", "pq", d + "FIFTY.ICE", "fifty.txt"}, out, big_reps, 1.5, "/dev/null",
             host_file);
-    const std::string st_title = "PKUNZIP -T  vs unzip -t, real, stored " +
-                                 std::to_string(stored_names.size());
-    const std::string df_title = "PKUNZIP -T  vs unzip -t, real, deflated " +
-                                 std::to_string(deflated_names.size());
+    const std::string st_title =
+        "PKUNZIP -T  vs unzip -t, real, stored " + std::to_string(stored_names.size());
+    const std::string df_title =
+        "PKUNZIP -T  vs unzip -t, real, deflated " + std::to_string(deflated_names.size());
     compare(st_title.c_str(), {pkunzip, "-T", d + "REALST.ZIP"}, {"unzip", "-t", d + "REALST.ZIP"},
             out, reps, 0.7);
     compare(df_title.c_str(), {pkunzip, "-T", d + "REALDF.ZIP"}, {"unzip", "-t", d + "REALDF.ZIP"},
             out, reps, 0.7);
-    compare("PKUNZIP -X  vs unzip -p, real, 1 stored", {pkunzip, "-X", d + "REALST.ZIP", stored_pick},
+    compare("PKUNZIP -X  vs unzip -p, real, 1 stored",
+            {pkunzip, "-X", d + "REALST.ZIP", stored_pick},
             {"unzip", "-p", d + "REALST.ZIP", stored_pick}, out, reps, 0.6, "/dev/null", host_file);
     compare("PKUNZIP -X  vs unzip -p, real, 1 deflated",
             {pkunzip, "-X", d + "REALDF.ZIP", deflated_pick},

@@ -9,9 +9,9 @@
 namespace bench {
 
 struct Options {
-  int reps = 30;                  // runs of each command
+  int reps = 30;                   // runs of each command
   std::string bin = ARKS_BIN_DIR;  // where the build's programs are
-  bool keep = false;              // leave the benchmark's archives behind
+  bool keep = false;               // leave the benchmark's archives behind
 };
 
 // Reads argv after the program name into `o` (which holds the defaults);

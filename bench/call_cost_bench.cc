@@ -91,8 +91,7 @@ class DoorRun {
       ::dup2(null, 1);
       ::dup2(null, 2);
       if (::chdir(bbs.c_str()) != 0) ::_exit(127);
-      char* argv[] = {const_cast<char*>(door.c_str()), const_cast<char*>(archive.c_str()),
-                      nullptr};
+      char* argv[] = {const_cast<char*>(door.c_str()), const_cast<char*>(archive.c_str()), nullptr};
       ::execve(argv[0], argv, envp.data());
       ::_exit(127);
     }
@@ -129,8 +128,7 @@ class DoorRun {
   // Sends `keys` until `reaction` (or `other`, when given) shows after what
   // was there (a door drops keys sent before it waits), again every half
   // second. True when it was `reaction`.
-  bool press(const std::string& keys, const std::string& reaction,
-             const std::string& other = "") {
+  bool press(const std::string& keys, const std::string& reaction, const std::string& other = "") {
     const std::size_t from = out_.size();
     for (int i = 0; i < 120; ++i) {
       if (::write(fd_, keys.data(), keys.size()) < 0) throw std::runtime_error("write");
@@ -141,8 +139,8 @@ class DoorRun {
         read_some(100);
       }
     }
-    throw std::runtime_error("no \"" + reaction + "\" after \"" + keys + "\": " +
-                             out_.substr(out_.size() > 400 ? out_.size() - 400 : 0));
+    throw std::runtime_error("no \"" + reaction + "\" after \"" + keys +
+                             "\": " + out_.substr(out_.size() > 400 ? out_.size() - 400 : 0));
   }
   // True when `text` was shown after the last page prompt.
   bool shown_last(const std::string& text) const {
@@ -351,8 +349,8 @@ int main(int argc, char** argv) {
     const double own = median(call) - median(listing);
     const bool own_ok = own <= 0.005;
     if (!own_ok) ++missed;
-    std::printf("start to prompt, 998-member ZIP     %8.2f ms (median of %d)\n",
-                median(call) * 1e3, o.reps);
+    std::printf("start to prompt, 998-member ZIP     %8.2f ms (median of %d)\n", median(call) * 1e3,
+                o.reps);
     std::printf("PKUNZIP -vn of it alone             %8.2f ms\n", median(listing) * 1e3);
     std::printf("the door's own share                %8.2f ms  (goal 5 ms)%s\n", own * 1e3,
                 own_ok ? "" : "  MISSED");

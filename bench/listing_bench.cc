@@ -99,7 +99,6 @@ void report(const char* what, double stand_in, double host) {
               host * 1e3, stand_in / host);
 }
 
-
 Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {

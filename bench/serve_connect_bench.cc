@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     ::close(init_out);
 
     int serve_out = -1;
-    const pid_t serve =
-        start({o.bin + "/bbshost", "serve", bbs, "--listen", "127.0.0.1:0", "DEMO.ZIP"}, &serve_out);
+    const pid_t serve = start(
+        {o.bin + "/bbshost", "serve", bbs, "--listen", "127.0.0.1:0", "DEMO.ZIP"}, &serve_out);
     std::string said;
     must(read_until(serve_out, "\n", 10000, said), "serve said nothing");
     const std::size_t colon = said.rfind(':');

@@ -12,9 +12,8 @@ void check_archive(Call& call) {
   CallRecord& r = call.record;
   ListingResult result = ListingResult::kNotAvailable;
   std::string problem;
-  call.guard.run(Step::list_archive, [&] {
-    result = parse_listing(r, call.members, call.dos, call.runner, &problem);
-  });
+  call.guard.run(Step::list_archive,
+                 [&] { result = parse_listing(r, call.members, call.dos, call.runner, &problem); });
   t.new_line();
   if (result == ListingResult::kCutShort) {
     // The log says why before the call's end says that it cannot be shown;

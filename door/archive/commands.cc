@@ -67,8 +67,8 @@ dos::Command extract_for_transfer_command(const CallRecord& call, std::string_vi
 }
 
 dos::Command add_to_personal_command(const CallRecord& call, std::string_view member) {
-  return archive_command(Op::kAddToPersonal, operation_family(call.myfile_path),
-                         call.myfile_path, member);
+  return archive_command(Op::kAddToPersonal, operation_family(call.myfile_path), call.myfile_path,
+                         member);
 }
 
 dos::Command test_command(const CallRecord& call) {

@@ -14,11 +14,12 @@ namespace door {
 
 // Scratch files in the work directory. All begin with "QX!" so that the
 // end-of-call clean-up ("QX!*.*") removes them together.
-inline constexpr std::string_view kListingFile = "QX!-VVV";         // the listing
-inline constexpr std::string_view kSavedListingFile = "QX!-SVVV";   // previous listing during a switch
-inline constexpr std::string_view kReadFile = "QX!-RRR";            // extract for reading
-inline constexpr std::string_view kTransferFile = "QX!-CCC";        // extract for transfer, add
-inline constexpr std::string_view kTestFile = "QX!-III";            // test output
+inline constexpr std::string_view kListingFile = "QX!-VVV";  // the listing
+inline constexpr std::string_view kSavedListingFile =
+    "QX!-SVVV";                                               // previous listing during a switch
+inline constexpr std::string_view kReadFile = "QX!-RRR";      // extract for reading
+inline constexpr std::string_view kTransferFile = "QX!-CCC";  // extract for transfer, add
+inline constexpr std::string_view kTestFile = "QX!-III";      // test output
 
 enum class ArchiveOperation {
   kList,                // archive            > QX!-VVV

@@ -89,8 +89,8 @@ TEST(ArchiveCommand, EveryRowGivesItsCommandLine) {
 
 TEST(ArchiveCommand, MemberIsOneArgumentWhateverItHolds) {
   const std::string member = "A B&C|D>E;F%1.TXT";
-  dos::Command command =
-      archive_command(ArchiveOperation::kExtractForReading, ArchiveFamily::kZip, "C:\\A.ZIP", member);
+  dos::Command command = archive_command(ArchiveOperation::kExtractForReading, ArchiveFamily::kZip,
+                                         "C:\\A.ZIP", member);
   EXPECT_EQ(command.program, "pkunzip");
   EXPECT_EQ(command.args, (std::vector<std::string>{"-X", "C:\\A.ZIP", member}));
   EXPECT_EQ(command.output_file, "QX!-RRR");

@@ -70,7 +70,8 @@ ListingResult parse_listing(CallRecord& call, MemberTable& table, dos::Dos& dos,
   // taken for this one's.
   const std::string listing_file(kListingFile);
   if (dos.exists(listing_file)) dos.remove_file(listing_file);
-  const int status = runner.run(archive_command(ArchiveOperation::kList, family, call.archive_path));
+  const int status =
+      runner.run(archive_command(ArchiveOperation::kList, family, call.archive_path));
 
   // A listing that is missing, empty or cut off because the work folder
   // takes no more is no listing; the folder's fault is named.

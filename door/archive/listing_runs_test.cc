@@ -207,9 +207,9 @@ TEST_F(ListingRuns, AListingCutOffByAFullWorkFolderIsNoListing) {
 }
 
 TEST_F(ListingRuns, InfoZipArchives) {
-  const Names files = {"README.TXT", "ReadMe.Doc", "docs/GUIDE.DOC", "docs/sub/DEEP.TXT",
-                       "docs/readme.txt", "a long file name.txt", "Long Name Document.text",
-                       "DATA.BIN"};
+  const Names files = {
+      "README.TXT",      "ReadMe.Doc",           "docs/GUIDE.DOC",          "docs/sub/DEEP.TXT",
+      "docs/readme.txt", "a long file name.txt", "Long Name Document.text", "DATA.BIN"};
   for (std::size_t i = 0; i < files.size(); ++i) {
     write(files[i], std::string(200 + 50 * i, static_cast<char>('a' + i)) + "\r\n");
   }

@@ -168,8 +168,8 @@ TEST_F(ParseListing, AListingTheArchiverDidNotFinishIsNoListing) {
        "the listing has no totals line"},
       {"ICE without its totals", "A.ICE",
        "ICE\r\nLists\r\n\r\n  Name\r\n--------------  --------\r\n  A.TXT   1\r\n"
-       "--------------  --------  -------- ------\r\n", 0,
-       "the listing has no totals line"},
+       "--------------  --------  -------- ------\r\n",
+       0, "the listing has no totals line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

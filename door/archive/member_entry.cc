@@ -12,8 +12,7 @@ std::string_view after_last(std::string_view text, char c) {
 }  // namespace
 
 std::string zip_entry(std::string_view line) {
-  std::string_view tail =
-      line.size() > kEntryWidth ? line.substr(line.size() - kEntryWidth) : line;
+  std::string_view tail = line.size() > kEntryWidth ? line.substr(line.size() - kEntryWidth) : line;
   std::string entry(after_last(after_last(tail, ' '), '/'));
   entry.resize(kEntryWidth, ' ');
   return entry;

@@ -1,6 +1,7 @@
+#include "door/call/call_end.h"
+
 #include <gtest/gtest.h>
 
-#include "door/call/call_end.h"
 #include "door/call/error_trap.h"
 
 namespace door {

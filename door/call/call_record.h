@@ -19,7 +19,7 @@ enum class MyfileState {
 struct CallRecord {
   // BBS texts.
   std::string bbs_name;
-  std::string sysop_name;        // first + " " + last
+  std::string sysop_name;  // first + " " + last
   std::string sysop_first_name;
   std::string bbs_phone;
 
@@ -31,7 +31,7 @@ struct CallRecord {
   std::string nodeinfo_dir;
 
   // The node and its port.
-  int com_port = 0;     // 0 in local mode
+  int com_port = 0;  // 0 in local mode
   int node_number = 0;
   std::string connection;  // CALLINFO line 33
 

@@ -206,9 +206,9 @@ TEST(ChooseArchive, APasswordIsMaskedAndNeverLogged) {
     const char* stored;
     const char* typed;
     bool accepted;
-  } cases[] = {{"openup", "OPENUP\r", true},   {"openup", "openup\r", true},
-               {"openup", "OPENUX\r", false},  {"", "\r", true},
-               {"open up", "OPENUP\r", false}, {"openup", "OPENUQ\b\bUP\r", true},
+  } cases[] = {{"openup", "OPENUP\r", true},          {"openup", "openup\r", true},
+               {"openup", "OPENUX\r", false},         {"", "\r", true},
+               {"open up", "OPENUP\r", false},        {"openup", "OPENUQ\b\bUP\r", true},
                {"openup", "OPENUQ\x7f\x7fUP\r", true}};
   for (const Case& c : cases) {
     VRig rig;

@@ -185,7 +185,10 @@ TEST(MemberGrid, ANumberSentInOneWriteArrivesWhole) {
   struct Case {
     const char* keys;
     int number;
-  } cases[] = {{"5\r", 5}, {"0012\r", 12}, {"999\r", kBackToMenu}, {"19\x7f\r", 1},
+  } cases[] = {{"5\r", 5},
+               {"0012\r", 12},
+               {"999\r", kBackToMenu},
+               {"19\x7f\r", 1},
                {"1\x7f\x7f"
                 "5\r",
                 5}};

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "door/terminal/piece.h"
 #include "door/call/call_record.h"
+#include "door/terminal/piece.h"
 
 namespace door {
 

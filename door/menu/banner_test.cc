@@ -77,8 +77,8 @@ TEST(Banner, SideBlocksAlternateFromLineToLine) {
     line_start = p.end == LineEnd::yes;
   }
   const std::vector<Colour> expected = {Colour::alert, Colour::blink, Colour::alert, Colour::blink,
-                                     Colour::alert, Colour::blink, Colour::alert, Colour::blink,
-                                     Colour::alert, Colour::blink, Colour::alert};
+                                        Colour::alert, Colour::blink, Colour::alert, Colour::blink,
+                                        Colour::alert, Colour::blink, Colour::alert};
   EXPECT_EQ(sides, expected);
   EXPECT_EQ(pieces.front().colour, Colour::blink);
   EXPECT_EQ(pieces.back().colour, Colour::alert);

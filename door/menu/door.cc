@@ -4,8 +4,8 @@
 
 #include "door/archive/archive_check.h"
 #include "door/menu/exit_call.h"
-#include "door/menu/notice.h"
 #include "door/menu/front.h"
+#include "door/menu/notice.h"
 #include "door/start/startup.h"
 #include "door/sysop/hot_keys.h"
 #include "door/terminal/terminal.h"

@@ -5,8 +5,8 @@
 // closes the port and the log.
 
 #include "door/call/call.h"
-#include "door/call/error_trap.h"
 #include "door/call/call_end.h"
+#include "door/call/error_trap.h"
 
 namespace door {
 

@@ -125,7 +125,8 @@ TEST(Flow, QuitThanksTheCallerAndCleansUp) {
   rig.run();
   const std::string text = " Thank's for using ARKSCOPE / Returning to THE DEMO BBS";
   // The caller's own colours come back last.
-  EXPECT_TRUE(rig.ends_with("Q\r\n\r\n" + text + "\x1b[0m")) << rig.sent().substr(rig.sent().size() - 100);
+  EXPECT_TRUE(rig.ends_with("Q\r\n\r\n" + text + "\x1b[0m"))
+      << rig.sent().substr(rig.sent().size() - 100);
   EXPECT_EQ(count_of(rig.sent(), "\x0c"), 1u);
   EXPECT_NE(rig.sent().find(" 60\x1b[0;1;33;40m minute(s) left"), std::string::npos);
   EXPECT_TRUE(log_ends_with_exit(rig.log(), text)) << rig.log();
@@ -138,8 +139,9 @@ TEST(Flow, QuitThanksTheCallerAndCleansUp) {
   EXPECT_TRUE(rig.ft.call.myfile_typed);
   EXPECT_EQ(rig.exit_code, 0);
   // Start-up's text and log line came first.
-  EXPECT_EQ(rig.sent().rfind("Retrieving... This might take long depending on the size of DEMO.ZIP", 0),
-            0u);
+  EXPECT_EQ(
+      rig.sent().rfind("Retrieving... This might take long depending on the size of DEMO.ZIP", 0),
+      0u);
   EXPECT_EQ(rig.log().find(" JOHN DOE Executed Arkscope with DEMO.ZIP on "), 5u) << rig.log();
 }
 
@@ -375,9 +377,9 @@ TEST(Flow, AFrontThatWouldOverflowTheCallersScreenLosesBlankLines) {
     double seconds_left;
     std::size_t line_ends;  // from the form feed to the prompt's row
   } cases[] = {
-      {{0, 0}, 3600, 24},    // told nothing: 25 rows, as always
-      {{80, 0}, 3600, 24},   // columns only
-      {{80, 25}, 3600, 24},  {{80, 50}, 90, 25},
+      {{0, 0}, 3600, 24},   // told nothing: 25 rows, as always
+      {{80, 0}, 3600, 24},  // columns only
+      {{80, 25}, 3600, 24}, {{80, 50}, 90, 25},
       {{80, 24}, 3600, 23},  // the blank line after the menu goes
       {{80, 24}, 90, 23},    // and the one after the banner for the warning
       {{80, 20}, 3600, 21},  // all three go, and no more
@@ -423,8 +425,7 @@ TEST(Flow, EachCommandRunsUnderItsOwnStepOfTheTrap) {
        [](Call&) { throw dos::DosError(dos::kFileNotFound, "C:\\GONE: file not found"); },
        Next::apply_colours},
       {'X', "] ...... failing", Tail::none, false, 99,
-       [](Call&) { throw dos::DosError(dos::kDiskFull, "C:\\WORK: disk full"); },
-       Next::show_front},
+       [](Call&) { throw dos::DosError(dos::kDiskFull, "C:\\WORK: disk full"); }, Next::show_front},
   };
   Rig rig;
   rig.commands = rows;
@@ -470,7 +471,8 @@ TEST(Flow, ArchivesThatCannotBeListedEndTheCall) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.args = c.name.empty() ? std::vector<std::string>{} : std::vector<std::string>{"C:\\FILES\\" + c.name};
+    rig.args = c.name.empty() ? std::vector<std::string>{}
+                              : std::vector<std::string>{"C:\\FILES\\" + c.name};
     rig.listing = c.listing;
     rig.run();
     EXPECT_TRUE(rig.ends_with("\r\n" + c.text)) << c.text;

@@ -84,7 +84,7 @@ Pieces menu_pieces(const CallRecord& call) {
 
 std::string_view prompt_text(const CallRecord& call) {
   return call.personal_on ? " minute(s) left, ENTER ARKSCOPE command (D/R/C/T/V/G/E/?/Q): "
-                            : " minute(s) left, ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): ";
+                          : " minute(s) left, ENTER ARKSCOPE COMMAND (D/R/T/V/G/E/?/Q): ";
 }
 
 std::string_view time_warning(int minutes_left) {

@@ -1,6 +1,5 @@
 #include "door/menu/notice.h"
 
-
 namespace door {
 namespace {
 

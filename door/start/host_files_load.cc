@@ -44,8 +44,7 @@ HostFilesResult read_host_files(const dos::Dos& dos, dos::Clock& clock, CallReco
   apply_configwc(configwc.value, record);
 
   const std::string nodeinfo_path = record.nodeinfo_dir + nodeinfo::kFileName;
-  const std::size_t node_end =
-      nodeinfo::record_of_node(record.node_number) * nodeinfo::kRecordSize;
+  const std::size_t node_end = nodeinfo::record_of_node(record.node_number) * nodeinfo::kRecordSize;
   if (!read_start(dos, nodeinfo_path, node_end, bytes, result)) return result;
   auto node = decode_nodeinfo(bytes, record.node_number, nodeinfo_path);
   if (!take(node, result)) return result;

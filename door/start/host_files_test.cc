@@ -119,7 +119,9 @@ TEST(HostFiles, TheNamesShownAndLoggedHaveNoControlBytes) {
   b.caller.name = "EVIL\r5\rGUY\x1b[2J";
   const CallRecord r = decode_all(b);
   EXPECT_EQ(r.sysop_first_name, "JA_[2JNE");
-  EXPECT_EQ(r.sysop_name, "JA_[2JNE SY\x9b" "5mSOP");
+  EXPECT_EQ(r.sysop_name,
+            "JA_[2JNE SY\x9b"
+            "5mSOP");
   EXPECT_EQ(r.bbs_name, "THE_]0;PWN_ BOARD \xb0\xa4");
   EXPECT_EQ(r.area_names, (std::vector<std::string>{"Gen_eral_", "Ga\x85mes", "Personal"}));
   EXPECT_EQ(r.caller_name, "EVIL_5_GUY_[2J");

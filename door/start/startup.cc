@@ -54,8 +54,8 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
     try {
       log = dos::AppendLog(dos.resolve(kLogName));
     } catch (const dos::DosError& e) {
-      throw StartupFailure{std::string(kLogName) + ": cannot be opened for appending (" +
-                           e.what() + ")"};
+      throw StartupFailure{std::string(kLogName) + ": cannot be opened for appending (" + e.what() +
+                           ")"};
     }
   });
 
@@ -69,9 +69,9 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
   guard.run(Step::open_port, [&] {
     // A caller's line that cannot be opened leaves nobody to talk to: the
     // call ends before it begins, as with a missing host file.
-    const bool line = port.usable() ||
-                      port.port_open(call.com_port, 0, 0, 0,
-                                     port_handshake(call.com_port, call.connection));
+    const bool line =
+        port.usable() ||
+        port.port_open(call.com_port, 0, 0, 0, port_handshake(call.com_port, call.connection));
     if (!line && call.com_port != 0)
       throw StartupFailure{"the caller's line cannot be opened (" + port.open_error() + ")"};
     if (call.com_port == 0 && !the_call.has_console)
@@ -98,8 +98,7 @@ void run_startup(const std::vector<std::string>& args, Call& the_call) {
   guard.run(Step::startup_log_line, [&] {
     try {
       log.line(clock.time_text().substr(0, 5) + " " + call.caller_name +
-                     " Executed Arkscope with " + call.archive_name + " on " +
-                     clock.date_text());
+               " Executed Arkscope with " + call.archive_name + " on " + clock.date_text());
     } catch (const dos::DosError& e) {
       log.close();  // it takes no line, so the end writes none to it
       throw StartupFailure{std::string(kLogName) + ": cannot be written (" + e.what() + ")"};

@@ -45,7 +45,8 @@ void apply_allowance(CallRecord& call) {
 
 bool personal_base_has_name(std::string_view myfile_path) {
   const std::size_t cut = myfile_path.find_last_of("\\/:");
-  const std::string_view name = cut == std::string_view::npos ? myfile_path : myfile_path.substr(cut + 1);
+  const std::string_view name =
+      cut == std::string_view::npos ? myfile_path : myfile_path.substr(cut + 1);
   return !name.empty();
 }
 

@@ -88,8 +88,8 @@ TEST(PersonalBase, OnlyABaseWithAFileNameIsAPattern) {
     const char* path;
     bool named;
   } cases[] = {
-      {"C:\\BBS\\MYF\\MYFILE01.", true}, {"MYFILE01.", true}, {"C:MYFILE01.", true},
-      {"", false}, {"C:\\BBS\\MYF\\", false}, {"C:", false}, {"C:/BBS/", false},
+      {"C:\\BBS\\MYF\\MYFILE01.", true}, {"MYFILE01.", true}, {"C:MYFILE01.", true}, {"", false},
+      {"C:\\BBS\\MYF\\", false},         {"C:", false},       {"C:/BBS/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(personal_base_has_name(c.path), c.named) << c.path;
 }

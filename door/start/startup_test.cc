@@ -76,7 +76,9 @@ TEST(Startup, ALogThatCannotBeOpenedOrWrittenEndsTheStartWithItsName) {
       {"a directory", [](const dos::testing::TempDir& t) { t.mkdir("BBS/ARKSCOPE.LOG"); },
        "ARKSCOPE.LOG: cannot be opened for appending ("},
       {"a pipe nobody reads",
-       [](const dos::testing::TempDir& t) { ASSERT_EQ(::mkfifo((t / "BBS/ARKSCOPE.LOG").c_str(), 0600), 0); },
+       [](const dos::testing::TempDir& t) {
+         ASSERT_EQ(::mkfifo((t / "BBS/ARKSCOPE.LOG").c_str(), 0600), 0);
+       },
        "ARKSCOPE.LOG: cannot be opened for appending ("},
       {"a full disk",
        [](const dos::testing::TempDir& t) {
@@ -125,9 +127,9 @@ TEST(Startup, AMissingWorkDirectoryIsCreatedThroughTheTrap) {
   // A work directory that cannot be made either ends the call in step 18.
   StartupRig blocked;
   RecordingTrap blocked_trap;
-  blocked.call = std::make_unique<Call>(blocked.ft.call, blocked.ft.term, *blocked.dos,
-                                        blocked.runner, blocked.ft.clock, blocked.ft.port,
-                                        blocked_trap);
+  blocked.call =
+      std::make_unique<Call>(blocked.ft.call, blocked.ft.term, *blocked.dos, blocked.runner,
+                             blocked.ft.clock, blocked.ft.port, blocked_trap);
   std::filesystem::remove_all(blocked.tmp / "WORK");
   blocked.tmp.write("WORK", "a file in the way");
   try {
@@ -141,9 +143,8 @@ TEST(Startup, AMissingWorkDirectoryIsCreatedThroughTheTrap) {
 TEST(Startup, AGoodLogTakesTheStartLine) {
   StartupRig rig;
   EXPECT_FALSE(rig.start().has_value());
-  EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
-            "10:00 JOHN DOE Executed Arkscope with DEMO.ZIP on " + rig.ft.clock.date_text() +
-                "\r\n");
+  EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"), "10:00 JOHN DOE Executed Arkscope with DEMO.ZIP on " +
+                                                  rig.ft.clock.date_text() + "\r\n");
 }
 
 TEST(Startup, ControlBytesInTheArchiveNameAreShownAndLoggedAsUnderscores) {
@@ -152,9 +153,9 @@ TEST(Startup, ControlBytesInTheArchiveNameAreShownAndLoggedAsUnderscores) {
   EXPECT_EQ(rig.call->record.archive_name, "A_[2J__B.ZIP");
   EXPECT_EQ(rig.call->record.archive_path, "C:\\FILES\\A\x1b[2J\r\nB.ZIP");
   // One log line.
-  EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
-            "10:00 JOHN DOE Executed Arkscope with A_[2J__B.ZIP on " + rig.ft.clock.date_text() +
-                "\r\n");
+  EXPECT_EQ(
+      rig.tmp.read("BBS/ARKSCOPE.LOG"),
+      "10:00 JOHN DOE Executed Arkscope with A_[2J__B.ZIP on " + rig.ft.clock.date_text() + "\r\n");
 }
 
 // A caller's name that a host wrote with control bytes in it (a screen
@@ -166,9 +167,12 @@ TEST(Startup, ControlBytesInTheCallersNameAreLoggedAsUnderscores) {
       "EVIL\r5\rGUY\x9b"
       "5m");
   EXPECT_FALSE(rig.start().has_value());
-  EXPECT_EQ(rig.call->record.caller_name, "_[2J_]0;PWN_EVIL_5_GUY\x9b" "5m");
+  EXPECT_EQ(rig.call->record.caller_name,
+            "_[2J_]0;PWN_EVIL_5_GUY\x9b"
+            "5m");
   EXPECT_EQ(rig.tmp.read("BBS/ARKSCOPE.LOG"),
-            "10:00 _[2J_]0;PWN_EVIL_5_GUY\x9b" "5m Executed Arkscope with DEMO.ZIP on " +
+            "10:00 _[2J_]0;PWN_EVIL_5_GUY\x9b"
+            "5m Executed Arkscope with DEMO.ZIP on " +
                 rig.ft.clock.date_text() + "\r\n");
 }
 

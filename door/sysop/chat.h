@@ -6,8 +6,8 @@
 // whatever local_display is), a line wraps after its 76th character or at
 // Enter, a back-space (8, or the 127 of today's terminals) rubs out one
 // character when there is one on the line, and only an Escape from the
-// sysop ends the chat (the caller's Escape is a character like any other). Keys without a character (function keys,
-// arrows, F7 again) are passed over. No time check runs meanwhile.
+// sysop ends the chat (the caller's Escape is a character like any other). Keys without a character
+// (function keys, arrows, F7 again) are passed over. No time check runs meanwhile.
 //
 // The chat costs the caller no time: time_end moves on by its length. The
 // key wait it interrupted (or the next one) starts a fresh idle deadline,

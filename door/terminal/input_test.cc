@@ -109,7 +109,9 @@ TEST(Input, EscapeIsIgnoredAndRenewsTheIdleDeadline) {
   EXPECT_GE(f.clock.now, start + 430);
   EXPECT_NEAR(f.term.call_clock().idle_deadline(), start + 200 + kIdleLimit, 0.2);
   // A local Escape is ignored too.
-  f.keyboard.type("\x1b" "b");
+  f.keyboard.type(
+      "\x1b"
+      "b");
   EXPECT_EQ(run_key(f), "B");
 }
 
@@ -151,8 +153,8 @@ TEST(EscapeFilter, SequencesEndWhereTheirKindSays) {
     const char* kept;  // the bytes that are keys
   };
   const Case cases[] = {
-      {"\x1bOQx", "x"},         {"\x1b[15~x", "x"},  {"\x1b[1;5Ax", "x"}, {"\x1bgx", "x"},
-      {"\x1b\x1b[Ax", "x"},     {"\x1b[1\rx", "\rx"}, {"ab", "ab"},
+      {"\x1bOQx", "x"},     {"\x1b[15~x", "x"},   {"\x1b[1;5Ax", "x"}, {"\x1bgx", "x"},
+      {"\x1b\x1b[Ax", "x"}, {"\x1b[1\rx", "\rx"}, {"ab", "ab"},
   };
   for (const Case& c : cases) {
     EscapeFilter filter;
@@ -245,7 +247,7 @@ TEST(Input, MinutesLeft) {
 
 TEST(Input, ACallPastMidnightStillExpires) {
   FakeTerminal f;
-  f.clock.now = 86400 - 30;  // 23:59:30
+  f.clock.now = 86400 - 30;      // 23:59:30
   f.call.time_end = 86400 + 60;  // the caller's time ends at 00:01 tomorrow
   EXPECT_EQ(f.term.minutes_left(), 1);
   f.clock.advance(50);  // 00:00:20, still counting past 86400

@@ -31,10 +31,11 @@ TEST(SysopKeys, MatchExactlyOnFlagsAndScanCode) {
       {extended_key(32, 40), std::nullopt},  // Alt+D with NumLock: no definition
       {extended_key(71, 0), 21},
       {kHome, 23},
-      {extended_key(64, 2), std::nullopt},   // Shift+F6
+      {extended_key(64, 2), std::nullopt},  // Shift+F6
       {console::char_key('d'), std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(keys.match(c.key), c.trap) << int(c.key.scan) << "/" << int(c.key.flags);
+  for (const Case& c : cases)
+    EXPECT_EQ(keys.match(c.key), c.trap) << int(c.key.scan) << "/" << int(c.key.flags);
   keys.set_on(19, false);
   EXPECT_EQ(keys.match(kAltD), std::nullopt);
 }
@@ -59,8 +60,9 @@ TEST(StatusLine, CallerWindowThenSysopWindowWithTheirTraps) {
 
   f.term.console().switch_status_window();
   EXPECT_EQ(f.term.console().status_mode(), StatusMode::sysop_window);
-  EXPECT_EQ(f.screen.row_text(25),
-            "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window");
+  EXPECT_EQ(
+      f.screen.row_text(25),
+      "[ALT+D] dos  [\x18\x19] User time  [F6] Screen  [F7] Chat  [F10] Exit    [HOME] Window");
   for (int t : {6, 7, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24})
     EXPECT_TRUE(f.term.keys().on(t)) << t;
 
@@ -150,8 +152,10 @@ TEST(Traps, CallerBytesNeverCountAsSysopKeys) {
   // F6, F7, F10, arrows, Home and Alt+D as a terminal would send them, NULs,
   // scan-code look-alikes and telnet-like garbage, all from the caller.
   using namespace std::string_literals;
-  const std::string junk = "\x1b[17~\x1b[18~\x1b[21~\x1b[A\x1b[B\x1b[H\x1b" "d"s +
-                           "\0@\0A\0D\0H\0P\0G\xff\xfb\x01\xff\xff"s;
+  const std::string junk =
+      "\x1b[17~\x1b[18~\x1b[21~\x1b[A\x1b[B\x1b[H\x1b"
+      "d"s +
+      "\0@\0A\0D\0H\0P\0G\xff\xfb\x01\xff\xff"s;
   // Each pause the caller sends the junk again, starting one byte further on.
   std::size_t turn = 0;
   f.waiter.on_wait = [&] {

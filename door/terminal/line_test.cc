@@ -1,10 +1,9 @@
 // The Terminal over a real line: a pseudo-terminal given as DOS_COM1.
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 

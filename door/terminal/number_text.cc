@@ -5,9 +5,7 @@
 
 namespace door {
 
-std::string number_text(long long n) {
-  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
+std::string number_text(long long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 std::string number_text(double n) {
   if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 1e15)

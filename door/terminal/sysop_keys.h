@@ -20,9 +20,9 @@
 namespace door {
 
 struct TrapKey {
-  int trap;             // the door's number for the key
-  std::uint8_t flags;   // shift flags, matched exactly
-  std::uint8_t scan;    // PC scan code
+  int trap;            // the door's number for the key
+  std::uint8_t flags;  // shift flags, matched exactly
+  std::uint8_t scan;   // PC scan code
 };
 
 // One row per key definition. The built-in keys (F6, F7, F10, keypad up and

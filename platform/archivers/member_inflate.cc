@@ -41,7 +41,8 @@ bool take_piece(const Member& m, std::uint64_t hand_limit, const char* p, std::s
   const std::uint64_t at = out.made;
   out.made += n;
   if (at < m.length) {
-    out.crc = crc32_update(out.crc, p, static_cast<std::size_t>(std::min<std::uint64_t>(n, m.length - at)));
+    out.crc = crc32_update(out.crc, p,
+                           static_cast<std::size_t>(std::min<std::uint64_t>(n, m.length - at)));
   }
   if (at < hand_limit) {
     const std::size_t share = static_cast<std::size_t>(std::min<std::uint64_t>(n, hand_limit - at));
@@ -60,8 +61,8 @@ Inflated inflate_member(Bytes bytes, const Member& m, std::uint64_t hand_limit,
   z_stream& z = stream.z();
   // A small member needs no more than a small piece (more output, if it
   // comes, takes more turns).
-  std::vector<char> piece(static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(m.length + 1, kSmallestPiece, kPiece)));
+  std::vector<char> piece(
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(m.length + 1, kSmallestPiece, kPiece)));
   std::uint64_t fed = 0, since_check = 0;
   const std::uint64_t too_long = m.length + kSureMargin;
   for (;;) {

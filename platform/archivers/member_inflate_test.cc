@@ -34,7 +34,7 @@ struct Inflation {
 
 // Inflates `packed` as a member of the given length and CRC.
 Inflation inflate_as(const std::string& packed, std::uint64_t length, std::uint32_t crc,
-               std::uint64_t hand_limit) {
+                     std::uint64_t hand_limit) {
   Member m;
   m.method = 8;
   m.length = length;
@@ -42,11 +42,12 @@ Inflation inflate_as(const std::string& packed, std::uint64_t length, std::uint3
   m.crc = crc;
   m.data_offset = 0;
   Inflation run;
-  run.result = inflate_member({reinterpret_cast<const unsigned char*>(packed.data()), packed.size()},
-                              m, hand_limit, [&](const char* p, std::size_t n) {
-                                run.handed.append(p, n);
-                                return true;
-                              });
+  run.result =
+      inflate_member({reinterpret_cast<const unsigned char*>(packed.data()), packed.size()}, m,
+                     hand_limit, [&](const char* p, std::size_t n) {
+                       run.handed.append(p, n);
+                       return true;
+                     });
   return run;
 }
 

@@ -181,8 +181,9 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo
     if (precheck(row, m, shown.condition)) {
       std::optional<Condition> here;
       // After a stop signal the rest stay untested, as after a tool's.
-      if (done_here(row, m)) here = stop_signal() == 0 ? verdict_here(row, bytes, m, since_check)
-                                                       : Condition::kNotTested;
+      if (done_here(row, m))
+        here =
+            stop_signal() == 0 ? verdict_here(row, bytes, m, since_check) : Condition::kNotTested;
       if (here.has_value()) {
         shown.condition = *here;
       } else {
@@ -332,8 +333,9 @@ Written write_member(const FormatRow& row, const Catalogue& cat, Bytes bytes, co
     return w;
   }
   std::uint64_t since_check = 0;
-  over_stored_data(bytes, m, since_check,
-                   [&](const char* p, std::size_t n) { return write_piece({p, n}); });
+  over_stored_data(bytes, m, since_check, [&](const char* p, std::size_t n) {
+    return write_piece({p, n});
+  });
   return w;
 }
 
@@ -345,9 +347,9 @@ struct Failure {
   std::string message;
   bool no_room = false;
 };
-Failure failure(const FormatRow& row, const Member& m, const std::string& file_name,
-                bool to_tool, const Written& w, bool closed, bool short_of_room,
-                std::uint64_t written, bool whole) {
+Failure failure(const FormatRow& row, const Member& m, const std::string& file_name, bool to_tool,
+                const Written& w, bool closed, bool short_of_room, std::uint64_t written,
+                bool whole) {
   if (!w.copied) return {"cannot write a temporary copy in TMPDIR"};
   if (stop_signal() != 0) return {"interrupted while extracting " + file_name};
   if (!w.ran) return {"the archiver's helper could not be run"};
@@ -379,8 +381,7 @@ std::string too_big(const Member& m) {
 
 // The target file for a member the tool is to write, its length reserved
 // on the disk first; -1, with `outcome` told why, when there is no room.
-int room_for(const Member& m, bool to_tool, const std::string& file_name,
-             ExtractOutcome& outcome) {
+int room_for(const Member& m, bool to_tool, const std::string& file_name, ExtractOutcome& outcome) {
   if (to_tool && (!fits_on_disk(m.length) || !within_size_limit(m.length))) {
     outcome.message = too_big(m);
     outcome.no_room = true;

@@ -21,7 +21,7 @@ std::vector<TestRow> test_members(const Catalogue& cat, Bytes bytes, const LetGo
 
 struct ExtractOutcome {
   bool ok = false;
-  std::string message;  // why nothing was written
+  std::string message;   // why nothing was written
   bool no_room = false;  // the disk had no room for the member (see extract_member)
 };
 

@@ -127,8 +127,7 @@ int list(const Identity& who, const std::string& argument, const std::string& ho
 std::vector<TestRow> test_rows(const Opened& a, const std::string& name) {
   if (!a.found) return {{name.substr(0, 12), Condition::kMissing}};
   if (!a.cat.readable) return {{name.substr(0, 12), Condition::kDamaged}};
-  std::vector<TestRow> rows =
-      test_members(a.cat, a.file.bytes(), [&a] { a.file.release_pages(); });
+  std::vector<TestRow> rows = test_members(a.cat, a.file.bytes(), [&a] { a.file.release_pages(); });
   // A damaged header cuts the archive short: say so in a row of its own.
   if (a.cat.damaged_tail) rows.push_back({name.substr(0, 12), Condition::kDamaged});
   // An archive without members (or with folders only) still gives the one

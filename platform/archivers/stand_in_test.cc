@@ -727,9 +727,9 @@ TEST_F(StandIn, MembersTheStandInDoesNotJudgeForSureKeepUnzipsVerdict) {
   for (const auto& c : cases) {
     const fs::path zip = archive("E.ZIP", c.zip);
     const std::string out = run({"PKUNZIP", "-T", zip.string()}, w).out;
-    EXPECT_NE(out.find(std::string("Testing: E.TXT         ") + c.row + "\r\n"),
-              std::string::npos)
-        << c.what << "\n" << out;
+    EXPECT_NE(out.find(std::string("Testing: E.TXT         ") + c.row + "\r\n"), std::string::npos)
+        << c.what << "\n"
+        << out;
     const std::string x = run({"pkunzip", "-X", zip.string(), "E.TXT"}, w).out;
     EXPECT_NE(x.find(c.extracted), std::string::npos) << c.what << "\n" << x;
     EXPECT_EQ(fs::exists(w / "E.TXT"), std::string(c.row) == "OK") << c.what;
