@@ -36,15 +36,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "bench/bench_temp_dir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void must(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what);
-}
+using bench::must;
+using bench::read_until;
+using bench::start;
 
 struct Options {
   int callers = 99;  // at most the server's 99 nodes
@@ -84,45 +85,6 @@ const std::string kSeparator(77, '\xC4');
 std::string slurp(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs `args` with its standard output on a pipe (its error output too);
-// gives the pid and the pipe's read end.
-pid_t start(const std::vector<std::string>& args, int* out) {
-  int pipe_fds[2];
-  must(::pipe2(pipe_fds, O_CLOEXEC) == 0, "pipe");
-  const pid_t pid = ::fork();
-  must(pid >= 0, "fork");
-  if (pid == 0) {
-    ::dup2(pipe_fds[1], 1);
-    ::dup2(pipe_fds[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  *out = pipe_fds[0];
-  return pid;
-}
-
-// Reads `fd` until `text` has come, the other side closes or `timeout_ms`
-// passes; what came is appended to `got`.
-bool read_until(int fd, const std::string& text, int timeout_ms, std::string& got) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  char buf[4096];
-  while (got.find(text) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // One caller's line: what came so far, and the times of its keys.
@@ -341,7 +303,7 @@ int run(const Options& o) {
   bench::TempDir dir(o.keep);
   const std::string bbs = (dir.path / "bbs").string();
   int init_out = -1;
-  const pid_t init = start({o.bin + "/bbshost", "init", bbs}, &init_out);
+  const pid_t init = start({o.bin + "/bbshost", "init", bbs}, &init_out, true);
   std::string said;
   read_until(init_out, "\x01", 60000, said);  // to its end
   int status = 0;
@@ -352,7 +314,7 @@ int run(const Options& o) {
   int serve_out = -1;
   const pid_t serve = start({o.bin + "/bbshost", "serve", bbs, "--listen", "127.0.0.1:0",
                              "--charset", "cp437", "DEMO.ZIP"},
-                            &serve_out);
+                            &serve_out, true);
   said.clear();
   const bool listening = read_until(serve_out, "\n", 10000, said);
   const std::size_t colon = said.rfind(':');
